@@ -1,0 +1,1 @@
+"""Python bindings of the managed document-processing and graphics libraries."""

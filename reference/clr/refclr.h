@@ -1,0 +1,157 @@
+// The reference managed runtime: an in-memory stand-in for the runtime and
+// the managed interop assemblies. It knows nothing of Python's C API: like
+// real managed code it reaches Python only through the callbacks each
+// module hands over.
+//
+// libcoreclr.so holds what is process-wide (types, the object store with
+// its handles, the call log, armed faults, the loaded assemblies); every
+// interop assembly is a shared library in an assembly folder that links
+// the per-assembly interop layer and registers its classes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#define TZREF_API extern "C" __attribute__((visibility("default")))
+
+// The runtime's C++ interface is exported from libcoreclr.so to the
+// assembly libraries.
+#pragma GCC visibility push(default)
+
+namespace tzref {
+
+// ------------------------------------------------------------------ types
+
+struct TypeInfo {
+    std::string name;  // full managed name
+    const TypeInfo* base = nullptr;
+    bool value_type = false;
+    bool is_interface = false;
+    bool is_enum = false;
+    std::vector<const TypeInfo*> interfaces;
+
+    bool is_assignable_to(const TypeInfo* target) const;
+};
+
+// Registers (or returns) a type; the base must already exist.
+const TypeInfo* define_type(const std::string& name, const std::string& base, bool value_type = false,
+                            bool is_interface = false, bool is_enum = false);
+const TypeInfo* find_type(const std::string& name);
+const TypeInfo* object_type();  // System.Object
+const TypeInfo* type_type();    // System.Type
+
+// ---------------------------------------------------------------- objects
+
+struct Object;
+using ObjectRef = std::shared_ptr<Object>;
+
+// A stored value: properties, list items, boxed values.
+using Value = std::variant<std::monostate, bool, int64_t, uint64_t, double, std::u16string, ObjectRef,
+                           std::vector<uint8_t>>;
+
+struct Object {
+    const TypeInfo* type = nullptr;
+    std::u16string text;  // ToString(); empty: the type's name
+    int32_t hash = 0;
+    bool disposed = false;
+    const TypeInfo* described = nullptr;  // for System.Type instances
+    std::map<std::string, Value> fields;
+    std::vector<Value> items;  // collections
+    Value boxed;               // boxed primitive / enum value
+
+    explicit Object(const TypeInfo* t);
+    virtual ~Object() = default;
+    std::u16string to_string() const;
+};
+
+ObjectRef make_object(const TypeInfo* type);
+ObjectRef make_object(const std::string& type_name);
+ObjectRef make_type_object(const TypeInfo* described);
+
+// Handles: every handle given out is a distinct token owned by its
+// receiver, released exactly once.
+void* new_handle(ObjectRef object);
+ObjectRef object_of(void* handle);  // null for unknown handles
+bool free_handle(void* handle);     // false (and counted) for unknown ones
+int64_t live_handle_count();
+
+// ---------------------------------------------------------- managed faults
+
+// A managed exception; the entry wrappers turn it into the exception
+// callback of the calling assembly.
+struct ManagedException {
+    std::string type;
+    std::string message;
+};
+[[noreturn]] void throw_managed(const std::string& type, const std::string& message);
+[[noreturn]] void throw_null_reference();
+
+// Armed faults and the call log.
+// Logs the call (when the log is on) and throws an armed fault.
+void check_entry(const char* cls, const char* method);
+bool is_hidden(const std::string& assembly, const std::string& cls, const std::string& method);
+// Adds the arguments to the entry just logged.
+void log_args(const std::string& detail);
+bool log_enabled();
+// Counters read by the tests: "bad_frees", "initialize", "shutdown", ...
+void count_event(const std::string& name);
+
+// ------------------------------------------------------------- assemblies
+
+struct EntryName {
+    const char* cls;
+    const char* method;
+};
+
+class AssemblyRegistry {
+public:
+    void add(const char* cls, const char* method, void* entry);
+    void* find(const std::string& cls, const std::string& method) const;
+
+private:
+    std::map<std::string, void*> entries_;
+};
+
+// The function every assembly library exports.
+using AssemblyMainFn = int (*)(const char* assembly_name, AssemblyRegistry* registry);
+
+std::string utf8(const std::u16string& text);
+std::u16string utf16(const std::string& text);
+
+}  // namespace tzref
+
+#pragma GCC visibility pop
+
+// -------------------------------------------- C interface of libcoreclr.so
+
+// Called by the hosting library.
+TZREF_API int32_t tzclr_initialize(const char* exe_path, const char* domain_name, int32_t count,
+                                   const char** keys, const char** values);
+TZREF_API int32_t tzclr_create_delegate(const char* assembly, const char* type, const char* method, void** out);
+TZREF_API int32_t tzclr_is_domain_initialized();
+TZREF_API int32_t tzclr_shutdown();
+
+// Control surface for the reference Python modules and the tests.
+TZREF_API int64_t tzref_live_handles();
+TZREF_API int64_t tzref_counter(const char* name);
+TZREF_API void tzref_free_handle(void* handle);
+TZREF_API void* tzref_new_object(const char* type_name, const char* text);
+TZREF_API void* tzref_new_type_object(const char* type_name);
+TZREF_API int32_t tzref_set_hash(void* handle, int32_t hash);
+TZREF_API int32_t tzref_is_disposed(void* handle);
+TZREF_API const char* tzref_type_name_of(void* handle);  // valid until the next call
+TZREF_API void tzref_hide(const char* assembly, const char* cls, const char* method);
+TZREF_API void tzref_clear_hidden();
+TZREF_API void tzref_throw_on(const char* cls, const char* method, const char* type, const char* message,
+                              int32_t times);
+TZREF_API void tzref_clear_throws();
+TZREF_API void tzref_log_enable(int32_t on);
+TZREF_API void tzref_log_clear();
+TZREF_API int64_t tzref_log_size();
+TZREF_API const char* tzref_log_entry(int64_t index);
+TZREF_API const char* tzref_domain_property(const char* key);  // as given to initialize, or null

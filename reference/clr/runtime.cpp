@@ -1,0 +1,428 @@
+// The process-wide part of the reference managed runtime.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "refclr.h"
+
+namespace tzref {
+namespace {
+
+struct Runtime {
+    std::map<std::string, std::unique_ptr<TypeInfo>> types;
+    std::unordered_map<uintptr_t, ObjectRef> handles;
+    uintptr_t next_handle = 0x10000;
+    std::map<std::string, int64_t> counters;
+    bool initialized = false;
+    bool shut_down = false;
+    std::map<std::string, std::string> properties;
+    std::vector<std::string> app_paths;
+    struct Assembly {
+        void* library = nullptr;
+        AssemblyRegistry registry;
+    };
+    std::map<std::string, std::unique_ptr<Assembly>> assemblies;
+    // Hidden entries: "assembly|class|method", the assembly may be "*".
+    std::vector<std::string> hidden;
+    struct Throw {
+        std::string type, message;
+        int32_t times;  // -1: every call
+    };
+    std::map<std::string, Throw> throws;
+    bool log_on = false;
+    std::vector<std::string> log;
+    std::string scratch;
+
+    Runtime() {
+        auto* object = new TypeInfo{"System.Object"};
+        types["System.Object"].reset(object);
+        define("System.ValueType", "System.Object");
+        define("System.Enum", "System.ValueType");
+        define("System.Type", "System.Object");
+        define("System.String", "System.Object");
+        define("System.Exception", "System.Object");
+        read_hidden_from_environment();
+    }
+
+    const TypeInfo* define(const std::string& name, const std::string& base, bool value = false,
+                           bool interface_type = false, bool enum_type = false) {
+        auto found = types.find(name);
+        if (found != types.end()) return found->second.get();
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->base = base.empty() ? nullptr : types.at(base).get();
+        info->value_type = value;
+        info->is_interface = interface_type;
+        info->is_enum = enum_type;
+        return (types[name] = std::move(info)).get();
+    }
+
+    void read_hidden_from_environment() {
+        // TZREF_HIDE="[Assembly:]Namespace.Class.Method;..."
+        const char* value = std::getenv("TZREF_HIDE");
+        if (value == nullptr) return;
+        std::string all = value;
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t end = all.find(';', start);
+            if (end == std::string::npos) end = all.size();
+            std::string item = all.substr(start, end - start);
+            start = end + 1;
+            if (item.empty()) continue;
+            std::string assembly = "*";
+            size_t colon = item.find(':');
+            if (colon != std::string::npos) {
+                assembly = item.substr(0, colon);
+                item = item.substr(colon + 1);
+            }
+            size_t dot = item.rfind('.');
+            if (dot == std::string::npos) continue;
+            hidden.push_back(assembly + "|" + item.substr(0, dot) + "|" + item.substr(dot + 1));
+        }
+    }
+
+    void event(const char* what) {
+        ++counters[what];
+        const char* path = std::getenv("TZREF_EVENTS");
+        if (path == nullptr || *path == '\0') return;
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fprintf(file, "%d %s\n", static_cast<int>(getpid()), what);
+            std::fclose(file);
+        }
+    }
+
+    Assembly* load_assembly(const std::string& name) {
+        auto found = assemblies.find(name);
+        if (found != assemblies.end()) return found->second.get();
+        for (const std::string& folder : app_paths) {
+            std::string path = folder + "/" + name + ".so";
+            if (access(path.c_str(), R_OK) != 0) continue;
+            void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr) {
+                std::fprintf(stderr, "reference runtime: %s\n", dlerror());
+                return nullptr;
+            }
+            auto main = reinterpret_cast<AssemblyMainFn>(dlsym(library, "tzref_assembly_main"));
+            if (main == nullptr) return nullptr;
+            auto assembly = std::make_unique<Assembly>();
+            assembly->library = library;
+            if (main(name.c_str(), &assembly->registry) != 0) return nullptr;
+            event("assembly_loaded");
+            return (assemblies[name] = std::move(assembly)).get();
+        }
+        return nullptr;
+    }
+};
+
+Runtime& runtime() {
+    static Runtime* instance = new Runtime();  // outlives every static destructor
+    return *instance;
+}
+
+std::string entry_key(const char* cls, const char* method) { return std::string(cls) + "." + method; }
+
+// HRESULTs the runtime reports.
+constexpr int32_t kHostNotInitialized = static_cast<int32_t>(0x80131022u);
+constexpr int32_t kFileNotFound = static_cast<int32_t>(0x80070002u);
+constexpr int32_t kMissingMethod = static_cast<int32_t>(0x80131513u);
+
+}  // namespace
+
+// ------------------------------------------------------------------ types
+
+bool TypeInfo::is_assignable_to(const TypeInfo* target) const {
+    for (const TypeInfo* t = this; t != nullptr; t = t->base) {
+        if (t == target) return true;
+        for (const TypeInfo* i : t->interfaces)
+            if (i == target || i->is_assignable_to(target)) return true;
+    }
+    return false;
+}
+
+const TypeInfo* define_type(const std::string& name, const std::string& base, bool value_type, bool is_interface,
+                            bool is_enum) {
+    return runtime().define(name, base, value_type, is_interface, is_enum);
+}
+
+const TypeInfo* find_type(const std::string& name) {
+    auto& types = runtime().types;
+    auto found = types.find(name);
+    return found == types.end() ? nullptr : found->second.get();
+}
+
+const TypeInfo* object_type() { return find_type("System.Object"); }
+const TypeInfo* type_type() { return find_type("System.Type"); }
+
+// ---------------------------------------------------------------- objects
+
+Object::Object(const TypeInfo* t) : type(t) {
+    static int32_t next_hash = 0x2A5F11;
+    next_hash = next_hash * 1103515245 + 12345;
+    hash = next_hash & 0x7FFFFFFF;
+}
+
+std::u16string Object::to_string() const {
+    if (!text.empty()) return text;
+    if (described != nullptr) return utf16(described->name);
+    return utf16(type->name);
+}
+
+ObjectRef make_object(const TypeInfo* type) { return std::make_shared<Object>(type); }
+
+ObjectRef make_object(const std::string& type_name) {
+    const TypeInfo* type = find_type(type_name);
+    if (type == nullptr) type = define_type(type_name, "System.Object");
+    return make_object(type);
+}
+
+ObjectRef make_type_object(const TypeInfo* described) {
+    ObjectRef object = make_object(type_type());
+    object->described = described;
+    return object;
+}
+
+void* new_handle(ObjectRef object) {
+    Runtime& rt = runtime();
+    uintptr_t token = rt.next_handle;
+    rt.next_handle += 0x10;
+    rt.handles.emplace(token, std::move(object));
+    return reinterpret_cast<void*>(token);
+}
+
+ObjectRef object_of(void* handle) {
+    auto& handles = runtime().handles;
+    auto found = handles.find(reinterpret_cast<uintptr_t>(handle));
+    return found == handles.end() ? nullptr : found->second;
+}
+
+bool free_handle(void* handle) {
+    Runtime& rt = runtime();
+    if (rt.handles.erase(reinterpret_cast<uintptr_t>(handle)) == 1) return true;
+    rt.event("bad_frees");
+    return false;
+}
+
+int64_t live_handle_count() { return static_cast<int64_t>(runtime().handles.size()); }
+
+// ---------------------------------------------------------- managed faults
+
+void throw_managed(const std::string& type, const std::string& message) { throw ManagedException{type, message}; }
+
+void throw_null_reference() {
+    throw_managed("System.NullReferenceException", "Object reference not set to an instance of an object.");
+}
+
+void check_entry(const char* cls, const char* method) {
+    Runtime& rt = runtime();
+    if (rt.log_on) rt.log.push_back(entry_key(cls, method));
+    if (rt.throws.empty()) return;
+    auto found = rt.throws.find(entry_key(cls, method));
+    if (found == rt.throws.end()) return;
+    Runtime::Throw fault = found->second;
+    if (fault.times > 0 && --found->second.times == 0) rt.throws.erase(found);
+    throw_managed(fault.type, fault.message);
+}
+
+bool is_hidden(const std::string& assembly, const std::string& cls, const std::string& method) {
+    for (const std::string& item : runtime().hidden)
+        if (item == assembly + "|" + cls + "|" + method || item == "*|" + cls + "|" + method) return true;
+    return false;
+}
+
+void log_args(const std::string& detail) {
+    Runtime& rt = runtime();
+    if (rt.log_on && !rt.log.empty()) rt.log.back() += "(" + detail + ")";
+}
+
+bool log_enabled() { return runtime().log_on; }
+
+void count_event(const std::string& name) { runtime().event(name.c_str()); }
+
+// ------------------------------------------------------------- assemblies
+
+void AssemblyRegistry::add(const char* cls, const char* method, void* entry) { entries_[entry_key(cls, method)] = entry; }
+
+void* AssemblyRegistry::find(const std::string& cls, const std::string& method) const {
+    auto found = entries_.find(cls + "." + method);
+    return found == entries_.end() ? nullptr : found->second;
+}
+
+// ------------------------------------------------------------------- text
+
+std::string utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string utf16(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        uint32_t c;
+        int extra;
+        if (b < 0x80) {
+            c = b;
+            extra = 0;
+        } else if ((b >> 5) == 0x6) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if ((b >> 4) == 0xE) {
+            c = b & 0x0F;
+            extra = 2;
+        } else {
+            c = b & 0x07;
+            extra = 3;
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (text[i] & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace tzref
+
+using namespace tzref;
+
+// ------------------------------------------------ hosting library interface
+
+int32_t tzclr_initialize(const char*, const char*, int32_t count, const char** keys, const char** values) {
+    Runtime& rt = runtime();
+    rt.event("initialize");
+    if (rt.initialized) return static_cast<int32_t>(0x80004005u);  // one domain per process
+    for (int32_t i = 0; i < count; ++i) rt.properties[keys[i]] = values[i];
+    std::string paths = rt.properties["APP_PATHS"];
+    size_t start = 0;
+    while (start <= paths.size()) {
+        size_t end = paths.find(':', start);
+        if (end == std::string::npos) end = paths.size();
+        if (end > start) rt.app_paths.push_back(paths.substr(start, end - start));
+        start = end + 1;
+    }
+    rt.initialized = true;
+    return 0;
+}
+
+int32_t tzclr_create_delegate(const char* assembly, const char* type, const char* method, void** out) {
+    Runtime& rt = runtime();
+    if (!rt.initialized || rt.shut_down) return kHostNotInitialized;
+    Runtime::Assembly* loaded = rt.load_assembly(assembly);
+    if (loaded == nullptr) return kFileNotFound;
+    if (is_hidden(assembly, type, method)) return kMissingMethod;
+    void* entry = loaded->registry.find(type, method);
+    if (entry == nullptr) return kMissingMethod;
+    *out = entry;
+    return 0;
+}
+
+int32_t tzclr_is_domain_initialized() { return runtime().initialized && !runtime().shut_down ? 1 : 0; }
+
+int32_t tzclr_shutdown() {
+    Runtime& rt = runtime();
+    rt.event("shutdown");
+    rt.shut_down = true;
+    return 0;
+}
+
+// ----------------------------------------------------------- control surface
+
+int64_t tzref_live_handles() { return live_handle_count(); }
+
+int64_t tzref_counter(const char* name) {
+    auto& counters = runtime().counters;
+    auto found = counters.find(name);
+    return found == counters.end() ? 0 : found->second;
+}
+
+void tzref_free_handle(void* handle) {
+    if (handle != nullptr) free_handle(handle);
+}
+
+void* tzref_new_object(const char* type_name, const char* text) {
+    ObjectRef object = make_object(type_name);
+    if (text != nullptr) object->text = utf16(text);
+    return new_handle(object);
+}
+
+void* tzref_new_type_object(const char* type_name) {
+    const TypeInfo* type = find_type(type_name);
+    if (type == nullptr) type = define_type(type_name, "System.Object");
+    return new_handle(make_type_object(type));
+}
+
+int32_t tzref_set_hash(void* handle, int32_t hash) {
+    ObjectRef object = object_of(handle);
+    if (!object) return -1;
+    object->hash = hash;
+    return 0;
+}
+
+int32_t tzref_is_disposed(void* handle) {
+    ObjectRef object = object_of(handle);
+    return object ? (object->disposed ? 1 : 0) : -1;
+}
+
+const char* tzref_type_name_of(void* handle) {
+    ObjectRef object = object_of(handle);
+    if (!object) return nullptr;
+    runtime().scratch = object->type->name;
+    return runtime().scratch.c_str();
+}
+
+void tzref_hide(const char* assembly, const char* cls, const char* method) {
+    runtime().hidden.push_back(std::string(assembly ? assembly : "*") + "|" + cls + "|" + method);
+}
+
+void tzref_clear_hidden() { runtime().hidden.clear(); }
+
+void tzref_throw_on(const char* cls, const char* method, const char* type, const char* message, int32_t times) {
+    runtime().throws[entry_key(cls, method)] = {type, message, times};
+}
+
+void tzref_clear_throws() { runtime().throws.clear(); }
+
+void tzref_log_enable(int32_t on) { runtime().log_on = on != 0; }
+void tzref_log_clear() { runtime().log.clear(); }
+int64_t tzref_log_size() { return static_cast<int64_t>(runtime().log.size()); }
+
+const char* tzref_log_entry(int64_t index) {
+    auto& log = runtime().log;
+    if (index < 0 || index >= static_cast<int64_t>(log.size())) return nullptr;
+    return log[static_cast<size_t>(index)].c_str();
+}
+
+const char* tzref_domain_property(const char* key) {
+    auto& properties = runtime().properties;
+    auto found = properties.find(key);
+    return found == properties.end() ? nullptr : found->second.c_str();
+}

@@ -1,0 +1,87 @@
+// The per-assembly interop layer of the reference runtime: the callbacks a
+// module handed to its assembly, the entry wrapper that turns managed
+// exceptions into the exception callback, and the shared interop classes
+// (ExchangeHost, ObjectHost) every assembly carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "../clr/refclr.h"
+
+namespace tzref::interop {
+
+// An opaque Python object: managed code never looks inside.
+struct PyObj;
+
+// The marshalled records, as the managed side declares them.
+struct VariantArg {
+    int32_t kind;
+    void* value;
+};
+struct StringArg {
+    int32_t length;
+    int32_t unit_size;
+    const void* data;
+};
+
+struct Callbacks {
+    void (*exception)(PyObj*, PyObj*) = nullptr;
+    int32_t (*catch_and_clear)(PyObj**, StringArg*) = nullptr;
+    char16_t* (*u16_builder)(const char16_t*, int32_t) = nullptr;
+    PyObj* (*str_builder)(const char16_t*, int32_t) = nullptr;
+    PyObj* (*unraisable_builder)(const char16_t*, int32_t) = nullptr;
+    PyObj* (*bytes_builder)(const char*, int32_t) = nullptr;
+    void** obj_api = nullptr;  // none, xinc, xdec, intern
+    void** static_tables = nullptr;
+    void** generic_tables = nullptr;
+    void** regltp_table = nullptr;
+    bool services = false;
+};
+
+// This assembly's state (each assembly library has its own).
+extern Callbacks g_callbacks;
+extern std::string g_assembly_name;
+
+// A new str built through the module's builder; null with an error pending.
+PyObj* make_str(const std::u16string& text);
+PyObj* make_str(const std::string& text);
+// A str read back from a module's string view.
+std::u16string read_string(const StringArg& view);
+void xdec_ref(PyObj* object);
+void xinc_ref(PyObj* object);
+
+// Reports a managed exception through the exception callback.
+void raise(const ManagedException& error);
+
+ObjectRef require_object(void* handle);  // throws NullReferenceException
+
+// Every entry handed to native code runs through this wrapper.
+template <const EntryName& Name, auto Impl>
+struct Entry;
+
+template <const EntryName& Name, class R, class... A, R (*Impl)(A...)>
+struct Entry<Name, Impl> {
+    static R call(A... args) {
+        try {
+            check_entry(Name.cls, Name.method);
+            return Impl(args...);
+        } catch (const ManagedException& error) {
+            raise(error);
+        } catch (const std::exception& error) {
+            raise({"System.InvalidOperationException", error.what()});
+        }
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+};
+
+template <const EntryName& Name, auto Impl>
+void add_entry(AssemblyRegistry* registry) {
+    registry->add(Name.cls, Name.method, reinterpret_cast<void*>(&Entry<Name, Impl>::call));
+}
+
+// Registers the interop classes that every assembly carries.
+void register_interop_classes(AssemblyRegistry* registry);
+
+}  // namespace tzref::interop

@@ -1,0 +1,176 @@
+// tzref: the tests' window on the reference runtime (live handles, call
+// log, armed faults, test objects). It never loads the runtime itself.
+#include <Python.h>
+
+#include <cstdint>
+
+#include "reference_runtime.h"
+
+namespace {
+
+template <class F>
+F need(const char* name) {
+    F fn = tzref_symbol<F>(name);
+    if (fn == nullptr)
+        PyErr_Format(PyExc_RuntimeError, "the reference runtime is not loaded (%s)", name);
+    return fn;
+}
+
+void* handle_arg(PyObject* value) {
+    void* handle = PyLong_AsVoidPtr(value);
+    return PyErr_Occurred() ? nullptr : handle;
+}
+
+PyObject* loaded(PyObject*, PyObject*) { return PyBool_FromLong(tzref_symbol<void*>("tzref_live_handles") != nullptr); }
+
+PyObject* live_handles(PyObject*, PyObject*) {
+    auto fn = need<int64_t (*)()>("tzref_live_handles");
+    return fn ? PyLong_FromLongLong(fn()) : nullptr;
+}
+
+PyObject* counter(PyObject*, PyObject* arg) {
+    auto fn = need<int64_t (*)(const char*)>("tzref_counter");
+    const char* name = PyUnicode_AsUTF8(arg);
+    return fn && name ? PyLong_FromLongLong(fn(name)) : nullptr;
+}
+
+PyObject* new_object(PyObject*, PyObject* args) {
+    const char* type_name;
+    const char* text = nullptr;
+    if (!PyArg_ParseTuple(args, "s|z", &type_name, &text)) return nullptr;
+    auto fn = need<void* (*)(const char*, const char*)>("tzref_new_object");
+    return fn ? PyLong_FromVoidPtr(fn(type_name, text)) : nullptr;
+}
+
+PyObject* new_type_object(PyObject*, PyObject* arg) {
+    auto fn = need<void* (*)(const char*)>("tzref_new_type_object");
+    const char* name = PyUnicode_AsUTF8(arg);
+    return fn && name ? PyLong_FromVoidPtr(fn(name)) : nullptr;
+}
+
+PyObject* free_handle(PyObject*, PyObject* arg) {
+    auto fn = need<void (*)(void*)>("tzref_free_handle");
+    void* handle = handle_arg(arg);
+    if (!fn || PyErr_Occurred()) return nullptr;
+    fn(handle);
+    Py_RETURN_NONE;
+}
+
+PyObject* set_hash(PyObject*, PyObject* args) {
+    PyObject* handle;
+    int hash;
+    if (!PyArg_ParseTuple(args, "Oi", &handle, &hash)) return nullptr;
+    auto fn = need<int32_t (*)(void*, int32_t)>("tzref_set_hash");
+    void* h = handle_arg(handle);
+    if (!fn || PyErr_Occurred()) return nullptr;
+    return PyLong_FromLong(fn(h, hash));
+}
+
+PyObject* is_disposed(PyObject*, PyObject* arg) {
+    auto fn = need<int32_t (*)(void*)>("tzref_is_disposed");
+    void* handle = handle_arg(arg);
+    if (!fn || PyErr_Occurred()) return nullptr;
+    return PyLong_FromLong(fn(handle));
+}
+
+PyObject* type_name_of(PyObject*, PyObject* arg) {
+    auto fn = need<const char* (*)(void*)>("tzref_type_name_of");
+    void* handle = handle_arg(arg);
+    if (!fn || PyErr_Occurred()) return nullptr;
+    const char* name = fn(handle);
+    if (name == nullptr) Py_RETURN_NONE;
+    return PyUnicode_FromString(name);
+}
+
+PyObject* hide(PyObject*, PyObject* args) {
+    const char *cls, *method, *assembly = nullptr;
+    if (!PyArg_ParseTuple(args, "ss|z", &cls, &method, &assembly)) return nullptr;
+    auto fn = need<void (*)(const char*, const char*, const char*)>("tzref_hide");
+    if (!fn) return nullptr;
+    fn(assembly, cls, method);
+    Py_RETURN_NONE;
+}
+
+PyObject* throw_on(PyObject*, PyObject* args) {
+    const char *cls, *method, *type, *message;
+    int times = -1;
+    if (!PyArg_ParseTuple(args, "ssss|i", &cls, &method, &type, &message, &times)) return nullptr;
+    auto fn = need<void (*)(const char*, const char*, const char*, const char*, int32_t)>("tzref_throw_on");
+    if (!fn) return nullptr;
+    fn(cls, method, type, message, times);
+    Py_RETURN_NONE;
+}
+
+template <const char* Name>
+PyObject* call_void(PyObject*, PyObject*) {
+    auto fn = need<void (*)()>(Name);
+    if (!fn) return nullptr;
+    fn();
+    Py_RETURN_NONE;
+}
+
+constexpr char kClearHidden[] = "tzref_clear_hidden";
+constexpr char kClearThrows[] = "tzref_clear_throws";
+constexpr char kLogClear[] = "tzref_log_clear";
+
+PyObject* log_enable(PyObject*, PyObject* arg) {
+    auto fn = need<void (*)(int32_t)>("tzref_log_enable");
+    int on = PyObject_IsTrue(arg);
+    if (!fn || on < 0) return nullptr;
+    fn(on);
+    Py_RETURN_NONE;
+}
+
+PyObject* log(PyObject*, PyObject*) {
+    auto size = need<int64_t (*)()>("tzref_log_size");
+    auto entry = need<const char* (*)(int64_t)>("tzref_log_entry");
+    if (!size || !entry) return nullptr;
+    int64_t count = size();
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(count));
+    if (list == nullptr) return nullptr;
+    for (int64_t i = 0; i < count; ++i) {
+        PyObject* text = PyUnicode_FromString(entry(i));
+        if (text == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), text);
+    }
+    return list;
+}
+
+PyObject* domain_property(PyObject*, PyObject* arg) {
+    auto fn = need<const char* (*)(const char*)>("tzref_domain_property");
+    const char* key = PyUnicode_AsUTF8(arg);
+    if (!fn || key == nullptr) return nullptr;
+    const char* value = fn(key);
+    if (value == nullptr) Py_RETURN_NONE;
+    return PyUnicode_FromString(value);
+}
+
+PyMethodDef methods[] = {
+    {"loaded", loaded, METH_NOARGS, "Whether a module has loaded the reference runtime."},
+    {"live_handles", live_handles, METH_NOARGS, "Handles given out and not yet released."},
+    {"counter", counter, METH_O, "A runtime counter: bad_frees, initialize, shutdown, exceptions ..."},
+    {"new_object", new_object, METH_VARARGS, "new_object(type_name, text=None) -> handle"},
+    {"new_type_object", new_type_object, METH_O, "A System.Type handle for the named type."},
+    {"free_handle", free_handle, METH_O, nullptr},
+    {"set_hash", set_hash, METH_VARARGS, nullptr},
+    {"is_disposed", is_disposed, METH_O, nullptr},
+    {"type_name_of", type_name_of, METH_O, nullptr},
+    {"hide", hide, METH_VARARGS, "hide(class, method, assembly=None): binding that entry fails."},
+    {"clear_hidden", call_void<kClearHidden>, METH_NOARGS, nullptr},
+    {"throw_on", throw_on, METH_VARARGS, "throw_on(class, method, type, message, times=-1)"},
+    {"clear_throws", call_void<kClearThrows>, METH_NOARGS, nullptr},
+    {"log_enable", log_enable, METH_O, nullptr},
+    {"log_clear", call_void<kLogClear>, METH_NOARGS, nullptr},
+    {"log", log, METH_NOARGS, "The entries called since the log was cleared."},
+    {"domain_property", domain_property, METH_O, "An application-domain property as initialised."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "tzref", nullptr, -1, methods};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_tzref() { return PyModule_Create(&module_def); }

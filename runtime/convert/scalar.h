@@ -1,0 +1,94 @@
+// Scalar, string and byte conversions, index arguments, handle probes and
+// by-reference parameters.
+//
+// Argument converters take (value, output) and return 1 converted or 0
+// failed with an exception set; they serve as "O&" items of the argument
+// parser. Handle probes return 0 without an exception: "not a bound
+// object". Read and write callbacks are handed to the managed side.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+#include "records.h"
+#include "../common/export.h"
+
+// Each module says whether its float converters accept integers (the
+// binding modules do, the core module does not).
+extern const bool tz_float_accepts_integers;
+
+// A. Booleans
+int fn_conv_py_bool_to_clr_bool(PyObject* value, int32_t* out);
+TZ_EXPORT int32_t fn_read_py_bool(PyObject* value);
+TZ_EXPORT PyObject* fn_write_py_bool(int32_t value);
+
+// B. Integers
+int PyShLong_Check(PyObject* value);
+int fn_conv_py_long_to_clr_int8(PyObject* value, int8_t* out);
+int fn_conv_py_ulong_to_clr_uint8(PyObject* value, uint8_t* out);
+int fn_conv_py_long_to_clr_int16(PyObject* value, int16_t* out);
+int fn_conv_py_ulong_to_clr_uint16(PyObject* value, uint16_t* out);
+int fn_conv_py_long_to_clr_int32(PyObject* value, int32_t* out);
+int fn_conv_py_ulong_to_clr_uint32(PyObject* value, uint32_t* out);
+int fn_conv_py_long_to_clr_int64(PyObject* value, int64_t* out);
+int fn_conv_py_ulong_to_clr_uint64(PyObject* value, uint64_t* out);
+TZ_EXPORT int32_t fn_read_py_vers_long(PyObject* value, int64_t* out);
+TZ_EXPORT PyObject* fn_write_py_long(int32_t value);
+TZ_EXPORT PyObject* fn_write_py_ulong(uint32_t value);
+TZ_EXPORT PyObject* fn_write_py_longlong(int64_t value);
+TZ_EXPORT PyObject* fn_write_py_ulonglong(uint64_t value);
+
+// C. Floating point
+int fn_conv_py_float_to_clr_double(PyObject* value, double* out);
+int fn_conv_py_float_to_clr_float(PyObject* value, float* out);
+TZ_EXPORT int32_t fn_read_py_double(PyObject* value, double* out);
+TZ_EXPORT PyObject* fn_write_py_double(double value);
+
+// D. Characters (one UTF-16 code unit)
+int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out);
+PyObject* fn_conv_clr_char_to_py_string(uint16_t unit);
+TZ_EXPORT PyObject* fn_write_py_char(uint16_t unit);
+TZ_EXPORT int32_t fn_clbk_ucol_get_unicode_bytes(PyObject* value, PyObject** bytes_out, int32_t* units_out,
+                                                  const void** data_out);
+
+// E. Strings
+int fn_conv_py_string_to_clr_string_value(PyObject* str, PyStringArg* out);
+int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out);
+int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out);
+TZ_EXPORT int32_t fn_read_py_string(PyObject* value, PyStringArg* out);
+PyObject* fn_conv_clr_string_to_py_string_value(const char* data, int64_t units);
+
+// F. Byte buffers
+int fn_conv_py_bytes_to_clr_bytes(PyObject* value, PyBytesArg* out);
+TZ_EXPORT int32_t fn_get_sizeof_py_byffer();
+TZ_EXPORT void fn_create_py_byffer(void* storage);
+TZ_EXPORT int32_t fn_read_py_buffer(PyObject* value, PyBytesArg* out);
+TZ_EXPORT void fn_release_py_buffer(Py_buffer* view);
+// Releases the view of a converted byte argument when one is held.
+inline void fn_release_bytes_arg(PyBytesArg* arg) {
+    if (arg->held) {
+        PyBuffer_Release(arg->view);
+        arg->held = 0;
+    }
+}
+
+// G. Index arguments and protocol probes
+int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out);
+int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out);
+bool PyShlObject_HasLength(PyObject* value);
+bool PyShlObject_HasIter(PyObject* value);
+
+// H. Managed handles held by Python objects (probes: 0, no exception)
+int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out);
+int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
+int32_t fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* value, VariantArg* out);
+int32_t fn_conv_py_obj_to_clr_gen_handle(PyObject* value, VariantArg* out);
+// True when the object is an instance of a bound sealed type with the
+// PySealTpObject record (a static type that carries the handle marker).
+bool fn_is_sealtp_instance(PyObject* value);
+
+// I. By-reference and out parameters
+int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** out);
+int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* ref);
+int32_t fn_push_parbyref_outvalue(PyObject* list, PyObject* value);

@@ -1,0 +1,95 @@
+"""Shared fixtures: the build tree, fresh interpreter runs, the probe modules."""
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+BUILD = os.environ.get("TAZVEL_BUILD_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "build")
+BUILD = os.path.abspath(BUILD)
+TESTMODS = os.path.join(BUILD, "testmods")
+PYTHON_DIR = os.path.join(BUILD, "python")
+RUNTIME_ROOT = os.path.join(BUILD, "runtime")
+RUNTIME_DIR = os.path.join(RUNTIME_ROOT, "netcore8.0")
+ASSEMBLY_ROOT = os.path.join(BUILD, "assemblies")
+
+for path in (PYTHON_DIR, TESTMODS):
+    if path not in sys.path:
+        sys.path.insert(0, path)
+# The in-process tests start the host from the build tree too.
+os.environ.setdefault("NETCORE_WRAPPER_NETCORE_DIR_tazvel", RUNTIME_ROOT)
+os.environ.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_tazvel", ASSEMBLY_ROOT)
+
+
+def base_env(**changes):
+    """The environment of ./dev run plus the test modules; None removes a variable."""
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([PYTHON_DIR, TESTMODS])
+    env["NETCORE_WRAPPER_NETCORE_DIR_tazvel"] = RUNTIME_ROOT
+    env["NETCORE_WRAPPER_ASSEMBLY_DIR_tazvel"] = ASSEMBLY_ROOT
+    for name in [k for k in env if k.startswith("TZREF_") or k == "COREHOST_TRACE"]:
+        del env[name]
+    for key, value in changes.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+    return env
+
+
+class Run:
+    def __init__(self, completed):
+        self.returncode = completed.returncode
+        # decoded without newline translation: trace lines end in "\r\n"
+        self.stdout = completed.stdout.decode("utf-8", "replace")
+        self.stderr = completed.stderr.decode("utf-8", "replace")
+
+    def check(self):
+        assert self.returncode == 0, f"exit {self.returncode}\nstdout:\n{self.stdout}\nstderr:\n{self.stderr}"
+        return self
+
+
+def run_python(code, **env_changes):
+    """Runs code in a fresh interpreter (one managed runtime per process)."""
+    completed = subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)],
+        env=base_env(**env_changes),
+        capture_output=True,
+        timeout=120,
+    )
+    return Run(completed)
+
+
+@pytest.fixture(scope="session")
+def probe():
+    """The probe module with the host started in this process."""
+    import _probe_a
+
+    _probe_a.start()
+    return _probe_a
+
+
+@pytest.fixture
+def tzref(probe):
+    import tzref as control
+
+    control.clear_throws()
+    control.log_clear()
+    yield control
+    control.clear_throws()
+    control.log_enable(False)
+
+
+@pytest.fixture
+def no_leaks(tzref):
+    """Live handles must come back to their starting count."""
+    import gc
+
+    gc.collect()
+    before = tzref.live_handles()
+    bad = tzref.counter("bad_frees")
+    yield
+    gc.collect()
+    assert tzref.live_handles() == before
+    assert tzref.counter("bad_frees") == bad

@@ -1,0 +1,43 @@
+"""Each extension module exports only its initialisation function and the named callbacks."""
+import glob
+import os
+import subprocess
+
+import pytest
+
+from conftest import BUILD
+
+CALLBACKS = {
+    "on_clr_exception", "fn_catch_and_clear_py_error", "fn_create_u16_buffer", "fn_conv_clr_string_to_py_string",
+    "fn_conv_clr_string_to_py_unraisable", "fn_conv_clr_bytes_to_py_bytes", "fn_get_py_none", "fn_xinc_ref",
+    "fn_xdec_ref", "fn_intern_from_string",
+    "fn_read_py_string", "fn_read_py_bool", "fn_read_py_vers_long", "fn_read_py_double",
+    "fn_write_py_bool", "fn_write_py_long", "fn_write_py_ulong", "fn_write_py_longlong", "fn_write_py_ulonglong",
+    "fn_write_py_double", "fn_write_py_char",
+    "fn_get_sizeof_py_byffer", "fn_create_py_byffer", "fn_read_py_buffer", "fn_release_py_buffer",
+    "fn_clbk_ucol_get_unicode_bytes",
+}
+
+MODULES = sorted(glob.glob(os.path.join(BUILD, "python", "tazvel", "halvex*.so")) +
+                 glob.glob(os.path.join(BUILD, "testmods", "_probe_*.so")))
+
+
+def dynamic_symbols(path):
+    out = subprocess.run(["nm", "-D", "--defined-only", path], capture_output=True, text=True, check=True).stdout
+    return [line.split() for line in out.splitlines() if line.strip()]
+
+
+@pytest.mark.parametrize("path", MODULES, ids=os.path.basename)
+def test_exports(path):
+    symbols = dynamic_symbols(path)
+    assert not [s for s in symbols if s[1] == "u"], "process-wide unique symbols merge module singletons"
+    names = {s[2] for s in symbols}
+    init = "PyInit_" + os.path.basename(path).split(".")[0]
+    assert names - CALLBACKS == {init}
+    assert CALLBACKS <= names
+
+
+def test_no_libpython_link():
+    for path in MODULES:
+        needed = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
+        assert "libpython" not in needed

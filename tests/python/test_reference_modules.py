@@ -1,0 +1,52 @@
+"""What the modules rely on in the reference tolmu and selvane modules."""
+import pytest
+
+import _probe_a as probe
+
+
+def test_tolmu_capsule_objects(tzref, no_leaks):
+    probe.import_tolmu()
+    token = object()
+    result, status, value, is_cast = probe.cast_result(1, token)
+    assert (status, value, is_cast) == (1, token, True)
+    assert result.status == 1 and result.value is token
+    handle = tzref.new_object("Tazvel.Test.Held")
+    held = probe.safe_handle(handle)
+    assert held.handle == handle and tzref.type_name_of(handle) == "Tazvel.Test.Held"
+    del held
+    assert tzref.type_name_of(handle) is None  # released through the runtime
+
+
+def test_tolmu_without_capsule_fails_import_cleanly():
+    from conftest import run_python
+
+    run = run_python(
+        """
+        import _probe_a
+        try:
+            _probe_a.import_tolmu()
+        except ImportError as error:
+            print(error, "|", type(error.__cause__).__name__)
+        """,
+        TZREF_TOLMU_NO_CAPSULE="1",
+    ).check()
+    assert run.stdout.strip() == "can't import capsule 'tazvel.tolmu._C_APIF' | AttributeError"
+
+
+def test_selvane_types():
+    from tazvel import selvane
+
+    for name in ("Type", "Object", "Enum"):
+        cls = getattr(selvane, name)
+        assert cls.__dict__["_velqoru_handle"] is Ellipsis and cls.__dict__["_tazvel_clr_host"] is None
+        assert repr(cls()) == f"<tazvel.selvane.{name} object: null>"
+    assert str(selvane.VERSION) == "25.8.0.0" and str(selvane._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"
+
+    class Derived(selvane.Type):
+        pass
+
+    assert isinstance(Derived(), selvane.Type)
+    with pytest.raises(TypeError):
+
+        class NoObject(selvane.Object):
+            pass
