@@ -122,6 +122,7 @@ using AssemblyMainFn = int (*)(const char* assembly_name, AssemblyRegistry* regi
 
 std::string utf8(const std::u16string& text);
 std::u16string utf16(const std::string& text);
+void append_code_point(std::u16string& out, uint32_t code_point);
 
 }  // namespace tzref
 

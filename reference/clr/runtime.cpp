@@ -278,6 +278,16 @@ std::string utf8(const std::u16string& text) {
     return out;
 }
 
+void append_code_point(std::u16string& out, uint32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
 std::u16string utf16(const std::string& text) {
     std::u16string out;
     for (size_t i = 0; i < text.size();) {
@@ -299,13 +309,7 @@ std::u16string utf16(const std::string& text) {
         }
         ++i;
         for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (text[i] & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+        append_code_point(out, c);
     }
     return out;
 }

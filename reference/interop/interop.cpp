@@ -19,13 +19,7 @@ std::u16string read_string(const StringArg& view) {
         uint32_t c = view.unit_size == 1   ? static_cast<const uint8_t*>(view.data)[i]
                      : view.unit_size == 2 ? static_cast<const uint16_t*>(view.data)[i]
                                            : static_cast<const uint32_t*>(view.data)[i];
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+        append_code_point(out, c);
     }
     return out;
 }
