@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "../../runtime/convert/callback_lists.h"
 #include "../../runtime/convert/errors.h"
 #include "../../runtime/convert/identifiers.h"
 #include "../../runtime/convert/imports.h"
 #include "../../runtime/convert/module_support.h"
 #include "../../runtime/convert/scalar.h"
 #include "../../runtime/convert/tolmu.h"
+#include "../../runtime/convert/values.h"
 #include "../../runtime/convert/version.h"
 #include "../../runtime/host/bridge.h"
 #include "../../runtime/host/host_environment.h"
@@ -21,7 +23,23 @@
 #define TZ_CONCAT2(a, b) a##b
 #define TZ_CONCAT(a, b) TZ_CONCAT2(a, b)
 
-void* m_all_statconceptp_pytocsfx[1] = {nullptr};
+namespace {
+
+// Stands in for the binding modules' System.Object writer.
+PyObject* probe_write_sysobj(void*) {
+    PyErr_SetString(PyExc_NotImplementedError, "no System.Object writer in the probe");
+    return nullptr;
+}
+
+void* probe_read_callbacks[] = {TZ_READ_CALLBACKS(TZ_CALLBACK_TABLE_ENTRY) nullptr};
+void* probe_write_callbacks[] = {reinterpret_cast<void*>(&probe_write_sysobj),
+                                 TZ_WRITE_CALLBACKS_AFTER_SYSOBJ(TZ_CALLBACK_TABLE_ENTRY) nullptr};
+void* probe_buffer_callbacks[] = {TZ_BUFFER_CALLBACKS(TZ_CALLBACK_TABLE_ENTRY)};
+
+}  // namespace
+
+// The value tables the managed value probe drives; the others stay empty.
+void* m_all_statconceptp_pytocsfx[10] = {probe_read_callbacks, probe_write_callbacks, probe_buffer_callbacks};
 void* m_all_genconcptp_pytocsfx[1] = {nullptr};
 void* m_all_regltp_pytocsfx[1] = {nullptr};
 
@@ -289,12 +307,21 @@ PyObject* sealed_new(PyTypeObject* type, PyObject* args, PyObject*) {
     return self;
 }
 
-PyTypeObject make_sealed_type(const char* name) {
+// Bound types answer True to this helper, on the type and on instances.
+PyObject* sealed_asserttp(PyObject*, PyObject*) { Py_RETURN_TRUE; }
+
+PyMethodDef sealed_methods[] = {
+    {"_velqoru_asserttp", sealed_asserttp, METH_NOARGS | METH_CLASS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject make_sealed_type(const char* name, bool with_helpers = true) {
     PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
     type.tp_name = name;
     type.tp_basicsize = sizeof(Sealed);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
     type.tp_new = sealed_new;
+    if (with_helpers) type.tp_methods = sealed_methods;
     return type;
 }
 
@@ -302,7 +329,7 @@ PyTypeObject make_sealed_type(const char* name) {
 // record but no markers.
 PyTypeObject SealedClass = make_sealed_type(TZ_STR(TZ_PROBE_NAME) ".SealedClass");
 PyTypeObject SealedValue = make_sealed_type(TZ_STR(TZ_PROBE_NAME) ".SealedValue");
-PyTypeObject Unmarked = make_sealed_type(TZ_STR(TZ_PROBE_NAME) ".Unmarked");
+PyTypeObject Unmarked = make_sealed_type(TZ_STR(TZ_PROBE_NAME) ".Unmarked", false);
 
 template <class T, int (*Convert)(PyObject*, T*), PyObject* (*Make)(T)>
 PyObject* convert(PyObject*, PyObject* value) {
@@ -473,6 +500,82 @@ PyObject* conv_out_param(PyObject*, PyObject* args) {
     Py_INCREF(result);
     if (fn_push_parbyref_outvalue(list, result) < 0) return nullptr;
     Py_RETURN_NONE;
+}
+
+// ------------------------------------------- date, decimal, GUID, version
+
+PyObject* conv_datetimeoffset(PyObject*, PyObject* value) {
+    int64_t out[2] = {0, 0};
+    if (!fn_conv_py_datetime_to_clr_datetimeoffset(value, out)) return nullptr;
+    return Py_BuildValue("(LL)", static_cast<long long>(out[0]), static_cast<long long>(out[1]));
+}
+
+PyObject* conv_decimal(PyObject*, PyObject* value) {
+    uint32_t out[4] = {0, 0, 0, 0};
+    if (!fn_conv_py_decimal_to_clr_decimal(value, out)) return nullptr;
+    return Py_BuildValue("(IIII)", out[0], out[1], out[2], out[3]);
+}
+
+PyObject* conv_uuid(PyObject*, PyObject* value) {
+    uint8_t out[16] = {};
+    if (!fn_conv_py_uuid_to_clr_guid(value, out)) return nullptr;
+    return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(out), 16);
+}
+
+PyObject* conv_version(PyObject*, PyObject* value) {
+    PySysVersionArg out{0, {0, 0, 0, 0}};
+    if (!fn_conv_py_tuple_to_clr_version(value, &out)) return nullptr;
+    return Py_BuildValue("(i(iiii)N)", out.count, out.parts[0], out.parts[1], out.parts[2], out.parts[3],
+                         fn_write_py_sysversion(&out));
+}
+
+PyObject* make_ticks(int64_t v) { return PyLong_FromLongLong(v); }
+
+// ------------------------------------------------ the managed value probe
+
+template <class F>
+F value_probe_entry(const char* method) {
+    void* entry = nullptr;
+    std::string error;
+    if (!fn_bind_managed_entry(TZ_PROBE_ASSEMBLY, "Tazvel.Braxil.Testing.ValueProbe", method, &entry, error)) {
+        PyErr_SetString(PyExc_TypeError, error.c_str());
+        return nullptr;
+    }
+    return reinterpret_cast<F>(entry);
+}
+
+// managed_read(kind, value) -> (result, 32 raw bytes of the record)
+PyObject* managed_read(PyObject*, PyObject* args) {
+    int kind;
+    PyObject* value;
+    if (!PyArg_ParseTuple(args, "iO", &kind, &value)) return nullptr;
+    auto read = value_probe_entry<int32_t (*)(int32_t, PyObject*, void*)>("Read");
+    if (read == nullptr) return nullptr;
+    alignas(8) char record[32] = {};
+    int32_t result = read(kind, value, record);
+    if (PyErr_Occurred()) return nullptr;
+    return Py_BuildValue("(iy#)", result, record, Py_ssize_t{sizeof(record)});
+}
+
+// managed_write(kind, record bytes, extra=0) -> the object the writer built
+PyObject* managed_write(PyObject*, PyObject* args) {
+    int kind, extra = 0;
+    Py_buffer view;
+    if (!PyArg_ParseTuple(args, "iy*|i", &kind, &view, &extra)) return nullptr;
+    auto write = value_probe_entry<PyObject* (*)(int32_t, const void*, int32_t)>("Write");
+    if (write == nullptr) {
+        PyBuffer_Release(&view);
+        return nullptr;
+    }
+    alignas(8) char record[32] = {};
+    std::memcpy(record, view.buf, view.len < 32 ? view.len : 32);
+    PyBuffer_Release(&view);
+    PyObject* result = write(kind, record, extra);
+    if (PyErr_Occurred()) {
+        Py_XDECREF(result);
+        return nullptr;
+    }
+    return result;
 }
 
 PyObject* import_tolmu(PyObject*, PyObject*) {
@@ -668,6 +771,12 @@ PyMethodDef methods[] = {
     TZ_CONV("conv_float", float, fn_conv_py_float_to_clr_float, make_float),
     TZ_CONV("conv_char", uint16_t, fn_conv_py_string_to_clr_char, make_unit),
     {"conv_string", conv_string, METH_O, nullptr},
+    TZ_CONV("conv_datetime", int64_t, fn_conv_py_datetime_to_clr_datetime, make_ticks),
+    TZ_CONV("conv_timespan", int64_t, fn_conv_py_datetimedelta_to_clr_timespan, make_ticks),
+    {"conv_datetimeoffset", conv_datetimeoffset, METH_O, nullptr},
+    {"conv_decimal", conv_decimal, METH_O, nullptr},
+    {"conv_uuid", conv_uuid, METH_O, nullptr},
+    {"conv_version", conv_version, METH_O, nullptr},
     {"conv_strorpath", conv_strorpath, METH_O, nullptr},
     {"conv_bytes", conv_bytes, METH_O, nullptr},
     {"char_to_str", char_to_str, METH_O, nullptr},
@@ -686,6 +795,8 @@ PyMethodDef methods[] = {
     {"conv_byref_int32", conv_byref_int32, METH_O, nullptr},
     {"conv_out_param", conv_out_param, METH_VARARGS, nullptr},
     {"import_tolmu", import_tolmu, METH_NOARGS, nullptr},
+    {"managed_read", managed_read, METH_VARARGS, nullptr},
+    {"managed_write", managed_write, METH_VARARGS, nullptr},
     {"safe_handle", safe_handle, METH_O, nullptr},
     {"cast_result", cast_result, METH_VARARGS, nullptr},
     {"long_check", long_check, METH_O, nullptr},

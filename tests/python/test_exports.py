@@ -16,6 +16,10 @@ CALLBACKS = {
     "fn_write_py_double", "fn_write_py_char",
     "fn_get_sizeof_py_byffer", "fn_create_py_byffer", "fn_read_py_buffer", "fn_release_py_buffer",
     "fn_clbk_ucol_get_unicode_bytes",
+    "fn_read_py_decimal", "fn_read_py_decimal_tuple", "fn_read_py_vers_datetime", "fn_read_py_vers_date",
+    "fn_read_py_vers_time", "fn_read_py_datetimedelta", "fn_read_py_guid",
+    "fn_write_py_decimal", "fn_write_py_date_time", "fn_write_py_date_time_offset", "fn_write_py_datetimedelta",
+    "fn_write_py_timezone", "fn_write_py_guid", "fn_write_py_sysversion",
 }
 
 MODULES = sorted(glob.glob(os.path.join(BUILD, "python", "tazvel", "halvex*.so")) +
