@@ -15,11 +15,7 @@ namespace {
 
 constexpr const char kProbe[] = "Tazvel.Braxil.Testing.ValueProbe";
 
-void** table(int index) {
-    if (g_callbacks.static_tables == nullptr || g_callbacks.static_tables[index] == nullptr)
-        throw_managed("System.InvalidOperationException", "the callback tables were not handed over");
-    return static_cast<void**>(g_callbacks.static_tables[index]);
-}
+void** table(int index) { return static_cast<void**>(callback_table(index)); }
 
 template <class F>
 F entry(int table_index, int kind) {

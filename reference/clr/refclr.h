@@ -41,6 +41,8 @@ struct TypeInfo {
 // Registers (or returns) a type; the base must already exist.
 const TypeInfo* define_type(const std::string& name, const std::string& base, bool value_type = false,
                             bool is_interface = false, bool is_enum = false);
+// Adds an interface (which must exist) to a type.
+void add_interface(const TypeInfo* type, const std::string& interface_name);
 const TypeInfo* find_type(const std::string& name);
 const TypeInfo* object_type();  // System.Object
 const TypeInfo* type_type();    // System.Type
@@ -63,9 +65,15 @@ struct Object {
     std::map<std::string, Value> fields;
     std::vector<Value> items;  // collections
     Value boxed;               // boxed primitive / enum value
+    ObjectRef source;          // an enumerator's collection
+    size_t position = 0;       // an enumerator's next item
+    // A Python object the managed object keeps (an enumerable handing back
+    // a Python iterator), released with the function that came with it.
+    void* python = nullptr;
+    void (*release_python)(void*) = nullptr;
 
     explicit Object(const TypeInfo* t);
-    virtual ~Object() = default;
+    virtual ~Object();
     std::u16string to_string() const;
 };
 
@@ -141,6 +149,13 @@ TZREF_API int32_t tzclr_shutdown();
 TZREF_API int64_t tzref_live_handles();
 TZREF_API int64_t tzref_counter(const char* name);
 TZREF_API void tzref_free_handle(void* handle);
+// flags: 1 value type, 2 interface; interfaces: comma-separated names.
+TZREF_API int32_t tzref_define_type(const char* name, const char* base, int32_t flags, const char* interfaces);
+TZREF_API int32_t tzref_push_item_int(void* handle, int64_t value);
+TZREF_API int32_t tzref_push_item_str(void* handle, const char* utf8);
+TZREF_API int32_t tzref_push_item_object(void* handle, void* item);  // the item handle stays the caller's
+TZREF_API int32_t tzref_set_python(void* handle, void* object, void (*release)(void*));
+TZREF_API int64_t tzref_item_count(void* handle);
 TZREF_API void* tzref_new_object(const char* type_name, const char* text);
 TZREF_API void* tzref_new_type_object(const char* type_name);
 TZREF_API int32_t tzref_set_hash(void* handle, int32_t hash);

@@ -45,6 +45,13 @@ struct Runtime {
         define("System.Type", "System.Object");
         define("System.String", "System.Object");
         define("System.Exception", "System.Object");
+        define("System.IDisposable", "", false, true);
+        define("System.Collections.IEnumerable", "", false, true);
+        define("System.Collections.IEnumerator", "", false, true);
+        const TypeInfo* enumerator = define("Tazvel.Reference.Enumerator", "System.Object");
+        const_cast<TypeInfo*>(enumerator)->interfaces.push_back(types.at("System.Collections.IEnumerator").get());
+        for (const char* name : {"Color", "Point", "PointF", "Size", "SizeF", "Rectangle", "RectangleF"})
+            define(std::string("System.Drawing.") + name, "System.ValueType", true);
         read_hidden_from_environment();
     }
 
@@ -158,6 +165,15 @@ const TypeInfo* object_type() { return find_type("System.Object"); }
 const TypeInfo* type_type() { return find_type("System.Type"); }
 
 // ---------------------------------------------------------------- objects
+
+Object::~Object() {
+    if (python != nullptr && release_python != nullptr) release_python(python);
+}
+
+void add_interface(const TypeInfo* type, const std::string& interface_name) {
+    const TypeInfo* interface_type = find_type(interface_name);
+    if (interface_type != nullptr) const_cast<TypeInfo*>(type)->interfaces.push_back(interface_type);
+}
 
 Object::Object(const TypeInfo* t) : type(t) {
     static int32_t next_hash = 0x2A5F11;
@@ -382,6 +398,54 @@ void* tzref_new_type_object(const char* type_name) {
     const TypeInfo* type = find_type(type_name);
     if (type == nullptr) type = define_type(type_name, "System.Object");
     return new_handle(make_type_object(type));
+}
+
+int32_t tzref_define_type(const char* name, const char* base, int32_t flags, const char* interfaces) {
+    if (find_type(base) == nullptr) return -1;
+    const TypeInfo* type = define_type(name, base, (flags & 1) != 0, (flags & 2) != 0);
+    std::string names = interfaces ? interfaces : "";
+    size_t start = 0;
+    while (start < names.size()) {
+        size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        if (end > start) add_interface(type, names.substr(start, end - start));
+        start = end + 1;
+    }
+    return 0;
+}
+
+namespace {
+
+int32_t push_item(void* handle, Value value) {
+    ObjectRef object = object_of(handle);
+    if (!object) return -1;
+    object->items.push_back(std::move(value));
+    return 0;
+}
+
+}  // namespace
+
+int32_t tzref_push_item_int(void* handle, int64_t value) { return push_item(handle, value); }
+int32_t tzref_push_item_str(void* handle, const char* utf8) { return push_item(handle, utf16(utf8)); }
+
+int32_t tzref_push_item_object(void* handle, void* item) {
+    ObjectRef object = object_of(item);
+    if (!object) return -1;
+    return push_item(handle, object);
+}
+
+int32_t tzref_set_python(void* handle, void* python, void (*release)(void*)) {
+    ObjectRef object = object_of(handle);
+    if (!object) return -1;
+    if (object->python != nullptr && object->release_python != nullptr) object->release_python(object->python);
+    object->python = python;
+    object->release_python = release;
+    return 0;
+}
+
+int64_t tzref_item_count(void* handle) {
+    ObjectRef object = object_of(handle);
+    return object ? static_cast<int64_t>(object->items.size()) : -1;
 }
 
 int32_t tzref_set_hash(void* handle, int32_t hash) {

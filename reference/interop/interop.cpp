@@ -1,5 +1,7 @@
 #include "interop.h"
 
+#include <functional>
+
 namespace tzref::interop {
 
 Callbacks g_callbacks;
@@ -81,7 +83,14 @@ int32_t objects_to_string(void* handle, PyObj** out) {
     return *out != nullptr ? 1 : 0;
 }
 
-int32_t objects_hash(void* handle) { return require_object(handle)->hash; }
+int32_t objects_hash(void* handle) {
+    ObjectRef object = require_object(handle);
+    if (!object->type->value_type) return object->hash;
+    // Equal values hash alike.
+    std::size_t hash = std::hash<std::string>()(object->type->name);
+    if (const auto* number = std::get_if<int64_t>(&object->boxed)) hash ^= std::hash<int64_t>()(*number) * 31;
+    return static_cast<int32_t>(hash & 0x7FFFFFFF);
+}
 
 ObjectRef variant_object(const VariantArg* value) {
     if (value == nullptr || (value->kind != 0 && value->kind != 1)) return nullptr;
@@ -190,6 +199,7 @@ void register_interop_classes(AssemblyRegistry* r) {
     add_entry<kGetObjType, objects_get_type>(r);
     add_entry<kGetStcType, objects_get_type>(r);
     add_entry<kDispose, objects_dispose>(r);
+    register_protocol_classes(r);
 }
 
 }  // namespace tzref::interop

@@ -81,7 +81,13 @@ void add_entry(AssemblyRegistry* registry) {
     registry->add(Name.cls, Name.method, reinterpret_cast<void*>(&Entry<Name, Impl>::call));
 }
 
+// Sub-table `index` of the static tables the module handed over.
+void* callback_table(int index);
+// A stored value as a Python object, built through the module's writers.
+PyObj* value_to_python(const Value& value);
+
 // Registers the interop classes that every assembly carries.
 void register_interop_classes(AssemblyRegistry* registry);
+void register_protocol_classes(AssemblyRegistry* registry);
 
 }  // namespace tzref::interop

@@ -139,6 +139,65 @@ PyObject* log(PyObject*, PyObject*) {
     return list;
 }
 
+void release_python(void* object) { Py_DecRef(static_cast<PyObject*>(object)); }
+
+// set_python(handle, obj): the managed object keeps obj (an enumerable then
+// hands it back as its enumerator).
+PyObject* set_python(PyObject*, PyObject* args) {
+    PyObject *handle, *object;
+    if (!PyArg_ParseTuple(args, "OO", &handle, &object)) return nullptr;
+    auto fn = need<int32_t (*)(void*, void*, void (*)(void*))>("tzref_set_python");
+    void* h = handle_arg(handle);
+    if (!fn || PyErr_Occurred()) return nullptr;
+    Py_INCREF(object);
+    if (fn(h, object, release_python) != 0) {
+        Py_DECREF(object);
+        return PyErr_Format(PyExc_ValueError, "unknown handle");
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* define_type(PyObject*, PyObject* args) {
+    const char *name, *base = "System.Object", *interfaces = "";
+    int flags = 0;
+    if (!PyArg_ParseTuple(args, "s|sis", &name, &base, &flags, &interfaces)) return nullptr;
+    auto fn = need<int32_t (*)(const char*, const char*, int32_t, const char*)>("tzref_define_type");
+    if (!fn) return nullptr;
+    if (fn(name, base, flags, interfaces) != 0) return PyErr_Format(PyExc_ValueError, "unknown base %s", base);
+    Py_RETURN_NONE;
+}
+
+// push_items(handle, [int | str | ("object", handle)])
+PyObject* push_items(PyObject*, PyObject* args) {
+    PyObject *handle, *items;
+    if (!PyArg_ParseTuple(args, "OO", &handle, &items)) return nullptr;
+    auto push_int = need<int32_t (*)(void*, int64_t)>("tzref_push_item_int");
+    auto push_str = need<int32_t (*)(void*, const char*)>("tzref_push_item_str");
+    auto push_object = need<int32_t (*)(void*, void*)>("tzref_push_item_object");
+    void* h = handle_arg(handle);
+    if (!push_int || !push_str || !push_object || PyErr_Occurred()) return nullptr;
+    PyObject* sequence = PySequence_Fast(items, "a list of items expected");
+    if (sequence == nullptr) return nullptr;
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence); ++i) {
+        PyObject* item = PySequence_Fast_GET_ITEM(sequence, i);
+        int32_t status = -1;
+        if (PyLong_Check(item)) {
+            status = push_int(h, PyLong_AsLongLong(item));
+        } else if (PyUnicode_Check(item)) {
+            status = push_str(h, PyUnicode_AsUTF8(item));
+        } else if (PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 2) {
+            status = push_object(h, handle_arg(PyTuple_GET_ITEM(item, 1)));
+        }
+        if (PyErr_Occurred() || status != 0) {
+            Py_DECREF(sequence);
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "item not stored");
+            return nullptr;
+        }
+    }
+    Py_DECREF(sequence);
+    Py_RETURN_NONE;
+}
+
 PyObject* domain_property(PyObject*, PyObject* arg) {
     auto fn = need<const char* (*)(const char*)>("tzref_domain_property");
     const char* key = PyUnicode_AsUTF8(arg);
@@ -166,6 +225,10 @@ PyMethodDef methods[] = {
     {"log_clear", call_void<kLogClear>, METH_NOARGS, nullptr},
     {"log", log, METH_NOARGS, "The entries called since the log was cleared."},
     {"domain_property", domain_property, METH_O, "An application-domain property as initialised."},
+    {"set_python", set_python, METH_VARARGS, "set_python(handle, obj): the managed object keeps obj."},
+    {"define_type", define_type, METH_VARARGS,
+     "define_type(name, base='System.Object', flags=0, interfaces=''): flags 1 value type, 2 interface."},
+    {"push_items", push_items, METH_VARARGS, "push_items(handle, items): ints, strs or ('object', handle)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -22,8 +22,16 @@ CALLBACKS = {
     "fn_write_py_timezone", "fn_write_py_guid", "fn_write_py_sysversion",
 }
 
-MODULES = sorted(glob.glob(os.path.join(BUILD, "python", "tazvel", "halvex*.so")) +
-                 glob.glob(os.path.join(BUILD, "testmods", "_probe_*.so")))
+# The binding modules also export the callbacks of the wrapper runtime.
+WRAPPER_CALLBACKS = {
+    "fn_write_py_sysobj", "fn_clbk_iter_next", "fn_gettpextrabind_of", "fn_gettpextratie",
+    "fn_from_obj_and_pytype", "fn_from_enum_and_pytype",
+}
+
+CORE_MODULES = sorted(glob.glob(os.path.join(BUILD, "python", "tazvel", "halvex*.so")) +
+                      glob.glob(os.path.join(BUILD, "testmods", "_probe_*.so")))
+BINDING_MODULES = sorted(glob.glob(os.path.join(BUILD, "testmods", "_wrapprobe*.so")))
+MODULES = CORE_MODULES + BINDING_MODULES
 
 
 def dynamic_symbols(path):
@@ -37,8 +45,9 @@ def test_exports(path):
     assert not [s for s in symbols if s[1] == "u"], "process-wide unique symbols merge module singletons"
     names = {s[2] for s in symbols}
     init = "PyInit_" + os.path.basename(path).split(".")[0]
-    assert names - CALLBACKS == {init}
-    assert CALLBACKS <= names
+    expected = CALLBACKS | (WRAPPER_CALLBACKS if path in BINDING_MODULES else set())
+    assert names - expected == {init}
+    assert expected <= names
 
 
 def test_no_libpython_link():

@@ -1,0 +1,562 @@
+#include "objects.h"
+
+#include <datetime.h>
+
+#include "../convert/identifiers.h"
+#include "../convert/imports.h"
+#include "../convert/scalar.h"
+#include "../convert/tolmu.h"
+#include "../host/bridge.h"
+#include "foreign.h"
+#include "identifiers.h"
+
+namespace {
+
+// Keeps the exception pending on entry aside while a text is made, and
+// reports a new failure as unraisable instead of losing the old one.
+class HeldError {
+public:
+    HeldError() { PyErr_Fetch(&type_, &value_, &traceback_); }
+    HeldError(const HeldError&) = delete;
+    HeldError& operator=(const HeldError&) = delete;
+    ~HeldError() {
+        if (type_ == nullptr) return;
+        if (PyErr_Occurred()) PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
+        PyErr_Restore(type_, value_, traceback_);
+    }
+
+private:
+    PyObject *type_, *value_, *traceback_;
+};
+
+PyObject* default_text(PyObject* self) {
+    return PyUnicode_FromFormat("<%s object at %p>", Py_TYPE(self)->tp_name, self);
+}
+
+using ToString = int32_t (ObjectHost::*)(void*, PyObject**) const;
+using HashCode = int32_t (ObjectHost::*)(void*) const;
+using Equals = bool (ObjectHost::*)(void*, VariantArg*) const;
+using GetType = int32_t (ObjectHost::*)(void*, void**) const;
+
+PyObject* managed_text(PyObject* self, void* handle, ToString to_string) {
+    if (handle == nullptr) return default_text(self);  // nothing made yet
+    PyObject* text = nullptr;
+    int32_t made = (ObjectHost::get_instance().*to_string)(handle, &text);
+    if (PyErr_Occurred()) {
+        Py_XDECREF(text);
+        return nullptr;
+    }
+    if (made == 1 && text != nullptr) return text;
+    Py_XDECREF(text);
+    return default_text(self);
+}
+
+Py_hash_t managed_hash(void* handle, HashCode hash_code) {
+    int32_t hash = (ObjectHost::get_instance().*hash_code)(handle);
+    if (PyErr_Occurred()) return -1;
+    return hash == -1 ? -2 : hash;
+}
+
+PyObject* managed_compare(PyObject* self, void* handle, PyObject* other, int op, Equals equals) {
+    if (op != Py_EQ && op != Py_NE) Py_RETURN_NOTIMPLEMENTED;
+    if (other == self) return PyBool_FromLong(op == Py_EQ);
+    VariantArg converted{0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_handle(other, &converted)) Py_RETURN_NOTIMPLEMENTED;
+    bool answer = (ObjectHost::get_instance().*equals)(handle, &converted);
+    if (PyErr_Occurred()) return nullptr;
+    return PyBool_FromLong(answer != (op == Py_NE));
+}
+
+PyObject* managed_type(void* handle, GetType get_type) {
+    void* type = nullptr;
+    int32_t ok = (ObjectHost::get_instance().*get_type)(handle, &type);
+    if (ok == 0 && PyErr_Occurred()) return nullptr;
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(type);
+        return nullptr;
+    }
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(type);
+}
+
+void release_sealed(PyObject* self, void (ExchangeHost::*release)(void*) const) {
+    auto* sealed = reinterpret_cast<PySealTpObject*>(self);
+    if (sealed->handle != nullptr) {
+        (ExchangeHost::get_instance().*release)(sealed->handle);
+        sealed->handle = nullptr;
+    }
+    Py_TYPE(self)->tp_free(self);
+}
+
+// The handle of an interface instance; NotImplementedError when unbound.
+bool bound_handle(PyObject* self, void** handle) {
+    if (fn_get_clr_obj_handle_from_attr(self, handle)) return true;
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "the method cannot be invoked on an object that is not bound to the clr object");
+    return false;
+}
+
+}  // namespace
+
+// ------------------------------------------------ classes and value types
+
+void wrapClrObject_tp_dealloc(PyObject* self) { release_sealed(self, &ExchangeHost::free_instance); }
+
+void wrapClrStruct_tp_dealloc(PyObject* self) { release_sealed(self, &ExchangeHost::free_struct); }
+
+PyObject* wrapClrObject_tp_str(PyObject* self) {
+    HeldError held;
+    return managed_text(self, fn_handle_of(self), &ObjectHost::to_string_of_obj);
+}
+
+PyObject* wrapClrStruct_tp_str(PyObject* self) {
+    HeldError held;
+    return managed_text(self, fn_handle_of(self), &ObjectHost::to_string_of_stc);
+}
+
+Py_hash_t wrapClrObject_tp_hash(PyObject* self) {
+    return managed_hash(fn_handle_of(self), &ObjectHost::get_hash_code_of_obj);
+}
+
+Py_hash_t wrapClrStruct_tp_hash(PyObject* self) {
+    return managed_hash(fn_handle_of(self), &ObjectHost::get_hash_code_of_stc);
+}
+
+PyObject* wrapClrObject_tp_richcompare(PyObject* self, PyObject* other, int op) {
+    return managed_compare(self, fn_handle_of(self), other, op, &ObjectHost::equals_of_obj);
+}
+
+PyObject* wrapClrStruct_tp_richcompare(PyObject* self, PyObject* other, int op) {
+    return managed_compare(self, fn_handle_of(self), other, op, &ObjectHost::equals_of_stc);
+}
+
+int wrapClrObject_tp_init_fault(PyObject*, PyObject*, PyObject*) {
+    PyErr_SetString(PyExc_TypeError, "type has no available constructor");
+    return -1;
+}
+
+PyObject* wrapClrObject_get_type(PyObject* self, PyObject*) {
+    return managed_type(fn_handle_of(self), &ObjectHost::get_obj_type);
+}
+
+PyObject* wrapClrStruct_get_type(PyObject* self, PyObject*) {
+    return managed_type(fn_handle_of(self), &ObjectHost::get_stc_type);
+}
+
+PyObject* wrapPySealTp_velqoru_asserttp(PyObject*, PyObject*) { Py_RETURN_TRUE; }
+
+// ---------------------------------------------------------------- interfaces
+
+PyMemberDef wrapPyDerivlTp_tp_members[] = {
+    {"__dictoffset__", T_PYSSIZET, offsetof(PyDerivlTpObject, dict), READONLY, nullptr},
+    {"__weaklistoffset__", T_PYSSIZET, offsetof(PyDerivlTpObject, weakreflist), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+void wrapPyDerivlTp_tp_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    auto* object = reinterpret_cast<PyDerivlTpObject*>(self);
+    PyObject_GC_UnTrack(self);
+    Py_CLEAR(object->dict);
+    if (object->weakreflist != nullptr) PyObject_ClearWeakRefs(self);
+    type->tp_free(self);
+    Py_DECREF(type);  // heap types: every instance holds its type
+}
+
+int wrapPyDerivlTp_tp_traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(reinterpret_cast<PyDerivlTpObject*>(self)->dict);
+    Py_VISIT(Py_TYPE(self));
+    return 0;
+}
+
+int wrapPyDerivlTp_tp_clear(PyObject* self) {
+    Py_CLEAR(reinterpret_cast<PyDerivlTpObject*>(self)->dict);
+    return 0;
+}
+
+PyObject* wrapPyDerivlTp_tp_str(PyObject* self) {
+    HeldError held;
+    void* handle = nullptr;
+    if (!bound_handle(self, &handle)) return nullptr;
+    return managed_text(self, handle, &ObjectHost::to_string_of_obj);
+}
+
+Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self) {
+    void* handle = nullptr;
+    if (!bound_handle(self, &handle)) return -1;
+    return managed_hash(handle, &ObjectHost::get_hash_code_of_obj);
+}
+
+PyObject* wrapPyDerivlTp_tp_richcompare(PyObject* self, PyObject* other, int op) {
+    void* handle = nullptr;
+    if (!bound_handle(self, &handle)) return nullptr;
+    return managed_compare(self, handle, other, op, &ObjectHost::equals_of_obj);
+}
+
+// --------------------------------------------------------- rightmost super
+
+PyObject* super_rightmost_of(PyTypeObject* type, PyObject* object) {
+    PyObject* super = PyShImport_ImportFunction(PyWrpIdModuleName_Builtins, PyWrpIdFuncName_Super);
+    if (super == nullptr) return nullptr;
+    PyObject* mro = Py_TYPE(object)->tp_mro;
+    PyObject* base_mro = type->tp_mro;
+    PyObject* start = reinterpret_cast<PyObject*>(type);
+    if (mro != nullptr && base_mro != nullptr) {
+        const Py_ssize_t n = PyTuple_GET_SIZE(mro), m = PyTuple_GET_SIZE(base_mro);
+        Py_ssize_t p = -1;
+        for (Py_ssize_t i = 1; i <= n - 2; ++i)
+            if (PyTuple_GET_ITEM(mro, i) == start) {
+                p = i;
+                break;
+            }
+        if (p >= 0 && m >= 3) {
+            // Skip T's own chain where it follows T in the instance's MRO.
+            for (Py_ssize_t i = p + 1, j = 1; i <= n - 2 && j <= m - 2; ++i, ++j) {
+                if (PyTuple_GET_ITEM(mro, i) != PyTuple_GET_ITEM(base_mro, j)) break;
+                start = PyTuple_GET_ITEM(base_mro, j);
+            }
+        }
+    }
+    PyObject* result = PyObject_CallFunctionObjArgs(super, start, object, nullptr);
+    Py_DECREF(super);
+    return result;
+}
+
+PyObject* PyShRightmostSuper_Repr(PyTypeObject* type, PyObject* object) {
+    PyObject* super = super_rightmost_of(type, object);
+    if (super == nullptr) return nullptr;
+    PyObject* result = PyObject_CallMethodNoArgs(super, PyWrpIdObject_Repr);
+    Py_DECREF(super);
+    return result;
+}
+
+Py_hash_t PyShRightmostSuper_Hash(PyTypeObject* type, PyObject* object) {
+    PyObject* super = super_rightmost_of(type, object);
+    if (super == nullptr) return -1;
+    PyObject* hash = PyObject_GetAttr(super, PyWrpIdObject_Hash);
+    Py_DECREF(super);
+    if (hash == nullptr) return -1;
+    if (hash == Py_None) {
+        Py_DECREF(hash);
+        return PyObject_HashNotImplemented(object);
+    }
+    PyObject* value = PyObject_CallNoArgs(hash);
+    Py_DECREF(hash);
+    if (value == nullptr) return -1;
+    Py_ssize_t result = PyLong_AsSsize_t(value);
+    Py_DECREF(value);
+    if (result == -1 && !PyErr_Occurred()) return -2;  // -1 is reserved for errors
+    return result;
+}
+
+PyObject* PyShRightmostSuper_RichCompare(PyTypeObject* type, PyObject* object, PyObject* other, int op) {
+    PyObject* super = super_rightmost_of(type, object);
+    if (super == nullptr) return nullptr;
+    PyObject* const names[] = {PyWrpIdObject_Lt, PyWrpIdObject_Le, PyWrpIdObject_Eq,
+                               PyWrpIdObject_Ne, PyWrpIdObject_Gt, PyWrpIdObject_Ge};
+    if (op < 0 || op > 5) {
+        Py_DECREF(super);
+        Py_RETURN_NOTIMPLEMENTED;
+    }
+    PyObject* result = PyObject_CallMethodOneArg(super, names[op], other);
+    Py_DECREF(super);
+    return result;
+}
+
+int PyShRightmostSuper_Init(PyTypeObject* type, PyObject* object, PyObject* args, PyObject* kwargs) {
+    PyObject* super = super_rightmost_of(type, object);
+    if (super == nullptr) return -1;
+    PyObject* init = PyObject_GetAttr(super, PyWrpIdObject_Init);
+    Py_DECREF(super);
+    if (init == nullptr) return -1;
+    PyObject* result = PyObject_Call(init, args, kwargs);
+    Py_DECREF(init);
+    if (result == nullptr) return -1;
+    Py_DECREF(result);
+    return 0;
+}
+
+// --------------------------------------------------------------- conversions
+
+namespace {
+
+// 1 the value is an instance of module.type_name, 0 not, -1 error.
+int is_instance_of(PyObject* value, PyObject* module, PyObject* type_name) {
+    PyObject* type = PyShImport_ImportType(module, type_name);
+    if (type == nullptr) return -1;
+    int result = PyObject_IsInstance(value, type);
+    Py_DECREF(type);
+    return result;
+}
+
+bool is_buffer_variant(PyObject* object) {
+    PyTypeObject* type = Py_TYPE(object);
+    bool bytes_like = PyType_FastSubclass(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(object) ||
+                      type == &PyMemoryView_Type;
+    return bytes_like && PyObject_CheckBuffer(object);
+}
+
+}  // namespace
+
+int fn_conv_py_variant_to_clr_variant(PyObject* object, VariantArg* out) {
+    out->value = object;
+    if (object == Py_None) {
+        out->kind = 0;
+        out->value = nullptr;
+        return 1;
+    }
+    if (PyBool_Check(object)) {
+        out->kind = 4;
+        return 1;
+    }
+    int integer = PyShLong_Check(object);
+    if (integer < 0) return 0;
+    if (integer) {
+        out->kind = 5;
+        return 1;
+    }
+    if (PyFloat_Check(object)) {
+        out->kind = 6;
+        return 1;
+    }
+    struct Lookup {
+        PyObject* module;
+        PyObject* type;
+        int32_t kind;
+    } const lookups[] = {
+        {PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple, 8},
+        {PyWrpIdModuleName_Decimal, PyWrpIdTypeName_Decimal, 7},
+        {PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid, 13},
+    };
+    for (const Lookup& lookup : lookups) {
+        int found = is_instance_of(object, lookup.module, lookup.type);
+        if (found < 0) return 0;
+        if (found) {
+            out->kind = lookup.kind;
+            return 1;
+        }
+    }
+    auto* api = static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+    if (api == nullptr) return 0;
+    struct DateKind {
+        PyTypeObject* type;
+        int32_t kind;
+    } const dates[] = {{api->DeltaType, 12}, {api->DateTimeType, 9}, {api->DateType, 10}, {api->TimeType, 11}};
+    for (const DateKind& date : dates) {
+        if (PyObject_TypeCheck(object, date.type)) {
+            out->kind = date.kind;
+            return 1;
+        }
+    }
+    if (PyUnicode_Check(object)) {
+        out->kind = 2;
+        return 1;
+    }
+    if (is_buffer_variant(object)) {
+        out->kind = 3;
+        return 1;
+    }
+    if (PyList_CheckExact(object)) {
+        out->kind = 14;
+        return 1;
+    }
+    if (PyTuple_CheckExact(object)) {
+        out->kind = 15;
+        return 1;
+    }
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(object, out)) return 1;
+    out->value = nullptr;
+    PyErr_SetString(PyExc_TypeError, "unknown variant type");
+    return 0;
+}
+
+namespace {
+
+// A new instance from the type's creation slot, with no arguments. An
+// empty tuple stands for them: a creation slot inherited from object reads
+// its argument tuple.
+PyObject* create_instance(PyTypeObject* type) {
+    if (type->tp_new == nullptr) {
+        PyErr_Format(PyExc_TypeError, "cannot create '%.100s' instances", type->tp_name);
+        return nullptr;
+    }
+    PyObject* no_arguments = PyTuple_New(0);
+    if (no_arguments == nullptr) return nullptr;
+    PyObject* object = type->tp_new(type, no_arguments, nullptr);
+    Py_DECREF(no_arguments);
+    return object;
+}
+
+}  // namespace
+
+PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type) {
+    if (handle == nullptr) Py_RETURN_NONE;
+    PyObject* object = create_instance(type);
+    if (object == nullptr) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    reinterpret_cast<PySealTpObject*>(object)->handle = handle;
+    return object;
+}
+
+PyObject* fn_conv_clr_derivltp_to_py_derivltp(void* handle, PyTypeObject* type) {
+    if (handle == nullptr) Py_RETURN_NONE;
+    PyObject* safe = PyShSafeTargetHandle_New(handle);
+    if (safe == nullptr) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    PyObject* object = create_instance(type);
+    if (object == nullptr || PyObject_SetAttr(object, PyWrpIdMarkattr_Handle, safe) < 0) {
+        Py_XDECREF(object);
+        Py_DECREF(safe);  // releases the handle it owns
+        return nullptr;
+    }
+    Py_DECREF(safe);
+    return object;
+}
+
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp(const VariantArg& value, PyTypeObject* type) {
+    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
+}
+
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(const VariantArg& value, PyTypeObject* type) {
+    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (value.value == nullptr) Py_RETURN_NONE;
+    if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
+    return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
+}
+
+PyObject* fn_conv_clr_icnpt_to_py_icnpt(const VariantArg& value, PyTypeObject* type) {
+    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
+}
+
+PyObject* fn_py_return_none() { Py_RETURN_NONE; }
+
+int wrapClrObject_conv_py_to_clr_capsifc(PyObject*, VariantArg*) {
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "The type object convert function is deprecated. The Python extension you use is not "
+                    "compatible with the satellite module.");
+    return 0;
+}
+
+PyObject* wrapClrObject_conv_clr_to_py_capsifc(const void*) {
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "The type factory function is deprecated. The Python extension you use is not compatible "
+                    "with the satellite module.");
+    return nullptr;
+}
+
+// ------------------------------------------------------------ type functions
+
+namespace {
+
+PyObject* color_path[3];
+PyObject* rectanglef_path[3];
+PyObject* size_path[3];
+PyObject* rectangle_path[3];
+PyObject* sizef_path[3];
+PyObject* pointf_path[3];
+PyObject* point_path[3];
+
+// The safe handle a type's binding method answers; see fn_gettpextrabind_of.
+void* type_binding_handle(PyObject* type, PyObject* method, int32_t flag, PyObject** out) {
+    PyObject* result = PyObject_CallMethodObjArgs(type, method, nullptr);
+    Py_DECREF(type);
+    if (result == nullptr) {
+        if (flag) PyErr_Clear();
+        return nullptr;
+    }
+    if (!fn_is_safe_handle(result)) {
+        if (!flag)
+            PyErr_Format(PyExc_TypeError, "The %U method is expected to return a target object safe handle, not '%.200s'",
+                         method, Py_TYPE(result)->tp_name);
+        Py_DECREF(result);
+        return nullptr;
+    }
+    void* handle = reinterpret_cast<PyShSafeTargetHandleObject*>(result)->handle;
+    if (handle == nullptr && flag) {
+        PyErr_Format(PyExc_ValueError, "The method '%U' returned a handle that is not set to an object instance (NULL)",
+                     method);
+        Py_DECREF(result);
+        return nullptr;
+    }
+    *out = result;  // owned by the caller, which keeps the handle alive through it
+    return handle;
+}
+
+}  // namespace
+
+PyObject** PyWrpIdUcsbTpNamesGlobAreaFrm[kForeignTypeNameCount] = {
+    color_path, rectanglef_path, size_path, rectangle_path, sizef_path, pointf_path, point_path,
+};
+PyObject*** PyWrpIdUcsbTpNamesGlobAreaSign = nullptr;
+
+void fn_fill_foreign_type_names() {
+    PyObject* const names[kForeignTypeNameCount] = {PyWrpIdUcsO_Color, PyWrpIdUcsO_RectangleF, PyWrpIdUcsO_Size,
+                                                   PyWrpIdUcsO_Rectangle, PyWrpIdUcsO_SizeF,  PyWrpIdUcsO_PointF,
+                                                   PyWrpIdUcsO_Point};
+    for (int i = 0; i < kForeignTypeNameCount; ++i) {
+        PyObject** path = PyWrpIdUcsbTpNamesGlobAreaFrm[i];
+        if (path[0] != nullptr) continue;
+        path[0] = PyWrpIdUcsO_ModVistrel;
+        path[1] = names[i];
+        path[2] = nullptr;
+    }
+    PyWrpIdUcsbTpNamesGlobAreaSign = PyWrpIdUcsbTpNamesGlobAreaFrm;
+}
+
+void* fn_gettpextrabind_of(int32_t index, int32_t flag, PyObject** out) {
+    if (index < 0 || index >= kForeignTypeNameCount) {
+        if (!flag) PyErr_Format(PyExc_IndexError, "foreign type index %d is out of range", index);
+        return nullptr;
+    }
+    PyObject* type = PyShImport_ImportTypeEx(PyWrpIdUcsbTpNamesGlobAreaFrm[index]);
+    if (type == nullptr) {
+        if (flag) PyErr_Clear();
+        return nullptr;
+    }
+    return type_binding_handle(type, PyWrpIdCastMeth_GetTpExtraBind, flag, out);
+}
+
+void* fn_gettpextratie(PyObject** names, int32_t flag, PyObject** out) {
+    PyObject* type = PyShImport_ImportTypeEx(names);
+    if (type == nullptr) {
+        if (flag) PyErr_Clear();
+        return nullptr;
+    }
+    return type_binding_handle(type, PyWrpIdCastMeth_GetTpExtraTie, flag, out);
+}
+
+PyObject* fn_from_obj_and_pytype(PyObject** names, const VariantArg* value) {
+    // A handed-over Python object is the answer as it stands.
+    if (value->kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value->value);
+    PyObject* type = PyShImport_ImportTypeEx(names);
+    if (type == nullptr) {
+        if (value->kind != kVariantPyObject) PyShWrp_FreeGcHandlePtr(value->value);
+        return nullptr;
+    }
+    PyObject* result =
+        fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(*value, reinterpret_cast<PyTypeObject*>(type));
+    Py_DECREF(type);
+    return result;
+}
+
+PyObject* fn_from_enum_and_pytype(PyObject** names, PyObject* value) {
+    // The value's reference is consumed on every path.
+    if (value == nullptr) {
+        PyErr_SetString(PyExc_SystemError, "no enumeration value given");
+        return nullptr;
+    }
+    PyObject* type = PyShImport_ImportTypeEx(names);
+    if (type == nullptr) {
+        Py_DECREF(value);
+        return nullptr;
+    }
+    PyObject* result = PyObject_CallOneArg(type, value);
+    Py_DECREF(type);
+    Py_DECREF(value);
+    return result;
+}

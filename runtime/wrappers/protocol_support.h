@@ -1,0 +1,182 @@
+// What every protocol wrapper type shares (IDisposable, IEnumerator,
+// IEnumerable, the collections, lists, arrays and streams): its host's
+// type operations, its validity check, creation, the helper methods, and
+// the converters both ways. Each wrapper type describes itself once in a
+// ProtocolSpec; the templates below take it.
+#pragma once
+
+#include <Python.h>
+
+#include "../convert/records.h"
+#include "../convert/scalar.h"
+#include "../convert/tolmu.h"
+#include "../host/bridge.h"
+#include "foreign.h"
+#include "host.h"
+#include "objects.h"
+
+struct ProtocolSpec {
+    PyTypeObject* type;
+    const HostBase& (*host)();
+    const PyHostState& (*state)();
+    // Slots of the type operations in the host.
+    int is_assignable, type_of, cast_to, cast_as;
+    // The managed interface, as the argument converter's message names it.
+    const char* interface_name;
+};
+
+using ProtocolIsAssignableFn = int32_t (*)(VariantArg*);
+using ProtocolTypeOfFn = int32_t (*)(void**);
+using ProtocolCastFn = int32_t (*)(const VariantArg*, void**);
+
+template <const ProtocolSpec& P>
+bool protocol_invalidate() {
+    return fn_raise_if_invalid(P.state());
+}
+
+template <const ProtocolSpec& P>
+bool protocol_is_not_valid(std::string& message) {
+    return fn_state_is_not_valid(P.state(), message);
+}
+
+// Creation: only after the type's check; the handle starts null.
+template <const ProtocolSpec& P>
+PyObject* protocol_tp_new(PyTypeObject* type, PyObject*, PyObject*) {
+    if (protocol_invalidate<P>()) return nullptr;
+    PyObject* self = type->tp_alloc(type, 0);
+    if (self == nullptr) return nullptr;
+    reinterpret_cast<PySealTpObject*>(self)->handle = nullptr;
+    reinterpret_cast<PySealTpObject*>(self)->kind = 0;
+    return self;
+}
+
+// A new wrapper that owns handle; the handle is released when none can be made.
+template <const ProtocolSpec& P>
+PyObject* protocol_wrap(void* handle) {
+    return fn_conv_clr_sealtp_to_py_sealtp(handle, P.type);
+}
+
+// A cast result for a managed cast's status and out handle.
+template <const ProtocolSpec& P>
+PyObject* protocol_cast_result(int32_t status, void* out) {
+    if (status == 0) return PyShCastOpResult_New(0, nullptr);
+    if (status == -1 && PyErr_Occurred()) return nullptr;
+    if (out == nullptr) return PyShCastOpResult_New(status, nullptr);
+    PyObject* value = protocol_wrap<P>(out);
+    if (value == nullptr) {
+        if (PyErr_Occurred()) return nullptr;
+        return PyShCastOpResult_New(status, nullptr);
+    }
+    PyObject* result = PyShCastOpResult_New(status, value);
+    Py_DECREF(value);
+    return result;
+}
+
+template <const ProtocolSpec& P>
+PyObject* protocol_type_of(PyObject*, PyObject*) {
+    if (protocol_invalidate<P>()) return nullptr;
+    void* type = nullptr;
+    int32_t status = P.host().template entry<ProtocolTypeOfFn>(P.type_of)(&type);
+    if (status == 0 && PyErr_Occurred()) return nullptr;
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(type);
+        return nullptr;
+    }
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(type);
+}
+
+template <const ProtocolSpec& P, int32_t (*Probe)(PyObject*, VariantArg*), int ProtocolSpec::*Slot>
+PyObject* protocol_cast(PyObject* source) {
+    if (protocol_invalidate<P>()) return nullptr;
+    VariantArg record{0, nullptr};
+    if (!Probe(source, &record)) return PyShCastOpResult_New(0, nullptr);
+    void* out = nullptr;
+    int32_t status = P.host().template entry<ProtocolCastFn>(P.*Slot)(&record, &out);
+    if (PyErr_Occurred()) {  // a managed failure, whatever the status says
+        PyShWrp_FreeGcHandlePtr(out);
+        return nullptr;
+    }
+    return protocol_cast_result<P>(status, out);
+}
+
+template <const ProtocolSpec& P>
+PyObject* protocol_cast_to(PyObject*, PyObject* source) {
+    return protocol_cast<P, fn_conv_py_obj_to_clr_gen_handle, &ProtocolSpec::cast_to>(source);
+}
+
+template <const ProtocolSpec& P>
+PyObject* protocol_cast_as(PyObject*, PyObject* source) {
+    return protocol_cast<P, fn_conv_py_obj_to_clr_gen_not_null_handle, &ProtocolSpec::cast_as>(source);
+}
+
+inline PyObject* protocol_cast_from(PyObject*, PyObject*) { return PyShCastOpResult_New(0, nullptr); }
+
+template <const ProtocolSpec& P>
+PyObject* protocol_is_assignable(PyObject*, PyObject* source) {
+    if (protocol_invalidate<P>()) return nullptr;
+    VariantArg record{0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)) Py_RETURN_FALSE;
+    int32_t assignable = P.host().template entry<ProtocolIsAssignableFn>(P.is_assignable)(&record);
+    if (PyErr_Occurred()) return nullptr;
+    return PyBool_FromLong(assignable != 0);
+}
+
+template <const ProtocolSpec& P>
+PyObject* protocol_reinterpret_obj(PyObject*, PyObject* source) {
+    PyErr_Format(PyExc_TypeError, "cannot convert from  '%.100s' to '%.100s'", Py_TYPE(source)->tp_name,
+                 P.type->tp_name);
+    return nullptr;
+}
+
+// The helper methods of a protocol wrapper's method table, after its own.
+#define TZ_PROTOCOL_HELPER_METHODS(spec)                                                                  \
+    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                          \
+        {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                        \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
+        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
+        {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+// Python to managed: None, the wrapper itself, a bound object the managed
+// side accepts for the interface, or (Carries) a Python object that offers
+// the protocol, passed as itself.
+template <const ProtocolSpec& P, bool (*Carries)(PyObject*)>
+int protocol_argument(PyObject* value, VariantArg* out) {
+    if (value == Py_None) {
+        out->kind = kVariantHandle;
+        out->value = nullptr;
+        return 1;
+    }
+    if (Py_TYPE(value) == P.type) {
+        out->kind = kVariantHandle;
+        out->value = fn_handle_of(value);
+        return 1;
+    }
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, out)) {
+        if (protocol_invalidate<P>()) return 0;
+        int32_t assignable = P.host().template entry<ProtocolIsAssignableFn>(P.is_assignable)(out);
+        if (PyErr_Occurred()) return 0;
+        if (assignable) return 1;
+    } else if (Carries != nullptr && Carries(value)) {
+        out->kind = kVariantPyObject;
+        out->value = value;
+        return 1;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", P.interface_name, Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+// Managed to Python: a handed-over Python object, a Python object passed
+// back, or a managed handle (consumed) in a new wrapper.
+template <const ProtocolSpec& P>
+PyObject* protocol_result(const VariantArg& value) {
+    if (value.kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value.value);
+    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    return protocol_wrap<P>(value.value);
+}
+
+// The static type object of a protocol wrapper: a sealed record of kind 0
+// with the class slots, named by the module at registration.
+PyTypeObject fn_protocol_type(Py_ssize_t basicsize, newfunc creation, PyMethodDef* methods);
