@@ -383,6 +383,20 @@ PyObject* foreign_result(PyObject*, PyObject* args) {
     return entry->result(h);
 }
 
+// The check of a type whose own host binds one entry of the enumerable
+// class and which depends on the enumerable protocol type.
+const PyHostState& dependent_state() {
+    static const char* const entries[] = {"GetEnumerator"};
+    static Host<1> host("Tazvel.Braxil.Interop.SiApiEnumerable", entries);
+    static PyHostState state = fn_build_host_state(host, {wrpPye_bltp_iterable_is_not_valid});
+    return state;
+}
+
+PyObject* dependent_check(PyObject*, PyObject*) {
+    if (fn_invalidate<dependent_state>()) return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyObject* invalid_states(PyObject*, PyObject*) {
     std::string a, b, c;
     return Py_BuildValue("(OOO)", wrpPye_bltp_idisposable_is_not_valid(a) ? Py_True : Py_False,
@@ -415,6 +429,7 @@ PyMethodDef methods[] = {
     {"foreign_argument", foreign_argument, METH_VARARGS, nullptr},
     {"foreign_result", foreign_result, METH_VARARGS, nullptr},
     {"invalid_states", invalid_states, METH_NOARGS, nullptr},
+    {"dependent_check", dependent_check, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

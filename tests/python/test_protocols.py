@@ -156,3 +156,27 @@ def test_unbound_protocol_host_makes_its_type_unusable():
                "(Assembly=Selvix.Tazvel.WrapProbe)' type, an error occurred - Method 'btp_CastAs' not found "
                "(error=-2146233069)")
     assert out == [message] * 3 + ["0 (True, False, False)"]
+
+
+def test_unusable_dependency_gives_the_chained_pair():
+    out = run_python(
+        """
+        import _wrapprobe as w
+        try:
+            w.dependent_check()
+        except TypeError as error:
+            print(error)
+            print(type(error.__cause__).__name__, "|", error.__cause__)
+            print(error.__context__ is error.__cause__)
+        """,
+        TZREF_HIDE="Tazvel.Braxil.Interop.SiApiEnumerable.btp_CastAs",
+    ).check().stdout.splitlines()
+    assert out == [
+        "one or more refereced type is not initialized",
+        "TypeError | While initializing the host for the 'Tazvel.Braxil.Interop.SiApiEnumerable "
+        "(Assembly=Selvix.Tazvel.WrapProbe)' type, an error occurred - Method 'btp_CastAs' not found "
+        "(error=-2146233069)",
+        "True",
+    ]
+    import _wrapprobe
+    assert _wrapprobe.dependent_check() is None  # usable when everything binds
