@@ -200,6 +200,8 @@ void register_interop_classes(AssemblyRegistry* r) {
     add_entry<kGetStcType, objects_get_type>(r);
     add_entry<kDispose, objects_dispose>(r);
     register_protocol_classes(r);
+    register_stream_classes(r);
+    register_collection_classes(r);
 }
 
 }  // namespace tzref::interop

@@ -89,5 +89,7 @@ PyObj* value_to_python(const Value& value);
 // Registers the interop classes that every assembly carries.
 void register_interop_classes(AssemblyRegistry* registry);
 void register_protocol_classes(AssemblyRegistry* registry);
+void register_stream_classes(AssemblyRegistry* registry);
+void register_collection_classes(AssemblyRegistry* registry);
 
 }  // namespace tzref::interop

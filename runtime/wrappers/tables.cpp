@@ -3,6 +3,7 @@
 #include "../convert/callback_lists.h"
 #include "foreign.h"
 #include "objects.h"
+#include "streams.h"
 
 int32_t fn_clbk_iter_next(PyObject* iterator, PyObject** item_out, VariantArg* out) {
     PyObject* item = PyIter_Next(iterator);
@@ -23,7 +24,15 @@ void* m_py_iter_callbacks[2] = {reinterpret_cast<void*>(&fn_clbk_iter_next), nul
 void* m_py_ucol_callbacks[8] = {};
 void* m_py_olist_callbacks[8] = {};
 void* m_py_oseq_callbacks[4] = {};
-void* m_py_rawio_callbacks[14] = {};
+void* m_py_rawio_callbacks[14] = {
+    reinterpret_cast<void*>(&fn_clbk_rawio_write),     reinterpret_cast<void*>(&fn_clbk_rawio_write_byte),
+    reinterpret_cast<void*>(&fn_clbk_rawio_read),      reinterpret_cast<void*>(&fn_clbk_rawio_readbyte),
+    reinterpret_cast<void*>(&fn_clbk_rawio_seek),      reinterpret_cast<void*>(&fn_clbk_rawio_truncate),
+    reinterpret_cast<void*>(&fn_clbk_rawio_flush),     reinterpret_cast<void*>(&fn_clbk_rawio_close),
+    reinterpret_cast<void*>(&fn_clbk_rawio_readable),  reinterpret_cast<void*>(&fn_clbk_rawio_writable),
+    reinterpret_cast<void*>(&fn_clbk_rawio_seekable),  reinterpret_cast<void*>(&fn_clbk_rawio_tell),
+    reinterpret_cast<void*>(&fn_clbk_rawio_length),    nullptr,
+};
 void* m_py_tpfuncs_callbacks[4] = {
     reinterpret_cast<void*>(&fn_gettpextrabind_of),
     reinterpret_cast<void*>(&fn_gettpextratie),

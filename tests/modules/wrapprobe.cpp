@@ -23,6 +23,10 @@ void* m_all_genconcptp_pytocsfx[1] = {nullptr};
 void* m_all_regltp_pytocsfx[1] = {nullptr};
 extern const bool tz_float_accepts_integers = true;
 
+// The stream part of this module (wrapprobe_streams.cpp).
+extern PyMethodDef wrapprobe_stream_methods[];
+int wrapprobe_register_streams(PyObject* module);
+
 namespace {
 
 PyModuleDef module_def;
@@ -469,7 +473,9 @@ int setup(PyObject* module) {
     PyObject* interface = PyType_FromModuleAndSpec(module, &interface_spec, nullptr);
     if (interface == nullptr) return -1;
     g_interface = reinterpret_cast<PyTypeObject*>(interface);
-    return PyModule_AddObject(module, "ICallback", interface);
+    if (PyModule_AddObject(module, "ICallback", interface) < 0) return -1;
+    if (PyModule_AddFunctions(module, wrapprobe_stream_methods) < 0) return -1;
+    return wrapprobe_register_streams(module);
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ CALLBACKS = {
 WRAPPER_CALLBACKS = {
     "fn_write_py_sysobj", "fn_clbk_iter_next", "fn_gettpextrabind_of", "fn_gettpextratie",
     "fn_from_obj_and_pytype", "fn_from_enum_and_pytype",
+    "fn_clbk_ucol_list_length", "fn_clbk_ucol_remove_at", "fn_clbk_ucol_clear", "fn_clbk_ucol_sequence_length",
+    "fn_clbk_ucol_get_enumerator", "fn_clbk_ucol_object_length",
+    "fn_clbk_olist_get_item", "fn_clbk_olist_set_item", "fn_clbk_olist_add", "fn_clbk_olist_insert",
+    "fn_clbk_olist_remove", "fn_clbk_olist_contains", "fn_clbk_olist_index_of",
+    "fn_clbk_oseq_get_item", "fn_clbk_oseq_contains", "fn_clbk_oseq_index_of",
+    "fn_clbk_rawio_write", "fn_clbk_rawio_write_byte", "fn_clbk_rawio_read", "fn_clbk_rawio_readbyte",
+    "fn_clbk_rawio_seek", "fn_clbk_rawio_truncate", "fn_clbk_rawio_flush", "fn_clbk_rawio_close",
+    "fn_clbk_rawio_readable", "fn_clbk_rawio_writable", "fn_clbk_rawio_seekable", "fn_clbk_rawio_tell",
+    "fn_clbk_rawio_length",
 }
 
 CORE_MODULES = sorted(glob.glob(os.path.join(BUILD, "python", "tazvel", "halvex*.so")) +
