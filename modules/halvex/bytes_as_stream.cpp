@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../../runtime/convert/identifiers.h"
+#include "../../runtime/convert/raw_stream.h"
 #include "../../runtime/convert/module_support.h"
 #include "../../runtime/convert/scalar.h"
 
@@ -13,7 +14,6 @@ using Stream = PyShlBytesAsStreamObject;
 Stream* as_stream(PyObject* self) { return reinterpret_cast<Stream*>(self); }
 
 // The name an argument goes by in the error texts.
-const char* argument_name(PyObject* value) { return value == Py_None ? "None" : Py_TYPE(value)->tp_name; }
 
 // ------------------------------------------------------------ preconditions
 
@@ -39,26 +39,6 @@ bool check_writable(Stream* self) {
 }
 
 // ------------------------------------------------------------ buffers
-
-// Takes a C-contiguous byte view of value. On failure raises TypeError
-// from one of the two formats (each takes the argument's name) and holds
-// nothing. Strides are requested so that a non-contiguous exporter hands
-// its view over and the layout can be told apart.
-bool acquire_contiguous(PyObject* value, Py_buffer* view, bool writable, const char* not_bytes_like,
-                        const char* not_contiguous) {
-    const int flags = PyBUF_STRIDES | (writable ? PyBUF_WRITABLE : 0);
-    if (PyObject_GetBuffer(value, view, flags) < 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, not_bytes_like, argument_name(value));
-        return false;
-    }
-    if (!PyBuffer_IsContiguous(view, 'C')) {
-        PyBuffer_Release(view);
-        PyErr_Format(PyExc_TypeError, not_contiguous, argument_name(value));
-        return false;
-    }
-    return true;
-}
 
 char* data_at(Stream* self, Py_ssize_t offset) { return static_cast<char*>(self->view.buf) + offset; }
 
@@ -126,7 +106,7 @@ int wrpPye_bltp_bytes_as_stream_tp_init(PyObject* object, PyObject* args, PyObje
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, "BytesAsStream", 1, 2)) return -1;
     if (!parse_mode(self, given == 2 ? PyTuple_GET_ITEM(args, 1) : Py_None)) return -1;
-    if (!acquire_contiguous(PyTuple_GET_ITEM(args, 0), &self->view, self->writable != 0,
+    if (!fn_acquire_contiguous(PyTuple_GET_ITEM(args, 0), &self->view, self->writable != 0,
                             "BytesAsStream() argument must be read-write bytes-like object, not '%s'",
                             "BytesAsStream() argument must be read-write contiguous buffer, not '%s'")) {
         std::memset(&self->view, 0, sizeof(self->view));
@@ -143,14 +123,6 @@ void bytes_as_stream_dealloc(PyObject* object) {
 }
 
 // ------------------------------------------------------------ reading
-
-// Reads an optional size argument of a read method: -1 when absent or None.
-bool parse_size(PyObject* args, const char* name, Py_ssize_t* size) {
-    *size = -1;
-    const Py_ssize_t given = PyTuple_GET_SIZE(args);
-    if (fn_check_args_count_out_of_range(given, name, 0, 1)) return false;
-    return given == 0 || fn_conv_py_optional_to_ssize_t(args, size);
-}
 
 // The next count bytes as a new bytes object; the position moves past them.
 PyObject* take_bytes(Stream* self, Py_ssize_t count) {
@@ -174,7 +146,7 @@ PyObject* take_line(Stream* self, Py_ssize_t size) {
 PyObject* stream_read(PyObject* object, PyObject* args) {
     Stream* self = as_stream(object);
     Py_ssize_t size;
-    if (!parse_size(args, "read", &size) || !check_readable(self)) return nullptr;
+    if (!fn_parse_optional_size(args, "read", &size) || !check_readable(self)) return nullptr;
     const Py_ssize_t left = remaining(self);
     return take_bytes(self, size < 0 || size > left ? left : size);
 }
@@ -182,7 +154,7 @@ PyObject* stream_read(PyObject* object, PyObject* args) {
 PyObject* stream_readline(PyObject* object, PyObject* args) {
     Stream* self = as_stream(object);
     Py_ssize_t size;
-    if (!parse_size(args, "readline", &size) || !check_readable(self)) return nullptr;
+    if (!fn_parse_optional_size(args, "readline", &size) || !check_readable(self)) return nullptr;
     return take_line(self, size);
 }
 
@@ -196,7 +168,7 @@ PyObject* stream_readinto(PyObject* object, PyObject* target) {
     Stream* self = as_stream(object);
     if (!check_readable(self)) return nullptr;
     Py_buffer into;
-    if (!acquire_contiguous(target, &into, true, "readinto argument must be read-write bytes-like object, not '%s'",
+    if (!fn_acquire_contiguous(target, &into, true, "readinto argument must be read-write bytes-like object, not '%s'",
                             "readinto argument must be read-write contiguous buffer, not '%s'"))
         return nullptr;
     const Py_ssize_t left = remaining(self);
@@ -211,42 +183,10 @@ PyObject* stream_readinto(PyObject* object, PyObject* target) {
     return result;
 }
 
-// Appends the stream's lines to list until their total passes hint.
-bool append_lines(PyObject* object, PyObject* list, Py_ssize_t hint) {
-    PyObject* iterator = PyObject_GetIter(object);
-    if (iterator == nullptr) return false;
-    Py_ssize_t total = 0;
-    bool done = false;
-    while (!done) {
-        PyObject* line = PyIter_Next(iterator);
-        if (line == nullptr) break;
-        const Py_ssize_t size = PyBytes_GET_SIZE(line);
-        const int appended = PyList_Append(list, line);
-        Py_DECREF(line);
-        if (appended < 0) break;
-        done = size > hint - total;
-        total += size;
-    }
-    Py_DECREF(iterator);
-    return !PyErr_Occurred();
-}
-
 PyObject* stream_readlines(PyObject* object, PyObject* args) {
-    Stream* self = as_stream(object);
     Py_ssize_t hint;
-    if (!parse_size(args, "readlines", &hint) || !check_readable(self)) return nullptr;
-    PyObject* list = PyList_New(0);
-    if (list == nullptr) return nullptr;
-    bool filled;
-    if (hint <= 0) {
-        PyObject* extended = PyObject_CallMethodOneArg(list, PyWrpIdList_Extend, object);
-        filled = extended != nullptr;
-        Py_XDECREF(extended);
-    } else {
-        filled = append_lines(object, list, hint);
-    }
-    if (!filled) Py_CLEAR(list);
-    return list;
+    if (!fn_parse_optional_size(args, "readlines", &hint) || !check_readable(as_stream(object))) return nullptr;
+    return fn_read_lines(object, hint, false);
 }
 
 PyObject* wrpPye_bltp_bytes_as_stream_iter(PyObject* object) {
@@ -268,7 +208,7 @@ PyObject* stream_write(PyObject* object, PyObject* source) {
     Stream* self = as_stream(object);
     if (!check_writable(self)) return nullptr;
     Py_buffer from;
-    if (!acquire_contiguous(source, &from, false, "write argument must be bytes-like object, not '%s'",
+    if (!fn_acquire_contiguous(source, &from, false, "write argument must be bytes-like object, not '%s'",
                             "write argument must be contiguous buffer, not '%s'"))
         return nullptr;
     // What does not fit before the end of the buffer is dropped.
@@ -285,20 +225,7 @@ PyObject* stream_write(PyObject* object, PyObject* source) {
 
 PyObject* stream_writelines(PyObject* object, PyObject* lines) {
     if (!check_writable(as_stream(object))) return nullptr;
-    PyObject* iterator = PyObject_GetIter(lines);
-    if (iterator == nullptr) return nullptr;
-    bool failed = false;
-    while (!failed) {
-        PyObject* line = PyIter_Next(iterator);
-        if (line == nullptr) break;
-        PyObject* written = stream_write(object, line);
-        Py_DECREF(line);
-        failed = written == nullptr;
-        Py_XDECREF(written);
-    }
-    Py_DECREF(iterator);
-    if (failed || PyErr_Occurred()) return nullptr;
-    Py_RETURN_NONE;
+    return fn_write_lines(object, lines, stream_write);
 }
 
 // ------------------------------------------------------------ positioning

@@ -52,9 +52,25 @@ const TypeInfo* type_type();    // System.Type
 struct Object;
 using ObjectRef = std::shared_ptr<Object>;
 
+// A Python object the managed side keeps, released through the callback
+// of the module it came from.
+struct PythonRef {
+    void* object;
+    void (*release)(void*);
+    PythonRef(void* o, void (*r)(void*)) : object(o), release(r) {}
+    PythonRef(const PythonRef&) = delete;
+    ~PythonRef() {
+        if (release != nullptr) release(object);
+    }
+};
+using PythonRefPtr = std::shared_ptr<PythonRef>;
+
 // A stored value: properties, list items, boxed values.
 using Value = std::variant<std::monostate, bool, int64_t, uint64_t, double, std::u16string, ObjectRef,
-                           std::vector<uint8_t>>;
+                           std::vector<uint8_t>, PythonRefPtr>;
+
+// Equality of stored values as managed Equals sees it.
+bool same_value(const Value& a, const Value& b);
 
 struct Object {
     const TypeInfo* type = nullptr;

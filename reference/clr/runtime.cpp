@@ -48,6 +48,13 @@ struct Runtime {
         define("System.IDisposable", "", false, true);
         define("System.Collections.IEnumerable", "", false, true);
         define("System.Collections.IEnumerator", "", false, true);
+        implementing(define("System.Collections.ICollection", "", false, true), {"System.Collections.IEnumerable"});
+        implementing(define("System.Collections.IList", "", false, true), {"System.Collections.ICollection"});
+        for (const char* name : {"System.Array", "System.Collections.ArrayList", "System.Collections.CollectionBase",
+                                 "Tazvel.Reference.List"})
+            implementing(define(name, "System.Object"), {"System.Collections.IList"});
+        implementing(define("System.Collections.ReadOnlyCollectionBase", "System.Object"),
+                     {"System.Collections.ICollection"});
         const TypeInfo* enumerator = define("Tazvel.Reference.Enumerator", "System.Object");
         const_cast<TypeInfo*>(enumerator)->interfaces.push_back(types.at("System.Collections.IEnumerator").get());
         for (const char* name : {"Color", "Point", "PointF", "Size", "SizeF", "Rectangle", "RectangleF"})
@@ -66,6 +73,10 @@ struct Runtime {
         info->is_interface = interface_type;
         info->is_enum = enum_type;
         return (types[name] = std::move(info)).get();
+    }
+
+    void implementing(const TypeInfo* type, std::initializer_list<const char*> names) {
+        for (const char* name : names) const_cast<TypeInfo*>(type)->interfaces.push_back(types.at(name).get());
     }
 
     void read_hidden_from_environment() {
@@ -268,6 +279,13 @@ void* AssemblyRegistry::find(const std::string& cls, const std::string& method) 
 }
 
 // ------------------------------------------------------------------- text
+
+bool same_value(const Value& a, const Value& b) {
+    const auto* left = std::get_if<PythonRefPtr>(&a);
+    const auto* right = std::get_if<PythonRefPtr>(&b);
+    if (left && right) return (*left)->object == (*right)->object;
+    return a == b;
+}
 
 std::string utf8(const std::u16string& text) {
     std::string out;

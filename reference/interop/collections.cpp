@@ -1,6 +1,421 @@
-// (being written) The managed side of the collection wrappers.
+// The managed side of the collection wrappers: collections, lists, arrays,
+// array lists and collection bases over an object's items.
+#include <algorithm>
+
 #include "interop.h"
 
 namespace tzref::interop {
-void register_collection_classes(AssemblyRegistry*) {}
+
+// A System.Object argument as the managed side stores it.
+Value value_from_variant(const VariantArg* value) {
+    void** read = static_cast<void**>(callback_table(0));
+    auto* python = static_cast<PyObj*>(value->value);
+    switch (value->kind) {
+        case 0:
+        case 1: {
+            if (value->value == nullptr) return std::monostate{};
+            ObjectRef object = object_of(value->value);
+            if (!object) throw_null_reference();
+            return object;
+        }
+        case 4:
+            return reinterpret_cast<int32_t (*)(PyObj*)>(read[1])(python) != 0;
+        case 5: {
+            int64_t number = 0;
+            if (reinterpret_cast<int32_t (*)(PyObj*, int64_t*)>(read[2])(python, &number) == 0)
+                throw_managed("System.InvalidCastException", "not an integer");
+            return number;
+        }
+        case 6: {
+            double number = 0;
+            reinterpret_cast<int32_t (*)(PyObj*, double*)>(read[3])(python, &number);
+            return number;
+        }
+        case 2: {
+            StringArg view{};
+            if (reinterpret_cast<int32_t (*)(PyObj*, StringArg*)>(read[0])(python, &view) == 0)
+                throw_managed("System.InvalidCastException", "not a string");
+            return read_string(view);
+        }
+        default: {  // kept as the Python object itself
+            xinc_ref(python);
+            auto release = reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]);
+            return std::make_shared<PythonRef>(python, release);
+        }
+    }
 }
+
+namespace {
+
+using Items = std::vector<Value>;
+
+Items& items_of(void* handle) { return require_object(handle)->items; }
+
+bool in_range(const Items& items, int32_t index) { return index >= 0 && static_cast<size_t>(index) < items.size(); }
+
+// A Python-like position: negative counts from the end, clamped to [0, size].
+size_t clamp_position(const Items& items, int64_t index) {
+    int64_t size = static_cast<int64_t>(items.size());
+    if (index < 0) index += size;
+    return static_cast<size_t>(std::clamp<int64_t>(index, 0, size));
+}
+
+int32_t sq_length(void* handle) { return static_cast<int32_t>(items_of(handle).size()); }
+
+int32_t sq_contains(void* handle, VariantArg* value) {
+    Value wanted = value_from_variant(value);
+    const Items& items = items_of(handle);
+    return std::any_of(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); }) ? 1 : 0;
+}
+
+int32_t count_of(void* handle, VariantArg* value) {
+    Value wanted = value_from_variant(value);
+    const Items& items = items_of(handle);
+    return static_cast<int32_t>(std::count_if(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); }));
+}
+
+int32_t get_item(void* handle, int32_t index, PyObj** out) {
+    const Items& items = items_of(handle);
+    if (!in_range(items, index)) return 2;
+    *out = value_to_python(items[static_cast<size_t>(index)]);
+    return *out != nullptr ? 0 : -1;
+}
+
+PyObj* get_item_nocheck(void* handle, int32_t index) {
+    const Items& items = items_of(handle);
+    if (!in_range(items, index)) throw_managed("System.IndexOutOfRangeException", "index");
+    return value_to_python(items[static_cast<size_t>(index)]);
+}
+
+int32_t set_item(void* handle, int32_t index, VariantArg* value) {
+    Items& items = items_of(handle);
+    if (!in_range(items, index)) return 2;
+    items[static_cast<size_t>(index)] = value_from_variant(value);
+    return 0;
+}
+
+int32_t set_item_nocheck(void* handle, int32_t index, VariantArg* value) {
+    Items& items = items_of(handle);
+    if (!in_range(items, index)) throw_managed("System.IndexOutOfRangeException", "index");
+    items[static_cast<size_t>(index)] = value_from_variant(value);
+    return 0;
+}
+
+int32_t add_item(void* handle, VariantArg* value) {
+    items_of(handle).push_back(value_from_variant(value));
+    return 0;
+}
+
+int32_t insert(void* handle, int32_t index, VariantArg* value) {
+    Items& items = items_of(handle);
+    Value item = value_from_variant(value);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(clamp_position(items, index)), std::move(item));
+    return 0;
+}
+
+int32_t remove(void* handle, VariantArg* value) {
+    Value wanted = value_from_variant(value);
+    Items& items = items_of(handle);
+    auto found = std::find_if(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); });
+    if (found == items.end()) return 0;
+    items.erase(found);
+    return 1;
+}
+
+int32_t remove_at(void* handle, int32_t index) {
+    Items& items = items_of(handle);
+    if (!in_range(items, index)) return 2;
+    items.erase(items.begin() + index);
+    return 0;
+}
+
+int32_t pop(void* handle, int32_t given, int32_t index, PyObj** out) {
+    Items& items = items_of(handle);
+    if (items.empty()) return 1;
+    int64_t position = given ? index : -1;
+    if (position < 0) position += static_cast<int64_t>(items.size());
+    if (position < 0 || position >= static_cast<int64_t>(items.size())) return 2;
+    *out = value_to_python(items[static_cast<size_t>(position)]);
+    if (*out == nullptr) return -1;
+    items.erase(items.begin() + position);
+    return 0;
+}
+
+int32_t clear(void* handle) {
+    items_of(handle).clear();
+    return 0;
+}
+
+// A managed source: the items of another managed collection.
+const Items* managed_source(const VariantArg* source) {
+    if (source->kind != 0 || source->value == nullptr) return nullptr;
+    ObjectRef object = object_of(source->value);
+    return object ? &object->items : nullptr;
+}
+
+int32_t inplace_concat(void* handle, VariantArg* source) {
+    const Items* from = managed_source(source);
+    if (from == nullptr) return 0;
+    Items copy = *from;  // the source may be the list itself
+    Items& items = items_of(handle);
+    items.insert(items.end(), copy.begin(), copy.end());
+    return 1;
+}
+
+int32_t inplace_repeat(void* handle, int32_t count) {
+    Items& items = items_of(handle);
+    Items original = items;
+    items.clear();
+    for (int32_t i = 0; i < count; ++i) items.insert(items.end(), original.begin(), original.end());
+    return 0;
+}
+
+int32_t set_items(void* handle, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    const Items* from = managed_source(source);
+    if (from == nullptr || static_cast<int64_t>(from->size()) != count) return 0;
+    Items copy = *from;
+    Items& items = items_of(handle);
+    for (int32_t k = 0; k < count; ++k) {
+        int64_t position = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
+        if (position < 0 || position >= static_cast<int64_t>(items.size()))
+            throw_managed("System.ArgumentOutOfRangeException", "slice");
+        items[static_cast<size_t>(position)] = copy[static_cast<size_t>(k)];
+    }
+    return 1;
+}
+
+// Removes count items at start, start + step, ...; the step walks downward.
+int32_t remove_items(void* handle, int32_t start, int32_t count, int32_t step) {
+    log_args(std::to_string(start) + ", " + std::to_string(count) + ", " + std::to_string(step));
+    Items& items = items_of(handle);
+    for (int32_t k = 0; k < count; ++k) {
+        int64_t position = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
+        if (position < 0 || position >= static_cast<int64_t>(items.size()))
+            throw_managed("System.ArgumentOutOfRangeException", "slice");
+        items.erase(items.begin() + position);
+    }
+    return 0;
+}
+
+// An array list takes a contiguous range (step -1) by its lowest index.
+int32_t remove_range(void* handle, int32_t start, int32_t count, int32_t step) {
+    if (step != -1) return remove_items(handle, start, count, step);
+    log_args(std::to_string(start) + ", " + std::to_string(count) + ", " + std::to_string(step));
+    Items& items = items_of(handle);
+    if (start < 0 || static_cast<int64_t>(start) + count > static_cast<int64_t>(items.size()))
+        throw_managed("System.ArgumentOutOfRangeException", "range");
+    items.erase(items.begin() + start, items.begin() + start + count);
+    return 0;
+}
+
+int32_t reverse(void* handle) {
+    Items& items = items_of(handle);
+    std::reverse(items.begin(), items.end());
+    return 0;
+}
+
+bool value_less(const Value& a, const Value& b) {
+    if (a.index() != b.index()) throw_managed("System.InvalidOperationException", "items are not comparable");
+    if (const auto* x = std::get_if<int64_t>(&a)) return *x < std::get<int64_t>(b);
+    if (const auto* x = std::get_if<double>(&a)) return *x < std::get<double>(b);
+    if (const auto* x = std::get_if<std::u16string>(&a)) return *x < std::get<std::u16string>(b);
+    throw_managed("System.InvalidOperationException", "items are not comparable");
+}
+
+int32_t sort(void* handle, int32_t reversed) {
+    Items& items = items_of(handle);
+    std::stable_sort(items.begin(), items.end(), value_less);
+    if (reversed) std::reverse(items.begin(), items.end());
+    return 0;
+}
+
+int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, VariantArg* value) {
+    Value wanted = value_from_variant(value);
+    const Items& items = items_of(handle);
+    size_t from = has_start ? clamp_position(items, start) : 0;
+    size_t to = has_stop ? clamp_position(items, stop) : items.size();
+    for (size_t i = from; i < to; ++i)
+        if (same_value(items[i], wanted)) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t ensure_capacity(void* handle, int32_t count) {
+    ObjectRef object = require_object(handle);
+    object->items.reserve(object->items.size() + static_cast<size_t>(std::max(count, 0)));
+    log_args(std::to_string(count));
+    return 0;
+}
+
+// --------------------------------------------------------- type operations
+
+ObjectRef variant_object(const VariantArg* value) {
+    if (value == nullptr || (value->kind != 0 && value->kind != 1)) return nullptr;
+    return object_of(value->value);
+}
+
+const TypeInfo* named_type(const char* name) {
+    const TypeInfo* type = find_type(name);
+    if (type == nullptr) throw_managed("System.TypeLoadException", name);
+    return type;
+}
+
+// The type operations of an interface protocol (VariantArg sources) or of
+// a class protocol (bare handles), for one managed type.
+template <const char* TypeName>
+struct Operations {
+    static bool accepts(const ObjectRef& object) {
+        return object && object->type->is_assignable_to(named_type(TypeName));
+    }
+    static int32_t is_assignable_variant(VariantArg* value) { return accepts(variant_object(value)) ? 1 : 0; }
+    static int32_t is_assignable_handle(void* handle) { return accepts(object_of(handle)) ? 1 : 0; }
+    static int32_t type_of(void** out) {
+        *out = new_handle(make_type_object(named_type(TypeName)));
+        return 1;
+    }
+    static int32_t cast_variant(const VariantArg* value, void** out) {
+        if (value->kind == 0 && value->value == nullptr) return 1;
+        ObjectRef object = variant_object(value);
+        if (!accepts(object)) return 0;
+        *out = new_handle(object);
+        return 1;
+    }
+    static int32_t cast_handle(void* handle, void** out) {
+        ObjectRef object = object_of(handle);
+        if (!accepts(object)) return 0;
+        *out = new_handle(object);
+        return 1;
+    }
+    static int32_t reinterpret(void* handle, void** out) {
+        ObjectRef object = require_object(handle);
+        if (!accepts(object)) throw_managed("System.InvalidCastException", TypeName);
+        *out = new_handle(object);
+        return 1;
+    }
+};
+
+constexpr char kICollection[] = "System.Collections.ICollection";
+constexpr char kIList[] = "System.Collections.IList";
+constexpr char kArray[] = "System.Array";
+constexpr char kArrayList[] = "System.Collections.ArrayList";
+constexpr char kCollectionBase[] = "System.Collections.CollectionBase";
+constexpr char kReadOnlyCollectionBase[] = "System.Collections.ReadOnlyCollectionBase";
+
+constexpr char kCollectionClass[] = "Tazvel.Braxil.Interop.SiApiCntCollection";
+constexpr char kListClass[] = "Tazvel.Braxil.Interop.SiApiCntList";
+constexpr char kArrayClass[] = "Tazvel.Braxil.Interop.SiApiArray";
+constexpr char kArrayListClass[] = "Tazvel.Braxil.Interop.SiApiArrayList";
+constexpr char kCollectionBaseClass[] = "Tazvel.Braxil.Interop.SiApiCollectionBase";
+constexpr char kReadOnlyCollectionBaseClass[] = "Tazvel.Braxil.Interop.SiApiReadOnlyCollectionBase";
+
+// Registers an entry of class Class under Method.
+template <const char* Class, const char* Method, auto Impl>
+void add(AssemblyRegistry* registry) {
+    static constexpr EntryName name{Class, Method};
+    add_entry<name, Impl>(registry);
+}
+
+#define TZREF_METHOD_NAME(name) constexpr char k##name[] = #name;
+TZREF_METHOD_NAME(SqLength)
+TZREF_METHOD_NAME(SqContains)
+TZREF_METHOD_NAME(CountOf)
+TZREF_METHOD_NAME(SqGetItem)
+TZREF_METHOD_NAME(SqGetItemNoCheck)
+TZREF_METHOD_NAME(SqSetItem)
+TZREF_METHOD_NAME(SqSetItemNoCheck)
+TZREF_METHOD_NAME(SqSetItemNoChek)
+TZREF_METHOD_NAME(Add)
+TZREF_METHOD_NAME(Insert)
+TZREF_METHOD_NAME(Remove)
+TZREF_METHOD_NAME(RemoveAt)
+TZREF_METHOD_NAME(Pop)
+TZREF_METHOD_NAME(Clear)
+TZREF_METHOD_NAME(SqInplaceConcat)
+TZREF_METHOD_NAME(SqInplaceRepeat)
+TZREF_METHOD_NAME(MpSetItems)
+TZREF_METHOD_NAME(MpRemoveItems)
+TZREF_METHOD_NAME(Reverse)
+TZREF_METHOD_NAME(Sort)
+TZREF_METHOD_NAME(IndexBy)
+TZREF_METHOD_NAME(EnsureCapacity)
+TZREF_METHOD_NAME(btp_IsAssignable)
+TZREF_METHOD_NAME(btp_TypeOf)
+TZREF_METHOD_NAME(btp_CastTo)
+TZREF_METHOD_NAME(btp_CastAs)
+TZREF_METHOD_NAME(btp_ReInterpretObj)
+#undef TZREF_METHOD_NAME
+
+template <const char* Class, const char* TypeName>
+void add_interface_operations(AssemblyRegistry* r) {
+    using Ops = Operations<TypeName>;
+    add<Class, kbtp_IsAssignable, Ops::is_assignable_variant>(r);
+    add<Class, kbtp_TypeOf, Ops::type_of>(r);
+    add<Class, kbtp_CastTo, Ops::cast_variant>(r);
+    add<Class, kbtp_CastAs, Ops::cast_variant>(r);
+}
+
+template <const char* Class, const char* TypeName>
+void add_class_operations(AssemblyRegistry* r) {
+    using Ops = Operations<TypeName>;
+    add<Class, kbtp_IsAssignable, Ops::is_assignable_handle>(r);
+    add<Class, kbtp_TypeOf, Ops::type_of>(r);
+    add<Class, kbtp_CastTo, Ops::cast_variant>(r);
+    add<Class, kbtp_ReInterpretObj, Ops::reinterpret>(r);
+    add<Class, kbtp_CastAs, Ops::cast_handle>(r);
+}
+
+// The item entries that lists, arrays and array lists share.
+template <const char* Class, const char* SetNoCheck>
+void add_item_entries(AssemblyRegistry* r) {
+    add<Class, kSqContains, sq_contains>(r);
+    add<Class, kCountOf, count_of>(r);
+    add<Class, kSqGetItem, get_item>(r);
+    add<Class, kSqGetItemNoCheck, get_item_nocheck>(r);
+    add<Class, kSqSetItem, set_item>(r);
+    add<Class, SetNoCheck, set_item_nocheck>(r);
+    add<Class, kMpSetItems, set_items>(r);
+    add<Class, kReverse, reverse>(r);
+    add<Class, kSort, sort>(r);
+    add<Class, kIndexBy, index_by>(r);
+}
+
+template <const char* Class>
+void add_growing_entries(AssemblyRegistry* r) {
+    add<Class, kAdd, add_item>(r);
+    add<Class, kInsert, insert>(r);
+    add<Class, kRemove, remove>(r);
+    add<Class, kRemoveAt, remove_at>(r);
+    add<Class, kPop, pop>(r);
+    add<Class, kClear, clear>(r);
+    add<Class, kSqInplaceConcat, inplace_concat>(r);
+    add<Class, kSqInplaceRepeat, inplace_repeat>(r);
+}
+
+}  // namespace
+
+void register_collection_classes(AssemblyRegistry* r) {
+    add<kCollectionClass, kSqLength, sq_length>(r);
+    add<kCollectionClass, kSqContains, sq_contains>(r);
+    add<kCollectionClass, kCountOf, count_of>(r);
+    add_interface_operations<kCollectionClass, kICollection>(r);
+
+    add_item_entries<kListClass, kSqSetItemNoCheck>(r);
+    add_growing_entries<kListClass>(r);
+    add<kListClass, kMpRemoveItems, remove_items>(r);
+    add_interface_operations<kListClass, kIList>(r);
+
+    add<kArrayClass, kSqLength, sq_length>(r);
+    add_item_entries<kArrayClass, kSqSetItemNoChek>(r);
+    add_class_operations<kArrayClass, kArray>(r);
+
+    add<kArrayListClass, kSqLength, sq_length>(r);
+    add_item_entries<kArrayListClass, kSqSetItemNoChek>(r);
+    add_growing_entries<kArrayListClass>(r);
+    add<kArrayListClass, kMpRemoveItems, remove_range>(r);
+    add<kArrayListClass, kEnsureCapacity, ensure_capacity>(r);
+    add_class_operations<kArrayListClass, kArrayList>(r);
+
+    add_class_operations<kCollectionBaseClass, kCollectionBase>(r);
+    add_class_operations<kReadOnlyCollectionBaseClass, kReadOnlyCollectionBase>(r);
+}
+
+}  // namespace tzref::interop

@@ -85,6 +85,8 @@ void add_entry(AssemblyRegistry* registry) {
 void* callback_table(int index);
 // A stored value as a Python object, built through the module's writers.
 PyObj* value_to_python(const Value& value);
+// A System.Object argument as the managed side stores it.
+Value value_from_variant(const VariantArg* value);
 
 // Registers the interop classes that every assembly carries.
 void register_interop_classes(AssemblyRegistry* registry);

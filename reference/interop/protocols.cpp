@@ -16,6 +16,11 @@ PyObj* value_to_python(const Value& value) {
     if (const auto* text = std::get_if<std::u16string>(&value)) return make_str(*text);
     if (const auto* object = std::get_if<ObjectRef>(&value))
         return reinterpret_cast<PyObj* (*)(void*)>(write[0])(new_handle(*object));
+    if (const auto* python = std::get_if<PythonRefPtr>(&value)) {
+        auto* object = static_cast<PyObj*>((*python)->object);
+        xinc_ref(object);
+        return object;
+    }
     return reinterpret_cast<PyObj* (*)()>(g_callbacks.obj_api[0])();  // None
 }
 

@@ -23,6 +23,8 @@ struct ProtocolSpec {
     int is_assignable, type_of, cast_to, cast_as;
     // The managed interface, as the argument converter's message names it.
     const char* interface_name;
+    // Protocols of managed classes also reinterpret objects (-1: none).
+    int reinterpret = -1;
 };
 
 using ProtocolIsAssignableFn = int32_t (*)(VariantArg*);
@@ -128,6 +130,55 @@ PyObject* protocol_reinterpret_obj(PyObject*, PyObject* source) {
     return nullptr;
 }
 
+// Wrappers of managed classes (and bound classes) hand the type operations
+// bare reference handles and reinterpret objects.
+using ClassIsAssignableFn = int32_t (*)(void*);
+using ClassCastAsFn = int32_t (*)(void*, void**);
+using ClassReinterpretFn = int32_t (*)(void*, void**);
+
+template <const ProtocolSpec& P>
+PyObject* class_is_assignable(PyObject*, PyObject* source) {
+    if (protocol_invalidate<P>()) return nullptr;
+    void* handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) Py_RETURN_FALSE;
+    int32_t assignable = P.host().template entry<ClassIsAssignableFn>(P.is_assignable)(handle);
+    if (PyErr_Occurred()) return nullptr;
+    return PyBool_FromLong(assignable != 0);
+}
+
+template <const ProtocolSpec& P>
+PyObject* class_cast_as(PyObject*, PyObject* source) {
+    if (protocol_invalidate<P>()) return nullptr;
+    void* handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return PyShCastOpResult_New(0, nullptr);
+    void* out = nullptr;
+    int32_t status = P.host().template entry<ClassCastAsFn>(P.cast_as)(handle, &out);
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(out);
+        return nullptr;
+    }
+    return protocol_cast_result<P>(status, out);
+}
+
+template <const ProtocolSpec& P>
+PyObject* class_reinterpret_obj(PyObject*, PyObject* source) {
+    if (protocol_invalidate<P>()) return nullptr;
+    void* handle = nullptr;
+    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(source, &handle)) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
+                     Py_TYPE(source)->tp_name);
+        return nullptr;
+    }
+    void* out = nullptr;
+    P.host().template entry<ClassReinterpretFn>(P.reinterpret)(handle, &out);
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(out);
+        return nullptr;
+    }
+    return protocol_wrap<P>(out);
+}
+
 // The helper methods of a protocol wrapper's method table, after its own.
 #define TZ_PROTOCOL_HELPER_METHODS(spec)                                                                  \
     {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                          \
@@ -137,6 +188,16 @@ PyObject* protocol_reinterpret_obj(PyObject*, PyObject* source) {
         {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
         {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
         {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+#define TZ_CLASS_PROTOCOL_HELPER_METHODS(spec)                                                            \
+    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                          \
+        {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                        \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_is_assignable", class_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                    \
+        {"_reinterpret_obj", class_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},                \
+        {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
         {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
 
 // Python to managed: None, the wrapper itself, a bound object the managed

@@ -8,27 +8,44 @@
 
 #include "../common/export.h"
 #include "../convert/records.h"
+#include "host.h"
 
 struct PyShStreamObject {
     PySealTpObject base;
     int32_t closed;
 };
 
+// Native memory lent to a Python call. The loan ends when the call
+// returns: the view then shows nothing and refuses new exports.
 struct PyShlBufferView {
     PyObject_HEAD
     void* data;
     int64_t length;
     int32_t readonly;
+    int32_t exports;  // buffer exports not yet released
+    int32_t revoked;  // 1 once the loan has ended
 };
 
 extern PyTypeObject wrpPye_tyds_StreamWrapper;
 extern PyTypeObject wrpPye_tyds_ShlBufferView;
+
+// The host of "Tazvel.Braxil.Interop.SiApiStream".
+const HostBase& PyHost_ph_Stream();
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out);
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value);
 bool wrpPye_uafn_stream_invalidate();
 bool wrpPye_bltp_stream_is_not_valid(std::string& message);
 PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly);
+
+PyObject* wrpPye_tpsb_stream_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs);
+void wrpPye_init_fields_stream(PyObject* self);
+// True when the managed stream can seek; false with TypeError raised.
+bool fn_check_stream_is_seekable(PyObject* self);
+// A line, or the bytes up to the end, read from the managed stream; a
+// negative limit reads without one. New bytes object or null.
+PyObject* fn_stream_read_line_impl(PyObject* self, Py_ssize_t limit);
+PyObject* fn_stream_read_bytes_impl(PyObject* self, Py_ssize_t limit);
 
 // The raw-I/O callbacks: the managed side drives a Python file object.
 TZ_EXPORT int32_t fn_clbk_rawio_write(PyObject* file, const void* source, int32_t count);

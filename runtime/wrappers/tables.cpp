@@ -2,6 +2,7 @@
 
 #include "../convert/callback_lists.h"
 #include "foreign.h"
+#include "collections.h"
 #include "objects.h"
 #include "streams.h"
 
@@ -21,9 +22,21 @@ void* m_py_write_callbacks[16] = {reinterpret_cast<void*>(&fn_write_py_sysobj),
                                   TZ_WRITE_CALLBACKS_AFTER_SYSOBJ(TZ_CALLBACK_TABLE_ENTRY) nullptr};
 void* m_py_buffer_callbacks[4] = {TZ_BUFFER_CALLBACKS(TZ_CALLBACK_TABLE_ENTRY)};
 void* m_py_iter_callbacks[2] = {reinterpret_cast<void*>(&fn_clbk_iter_next), nullptr};
-void* m_py_ucol_callbacks[8] = {};
-void* m_py_olist_callbacks[8] = {};
-void* m_py_oseq_callbacks[4] = {};
+#define TZ_ENTRY(fn) reinterpret_cast<void*>(&fn)
+void* m_py_ucol_callbacks[8] = {
+    TZ_ENTRY(fn_clbk_ucol_list_length),     TZ_ENTRY(fn_clbk_ucol_remove_at),    TZ_ENTRY(fn_clbk_ucol_clear),
+    TZ_ENTRY(fn_clbk_ucol_sequence_length), TZ_ENTRY(fn_clbk_ucol_get_enumerator), TZ_ENTRY(fn_clbk_ucol_object_length),
+    TZ_ENTRY(fn_clbk_ucol_get_unicode_bytes), nullptr,
+};
+void* m_py_olist_callbacks[8] = {
+    TZ_ENTRY(fn_clbk_olist_get_item), TZ_ENTRY(fn_clbk_olist_set_item), TZ_ENTRY(fn_clbk_olist_add),
+    TZ_ENTRY(fn_clbk_olist_insert),   TZ_ENTRY(fn_clbk_olist_remove),   TZ_ENTRY(fn_clbk_olist_contains),
+    TZ_ENTRY(fn_clbk_olist_index_of), nullptr,
+};
+void* m_py_oseq_callbacks[4] = {
+    TZ_ENTRY(fn_clbk_oseq_get_item), TZ_ENTRY(fn_clbk_oseq_contains), TZ_ENTRY(fn_clbk_oseq_index_of), nullptr,
+};
+#undef TZ_ENTRY
 void* m_py_rawio_callbacks[14] = {
     reinterpret_cast<void*>(&fn_clbk_rawio_write),     reinterpret_cast<void*>(&fn_clbk_rawio_write_byte),
     reinterpret_cast<void*>(&fn_clbk_rawio_read),      reinterpret_cast<void*>(&fn_clbk_rawio_readbyte),

@@ -4,6 +4,8 @@
 // runtime's conversions and type functions to the tests.
 #include <Python.h>
 
+#include "probe_support.h"
+
 #include <string>
 
 #include "../../runtime/convert/errors.h"
@@ -12,6 +14,7 @@
 #include "../../runtime/convert/tolmu.h"
 #include "../../runtime/convert/version.h"
 #include "../../runtime/host/bridge.h"
+#include "../../runtime/wrappers/collections.h"
 #include "../../runtime/wrappers/descriptors.h"
 #include "../../runtime/wrappers/foreign.h"
 #include "../../runtime/wrappers/identifiers.h"
@@ -31,16 +34,6 @@ namespace {
 
 PyModuleDef module_def;
 PyObject* g_module = nullptr;
-
-void* handle_arg(PyObject* value) {
-    if (value == Py_None) return nullptr;
-    return PyLong_AsVoidPtr(value);
-}
-
-PyObject* handle_result(void* handle) {
-    if (handle == nullptr) Py_RETURN_NONE;
-    return PyLong_FromVoidPtr(handle);
-}
 
 PyObject* variant_result(const VariantArg& value) {
     if (value.kind == 0 || value.kind == 1) return Py_BuildValue("(iN)", value.kind, handle_result(value.value));
@@ -401,6 +394,105 @@ PyObject* dependent_check(PyObject*, PyObject*) {
     Py_RETURN_NONE;
 }
 
+// ------------------------------------------------------------ collections
+
+struct CollectionEntry {
+    const char* name;
+    PyTypeObject* type;
+    int (*argument)(PyObject*, VariantArg*);
+    PyObject* (*result)(const VariantArg&);
+};
+
+const CollectionEntry collections[] = {
+    {"icollection", &wrpPye_tyds_IColWrapper, wrpPye_conv_py_to_clr_icollection, wrpPye_conv_clr_to_py_icollection},
+    {"ilist", &wrpPye_tyds_IListWrapper, wrpPye_conv_py_to_clr_ilist, wrpPye_conv_clr_to_py_ilist},
+    {"array", &wrpPye_tyds_ArrayWrapper, wrpPye_conv_py_to_clr_array, wrpPye_conv_clr_to_py_array},
+    {"arrlist", &wrpPye_tyds_ArrListWrapper, wrpPye_conv_py_to_clr_arrlist, wrpPye_conv_clr_to_py_arrlist},
+    {"colbase", &wrpPye_tyds_ColBaseWrapper, wrpPye_conv_py_to_clr_colbase, wrpPye_conv_clr_to_py_colbase},
+    {"rocolbase", &wrpPye_tyds_RoColBaseWrapper, wrpPye_conv_py_to_clr_rocolbase, wrpPye_conv_clr_to_py_rocolbase},
+};
+
+const CollectionEntry* find_collection(const char* name) {
+    for (const CollectionEntry& entry : collections)
+        if (std::string(entry.name) == name) return &entry;
+    PyErr_Format(PyExc_ValueError, "no collection %s", name);
+    return nullptr;
+}
+
+PyObject* collection_argument(PyObject*, PyObject* args) {
+    const char* name;
+    PyObject* value;
+    if (!PyArg_ParseTuple(args, "sO", &name, &value)) return nullptr;
+    const CollectionEntry* entry = find_collection(name);
+    if (entry == nullptr) return nullptr;
+    VariantArg out{-1, nullptr};
+    if (!entry->argument(value, &out)) return nullptr;
+    return variant_result(out);
+}
+
+PyObject* collection_result(PyObject*, PyObject* args) {
+    const char* name;
+    int kind;
+    PyObject* value;
+    if (!PyArg_ParseTuple(args, "siO", &name, &kind, &value)) return nullptr;
+    const CollectionEntry* entry = find_collection(name);
+    VariantArg record{};
+    if (entry == nullptr || !record_arg(kind, value, &record)) return nullptr;
+    return entry->result(record);
+}
+
+template <class F>
+F list_probe(const char* method) {
+    void* entry = nullptr;
+    std::string error;
+    if (!fn_bind_managed_entry("Selvix.Tazvel.WrapProbe", "Tazvel.Braxil.Testing.ListProbe", method, &entry, error)) {
+        PyErr_SetString(PyExc_TypeError, error.c_str());
+        return nullptr;
+    }
+    return reinterpret_cast<F>(entry);
+}
+
+// The error a callback left set, taken (None when there is none).
+PyObject* take_error() {
+    if (!PyErr_Occurred()) return Py_NewRef(Py_None);
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyErr_NormalizeException(&type, &error, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    return error;
+}
+
+// ucol(which, target, index=0) -> (result, object or None, error or None)
+PyObject* ucol(PyObject*, PyObject* args) {
+    int which, index = 0;
+    PyObject* target;
+    if (!PyArg_ParseTuple(args, "iO|i", &which, &target, &index)) return nullptr;
+    auto call = list_probe<int64_t (*)(int32_t, PyObject*, int32_t, PyObject**)>("Ucol");
+    if (call == nullptr) return nullptr;
+    PyObject* out = nullptr;
+    int64_t result = call(which, target, index, &out);
+    PyObject* error = take_error();
+    return Py_BuildValue("(LNN)", static_cast<long long>(result), out ? out : Py_NewRef(Py_None), error);
+}
+
+// olist / oseq (which, target, index, item=None) -> (result, (kind, value) or None, error or None)
+PyObject* item_callback(PyObject* args, const char* method) {
+    int which, index = 0;
+    PyObject *target, *item = Py_None;
+    if (!PyArg_ParseTuple(args, "iO|iO", &which, &target, &index, &item)) return nullptr;
+    auto call = list_probe<int32_t (*)(int32_t, PyObject*, int32_t, PyObject*, VariantArg*)>(method);
+    if (call == nullptr) return nullptr;
+    VariantArg out{-1, nullptr};
+    int32_t result = call(which, target, index, item, &out);
+    PyObject* error = take_error();
+    PyObject* value = result == 0 && out.kind >= 0 ? variant_result(out) : Py_NewRef(Py_None);
+    return Py_BuildValue("(iNN)", result, value, error);
+}
+
+PyObject* olist(PyObject*, PyObject* args) { return item_callback(args, "Olist"); }
+PyObject* oseq(PyObject*, PyObject* args) { return item_callback(args, "Oseq"); }
+
 PyObject* invalid_states(PyObject*, PyObject*) {
     std::string a, b, c;
     return Py_BuildValue("(OOO)", wrpPye_bltp_idisposable_is_not_valid(a) ? Py_True : Py_False,
@@ -434,6 +526,11 @@ PyMethodDef methods[] = {
     {"foreign_result", foreign_result, METH_VARARGS, nullptr},
     {"invalid_states", invalid_states, METH_NOARGS, nullptr},
     {"dependent_check", dependent_check, METH_NOARGS, nullptr},
+    {"collection_argument", collection_argument, METH_VARARGS, nullptr},
+    {"collection_result", collection_result, METH_VARARGS, nullptr},
+    {"ucol", ucol, METH_VARARGS, nullptr},
+    {"olist", olist, METH_VARARGS, nullptr},
+    {"oseq", oseq, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -460,6 +557,14 @@ int setup(PyObject* module) {
         add_sealed_type(module, &wrpPye_tyds_IterableWrapper, "_IterableWrapper", false) < 0 ||
         add_sealed_type(module, &Thing, "Thing", false) < 0)
         return -1;
+    static const char* const collection_names[] = {"_IColWrapper",   "_IListWrapper",   "_ArrayWrapper",
+                                                   "_ArrListWrapper", "_ColBaseWrapper", "_RoColBaseWrapper"};
+    static std::string full_names[6];
+    for (int i = 0; i < 6; ++i) {
+        full_names[i] = std::string("_wrapprobe._interop.") + collection_names[i];
+        collections[i].type->tp_name = full_names[i].c_str();
+        if (add_sealed_type(module, collections[i].type, collection_names[i], false) < 0) return -1;
+    }
     for (size_t i = 0; i < sizeof(value_types) / sizeof(value_types[0]); ++i)
         if (add_sealed_type(module, &value_types[i], value_type_names[i], true) < 0) return -1;
     PyObject* counter = PyShDescr_NewStaticField(&Thing, &counter_def);

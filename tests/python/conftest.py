@@ -93,3 +93,13 @@ def no_leaks(tzref):
     gc.collect()
     assert tzref.live_handles() == before
     assert tzref.counter("bad_frees") == bad
+
+
+def resizable(buffer):
+    """True when no view of the bytearray is held any more."""
+    try:
+        buffer.append(0)
+    except BufferError:
+        return False
+    buffer.pop()
+    return True

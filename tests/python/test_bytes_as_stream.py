@@ -6,6 +6,7 @@ import sys
 import pytest
 
 import tazvel.halvex as halvex
+from conftest import resizable
 
 BytesAsStream = halvex.BytesAsStream
 
@@ -27,16 +28,6 @@ def raises(error, text, call, *args):
     if text is not None:
         assert str(caught.value) == text
     return caught.value
-
-
-def resizable(buffer):
-    """True when no view of the bytearray is held any more."""
-    try:
-        buffer.append(0)
-    except BufferError:
-        return False
-    buffer.pop()
-    return True
 
 
 class ModeText(str):
