@@ -40,8 +40,7 @@ PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject*, PyObject*) {
 
 PyMethodDef wrpPy_mlmd_223CC8CF_halvex[] = {
     {"get_pyinstaller_hook_dirs", wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs, METH_NOARGS,
-     "Function required by PyInstaller. Returns paths to module\nPyInstaller hooks. Not intended to be called "
-     "explicitly.\n\n"},
+     kPyInstallerHookDirsDoc},
     {"cast", fn_cast, METH_VARARGS,
      "cast(dst_type, obj)\n--\n\nCasts or converts a wrapper-object to a type\n\nThe function returns a new "
      "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
@@ -81,16 +80,6 @@ int PyShAddOn_Init(PyObject* module) {
     return PyShModule_AddType(module, &wrpPye_tyds_FFFFFFFF_BytesAsStream, "BytesAsStream");
 }
 
-int add_version(PyObject* module, const char* name, int32_t major, int32_t minor, const char* text, int code) {
-    PyObject* version = PyShVersionAttr_Create(major, minor, 0, 0, text);
-    if (version == nullptr || PyModule_AddObject(module, name, version) < 0) {
-        Py_XDECREF(version);
-        PyShlErr_ModulePyInitError(kModuleName, code);
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 PyMODINIT_FUNC PyInit_halvex() {
@@ -122,8 +111,9 @@ PyMODINIT_FUNC PyInit_halvex() {
         Py_DECREF(module);
         return nullptr;
     }
-    if (add_version(module, "VERSION", 25, 8, "25.8.0.0", kInitAddVersion) < 0 ||
-        add_version(module, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, "22.6.0.0", kInitAddThreshold) < 0) {
+    if (fn_add_version_attribute(module, kModuleName, "VERSION", 25, 8, "25.8.0.0", kInitAddVersion) < 0 ||
+        fn_add_version_attribute(module, kModuleName, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, "22.6.0.0",
+                                 kInitAddThreshold) < 0) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "identifiers.h"
+#include "version.h"
 
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name) {
     if (PyType_Ready(type) < 0) {
@@ -18,6 +19,17 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name) {
         }
         PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, type->tp_name);
         Py_DECREF(type);
+        return -1;
+    }
+    return 0;
+}
+
+int fn_add_version_attribute(PyObject* module, const char* module_name, const char* name, int32_t major,
+                             int32_t minor, const char* text, int code) {
+    PyObject* version = PyShVersionAttr_Create(major, minor, 0, 0, text);
+    if (version == nullptr || PyModule_AddObject(module, name, version) < 0) {
+        Py_XDECREF(version);
+        PyShlErr_ModulePyInitError(module_name, code);
         return -1;
     }
     return 0;

@@ -18,6 +18,15 @@
 // binding modules do, the core module does not).
 extern const bool tz_float_accepts_integers;
 
+// True (OverflowError raised) when an index or count is outside the signed
+// 32-bit range; format takes the value as %zi.
+inline constexpr char kIndexOutOfInt32[] = "the index (%zi) is out of the INT32 range";
+inline bool fn_out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32) {
+    if (value >= INT32_MIN && value <= INT32_MAX) return false;
+    PyErr_Format(PyExc_OverflowError, format, value);
+    return true;
+}
+
 // A. Booleans
 int fn_conv_py_bool_to_clr_bool(PyObject* value, int32_t* out);
 TZ_EXPORT int32_t fn_read_py_bool(PyObject* value);

@@ -51,11 +51,9 @@ Py_ssize_t PyShlSlice_AdjustIndices35(Py_ssize_t length, Py_ssize_t* start, Py_s
 
 namespace tzlist {
 
-// True (OverflowError raised) when the value is outside the signed 32-bit range.
-inline bool out_of_int32(Py_ssize_t value, const char* format = "the index (%zi) is out of the INT32 range") {
-    if (value >= INT32_MIN && value <= INT32_MAX) return false;
-    PyErr_Format(PyExc_OverflowError, format, value);
-    return true;
+using ::fn_out_of_int32;
+inline bool out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32) {
+    return fn_out_of_int32(value, format);
 }
 
 // An item that has been converted for one entry call.

@@ -509,7 +509,7 @@ void fn_fill_foreign_type_names() {
 }
 
 void* fn_gettpextrabind_of(int32_t index, int32_t flag, PyObject** out) {
-    if (index < 0 || index >= kForeignTypeNameCount) {
+    if (index < 0 || index >= tz_foreign_type_count) {
         if (!flag) PyErr_Format(PyExc_IndexError, "foreign type index %d is out of range", index);
         return nullptr;
     }

@@ -67,6 +67,9 @@ PyObject* wrapClrObject_conv_clr_to_py_capsifc(const void* unused);
 // SizeF, PointF, Point.
 inline constexpr int kForeignTypeNameCount = 7;
 extern PyObject** PyWrpIdUcsbTpNamesGlobAreaFrm[kForeignTypeNameCount];
+// How many of the name paths the module offers the managed side (the
+// document module all seven, the graphics module none).
+extern const int tz_foreign_type_count;
 extern PyObject*** PyWrpIdUcsbTpNamesGlobAreaSign;
 void fn_fill_foreign_type_names();
 

@@ -2,6 +2,14 @@
 
 #include "protocol_support.h"
 
+PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) { return Py_NewRef(self); }
+
+PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
+    ObjectHost::get_instance().dispose(fn_handle_of(self));
+    if (PyErr_Occurred()) return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyTypeObject fn_protocol_type(Py_ssize_t basicsize, newfunc creation, PyMethodDef* methods) {
     PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
     type.tp_name = "_ProtocolWrapper";  // named by the module's interop step
@@ -45,14 +53,6 @@ constexpr ProtocolSpec kIterable{&wrpPye_tyds_IterableWrapper, PyHost_ph_Iterabl
                                  "IEnumerable"};
 
 // ----------------------------------------------------------- disposable
-
-PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) { return Py_NewRef(self); }
-
-PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
-    ObjectHost::get_instance().dispose(fn_handle_of(self));
-    if (PyErr_Occurred()) return nullptr;
-    Py_RETURN_NONE;
-}
 
 PyMethodDef wrpPygn_tymd_IDisposableWrapper[] = {
     {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},

@@ -36,3 +36,7 @@ PyObject* wrpPye_conv_clr_to_py_iterable(const VariantArg& value);
 // The iterator slot of managed enumerables (also used by bound classes
 // that are enumerable without an element type).
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self);
+
+// The context-manager methods of disposables and enumerators.
+PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject* unused);
+PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject* args);

@@ -20,11 +20,19 @@
 #include "../../runtime/wrappers/identifiers.h"
 #include "../../runtime/wrappers/objects.h"
 #include "../../runtime/wrappers/protocols.h"
+#include "../../runtime/wrappers/registration.h"
 #include "../../runtime/wrappers/tables.h"
 
 void* m_all_genconcptp_pytocsfx[1] = {nullptr};
 void* m_all_regltp_pytocsfx[1] = {nullptr};
 extern const bool tz_float_accepts_integers = true;
+extern const int tz_foreign_type_count = kForeignTypeNameCount;
+
+// This module registers its types by hand.
+const SubmoduleDef tz_submodules[] = {{"_wrapprobe", nullptr, -1, false}};
+const size_t tz_submodule_count = 1;
+const TypeRegistration tz_registrations[] = {{kRegisterStatic, 0, nullptr, nullptr, nullptr, nullptr, nullptr}};
+const size_t tz_registration_count = 0;
 
 // The stream part of this module (wrapprobe_streams.cpp).
 extern PyMethodDef wrapprobe_stream_methods[];

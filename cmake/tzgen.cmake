@@ -1,0 +1,34 @@
+# tazvel_generate(<schema word> <variable>): runs the binding generator over
+# schema/<word> into gen/<word> of the build tree and sets <variable>_MODULE
+# (the module's C++ units) and <variable>_REFERENCE (the reference runtime's
+# per-type entries). Any schema change reconfigures, so the list of units
+# follows the namespaces the schema declares.
+function(tazvel_generate word variable)
+  set(schema ${CMAKE_SOURCE_DIR}/schema/${word})
+  set(out ${CMAKE_BINARY_DIR}/gen/${word})
+  file(GLOB_RECURSE inputs ${schema}/*.tzs)
+  file(GLOB generator ${CMAKE_SOURCE_DIR}/tools/tzgen/*.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs} ${generator} ${schema})
+  execute_process(COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out} --list
+                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tools
+                  OUTPUT_VARIABLE files ERROR_VARIABLE error RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${error}")
+  endif()
+  set(stamp ${out}/.stamp)
+  add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${files}
+                     COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+                     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tools
+                     DEPENDS ${inputs} ${generator}
+                     COMMENT "Generating the ${word} bindings")
+  add_custom_target(tzgen_${word} DEPENDS ${stamp})
+  set(module_units ${files})
+  list(FILTER module_units INCLUDE REGEX "/(ns_[a-z_]+|generic|registration)\\.cpp$")
+  # Generated units are many small template instantiations: no debug info.
+  set_source_files_properties(${files} PROPERTIES GENERATED TRUE COMPILE_OPTIONS -g0)
+  set(${variable}_MODULE ${module_units} PARENT_SCOPE)
+  set(${variable}_REFERENCE ${out}/reference.cpp PARENT_SCOPE)
+  set(${variable}_DIR ${out} PARENT_SCOPE)
+endfunction()

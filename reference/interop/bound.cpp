@@ -1,0 +1,128 @@
+#include "bound.h"
+
+namespace tzrk {
+
+const TypeInfo* require_type(const char* name) {
+    const TypeInfo* type = find_type(name);
+    if (type == nullptr) throw_managed("System.TypeLoadException", name);
+    return type;
+}
+
+ObjectRef self_of(void* handle) { return require_object(handle); }
+
+std::map<std::string, Value>& static_fields() {
+    static std::map<std::string, Value> fields;
+    return fields;
+}
+
+PyObj* none() { return reinterpret_cast<PyObj* (*)()>(g_callbacks.obj_api[0])(); }
+
+std::string show(const Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) return "null";
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
+    if (const auto* u = std::get_if<uint64_t>(&value)) return std::to_string(*u);
+    if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
+    if (const auto* text = std::get_if<std::u16string>(&value)) return "'" + utf8(*text) + "'";
+    if (const auto* object = std::get_if<ObjectRef>(&value)) return (*object)->type->name;
+    if (std::holds_alternative<PythonRefPtr>(value)) return "<python>";
+    return "<bytes>";
+}
+
+PyObj* write_date_time(int64_t value) {
+    const int64_t record[2] = {value, 0};
+    return reinterpret_cast<PyObj* (*)(const int64_t*)>(static_cast<void**>(callback_table(1))[8])(record);
+}
+
+PyObj* write_time_span(int64_t ticks) {
+    return reinterpret_cast<PyObj* (*)(int64_t)>(static_cast<void**>(callback_table(1))[10])(ticks);
+}
+
+VariantArg object_record(const Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) return {0, nullptr};
+    if (const auto* object = std::get_if<ObjectRef>(&value)) return {(*object)->type->value_type ? 1 : 0, new_handle(*object)};
+    if (const auto* python = std::get_if<PythonRefPtr>(&value)) return {2, (*python)->object};
+    return {6, value_to_python(value)};
+}
+
+Value Object::in(Arg value) {
+    if (value == nullptr) return std::monostate{};
+    return value_from_variant(value);
+}
+
+namespace {
+
+ObjectRef variant_object(const VariantArg* source) {
+    if (source == nullptr || (source->kind != 0 && source->kind != 1) || source->value == nullptr) return nullptr;
+    return object_of(source->value);
+}
+
+int32_t cast_object(const char* type, const ObjectRef& object, void** out) {
+    if (!object || !object->type->is_assignable_to(require_type(type))) return 0;
+    *out = new_handle(object);
+    return 1;
+}
+
+}  // namespace
+
+int32_t class_type_of(const char* type, void** out) {
+    *out = new_handle(make_type_object(require_type(type)));
+    return 1;
+}
+
+int32_t class_cast_to(const char* type, const VariantArg* source, void** out) {
+    if (source != nullptr && source->kind == 0 && source->value == nullptr) {
+        *out = nullptr;  // a null reference casts to null
+        return 1;
+    }
+    return cast_object(type, variant_object(source), out);
+}
+
+int32_t class_cast_as(const char* type, void* source, void** out) { return cast_object(type, object_of(source), out); }
+
+int32_t class_reinterpret(void* source, void** out) {
+    if (source == nullptr) return 1;
+    *out = new_handle(self_of(source));
+    return 1;
+}
+
+int32_t class_is_assignable(const char* type, void* source) {
+    ObjectRef object = object_of(source);
+    return object && object->type->is_assignable_to(require_type(type)) ? 1 : 0;
+}
+
+int32_t variant_is_assignable(const char* type, const VariantArg* source) {
+    ObjectRef object = variant_object(source);
+    return object && object->type->is_assignable_to(require_type(type)) ? 1 : 0;
+}
+
+// A boxed enumeration value of the type gives its value.
+int32_t enum_cast(const char* type, const VariantArg* source, int32_t* out) {
+    ObjectRef object = variant_object(source);
+    if (!object || object->type != require_type(type)) return 0;
+    const auto* value = std::get_if<int64_t>(&object->boxed);
+    *out = value != nullptr ? static_cast<int32_t>(*value) : 0;
+    return 1;
+}
+
+int32_t enum_as_object(const char* type, int32_t value, void** out) {
+    ObjectRef object = make_object(require_type(type));
+    object->boxed = int64_t{value};
+    object->text = utf16(std::to_string(value));
+    *out = new_handle(object);
+    return 1;
+}
+
+int32_t get_enumerator(void* self, VariantArg* out) {
+    ObjectRef source = self_of(self);
+    ObjectRef enumerator = make_object("Tazvel.Reference.Enumerator");
+    enumerator->source = source;
+    *out = {0, new_handle(enumerator)};
+    return 0;
+}
+
+void define_class(const char* name, const char* base) { define_type(name, base); }
+
+void define_enum(const char* name) { define_type(name, "System.Enum", true, false, true); }
+
+}  // namespace tzrk

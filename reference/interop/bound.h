@@ -1,0 +1,398 @@
+// The managed side of bound types, as the generator describes them: every
+// entry a module binds is one instantiation of a template here. Objects
+// keep their property values in their field map (a property never set
+// reads as its kind's fresh value, which is then kept), methods log their
+// arguments and answer a fresh value of their result kind, and the type
+// operations answer from the registered type hierarchy.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "interop.h"
+
+namespace tzrk {
+
+using namespace tzref;
+using namespace tzref::interop;
+
+// A string literal as a template argument.
+template <size_t N>
+struct Lit {
+    char text[N]{};
+    constexpr Lit(const char (&s)[N]) { std::copy_n(s, N, text); }
+};
+
+const TypeInfo* require_type(const char* name);
+ObjectRef self_of(void* handle);  // NullReferenceException for null or stale handles
+std::map<std::string, Value>& static_fields();
+PyObj* none();
+std::string show(const Value& value);
+
+// ------------------------------------------------------------------ kinds
+// Arg: what an entry receives; in(): the stored value. Ret: what it
+// returns; out(): from a stored value. fresh(): a value never set.
+
+struct Void {
+    using Ret = void;
+};
+
+template <class T, class Stored>
+struct Number {
+    using Arg = T;
+    using Ret = T;
+    static Value in(Arg value) { return static_cast<Stored>(value); }
+    static Ret out(const Value& value) {
+        if (const auto* n = std::get_if<int64_t>(&value)) return static_cast<T>(*n);
+        if (const auto* u = std::get_if<uint64_t>(&value)) return static_cast<T>(*u);
+        if (const auto* d = std::get_if<double>(&value)) return static_cast<T>(*d);
+        if (const auto* b = std::get_if<bool>(&value)) return static_cast<T>(*b);
+        return T{};
+    }
+    static Value fresh() { return static_cast<Stored>(0); }
+};
+
+using Int32 = Number<int32_t, int64_t>;
+using UInt32 = Number<uint32_t, uint64_t>;
+using Int16 = Number<int16_t, int64_t>;
+using UInt16 = Number<uint16_t, uint64_t>;
+using Int8 = Number<int8_t, int64_t>;
+using UInt8 = Number<uint8_t, uint64_t>;
+using Int64 = Number<int64_t, int64_t>;
+using UInt64 = Number<uint64_t, uint64_t>;
+using Double = Number<double, double>;
+using Single = Number<float, double>;
+using Char = Number<uint16_t, int64_t>;
+
+struct Bool {
+    using Arg = int32_t;
+    using Ret = int32_t;
+    static Value in(Arg value) { return value != 0; }
+    static Ret out(const Value& value) {
+        const auto* b = std::get_if<bool>(&value);
+        return b != nullptr && *b ? 1 : 0;
+    }
+    static Value fresh() { return false; }
+};
+
+template <int32_t Default>
+struct Enum : Number<int32_t, int64_t> {
+    static Value fresh() { return int64_t{Default}; }
+};
+
+struct Str {
+    using Arg = const StringArg*;
+    using Ret = PyObj*;
+    static Value in(Arg value) {
+        if (value == nullptr || value->length < 0) return std::monostate{};
+        return read_string(*value);
+    }
+    static Ret out(const Value& value) {
+        if (const auto* text = std::get_if<std::u16string>(&value)) return make_str(*text);
+        return none();
+    }
+    static Value fresh() { return std::u16string(); }
+};
+
+struct BytesArg {
+    int32_t held;
+    void* view;
+    const void* data;
+    int32_t length;
+};
+
+struct Bytes {
+    using Arg = const BytesArg*;
+    using Ret = PyObj*;
+    static Value in(Arg value) {
+        if (value == nullptr || value->data == nullptr) return std::monostate{};
+        const auto* data = static_cast<const uint8_t*>(value->data);
+        return std::vector<uint8_t>(data, data + value->length);
+    }
+    static Ret out(const Value& value) {
+        const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
+        if (bytes == nullptr) return none();
+        return g_callbacks.bytes_builder(reinterpret_cast<const char*>(bytes->data()),
+                                         static_cast<int32_t>(bytes->size()));
+    }
+    static Value fresh() { return std::vector<uint8_t>(); }
+};
+
+// Date-times and durations come back as finished Python objects.
+PyObj* write_date_time(int64_t value);
+PyObj* write_time_span(int64_t ticks);
+
+struct DateTime : Number<int64_t, int64_t> {
+    using Ret = PyObj*;
+    static Ret out(const Value& value) { return write_date_time(Number::out(value)); }
+    static Value fresh() { return int64_t{630822816000000000}; }  // 2000-01-01, unspecified kind
+};
+
+struct TimeSpan : Number<int64_t, int64_t> {
+    using Ret = PyObj*;
+    static Ret out(const Value& value) { return write_time_span(Number::out(value)); }
+};
+
+// A managed object reference of a declared type.
+template <Lit TypeName>
+struct Class {
+    using Arg = void*;
+    using Ret = void*;
+    static Value in(Arg handle) {
+        if (handle == nullptr) return std::monostate{};
+        return self_of(handle);
+    }
+    static Ret out(const Value& value) {
+        if (const auto* object = std::get_if<ObjectRef>(&value)) return new_handle(*object);
+        return nullptr;
+    }
+    static Value fresh() { return make_object(require_type(TypeName.text)); }
+};
+
+// Graphics values: lent as kind 1 records, returned as owned handles.
+template <Lit TypeName>
+struct Foreign : Class<TypeName> {
+    using Arg = const VariantArg*;
+    static Value in(Arg value) { return value_from_variant(value); }
+};
+
+struct TypeValue {
+    using Arg = void*;
+    using Ret = void*;
+    static Value in(Arg handle) {
+        if (handle == nullptr) return std::monostate{};
+        return self_of(handle);
+    }
+    static Ret out(const Value& value) { return Class<"System.Object">::out(value); }
+    static Value fresh() { return make_type_object(object_type()); }
+};
+
+// System.Object and streams: any value; results come back as records.
+VariantArg object_record(const Value& value);
+
+struct Object {
+    using Arg = const VariantArg*;
+    using Ret = VariantArg;
+    static Value in(Arg value);
+    static Ret out(const Value& value) { return object_record(value); }
+    static Value fresh() { return std::monostate{}; }
+};
+
+using Stream = Object;
+
+// A result the managed side builds as a Python object.
+struct Finished {
+    using Ret = PyObj*;
+    static Ret out(const Value& value) { return value_to_python(value); }
+    static Value fresh() { return std::monostate{}; }
+};
+
+// ---------------------------------------------------------------- entries
+
+template <Lit Cls, Lit Name, class Impl>
+struct Guarded;
+
+template <Lit Cls, Lit Name, class R, class... A>
+struct Guarded<Cls, Name, R (*)(A...)> {
+    template <R (*Impl)(A...)>
+    static R call(A... args) {
+        try {
+            check_entry(Cls.text, Name.text);
+            return Impl(args...);
+        } catch (const ManagedException& error) {
+            raise(error);
+        } catch (const std::exception& error) {
+            raise({"System.InvalidOperationException", error.what()});
+        }
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+};
+
+template <Lit Cls, Lit Name, auto Impl>
+void add(AssemblyRegistry* registry) {
+    registry->add(Cls.text, Name.text,
+                  reinterpret_cast<void*>(&Guarded<Cls, Name, decltype(Impl)>::template call<Impl>));
+}
+
+template <class... A>
+void log_arguments(const typename A::Arg&... args) {
+    if (!log_enabled()) return;
+    std::string text;
+    ((text += (text.empty() ? "" : ", ") + show(A::in(args))), ...);
+    log_args(text);
+}
+
+template <Lit TypeName, class... A>
+struct Ctor {
+    static void* call(typename A::Arg... args) {
+        log_arguments<A...>(args...);
+        return new_handle(make_object(require_type(TypeName.text)));
+    }
+};
+
+template <class R, class... A>
+struct Call {
+    static typename R::Ret call(void* self, typename A::Arg... args) {
+        self_of(self);
+        log_arguments<A...>(args...);
+        if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
+    }
+};
+
+template <class R, class... A>
+struct StaticCall {
+    static typename R::Ret call(typename A::Arg... args) {
+        log_arguments<A...>(args...);
+        if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
+    }
+};
+
+template <Lit Field, class R>
+struct Get {
+    static typename R::Ret call(void* self) {
+        ObjectRef object = self_of(self);
+        auto it = object->fields.find(Field.text);
+        if (it == object->fields.end()) it = object->fields.emplace(Field.text, R::fresh()).first;
+        return R::out(it->second);
+    }
+};
+
+template <Lit Field, class A>
+struct Set {
+    static void call(void* self, typename A::Arg value) {
+        ObjectRef object = self_of(self);
+        Value stored = A::in(value);
+        log_arguments<A>(value);
+        object->fields[Field.text] = std::move(stored);
+    }
+};
+
+template <Lit Field, class R>
+struct StaticGet {
+    static typename R::Ret call() {
+        auto& fields = static_fields();
+        auto it = fields.find(Field.text);
+        if (it == fields.end()) it = fields.emplace(Field.text, R::fresh()).first;
+        return R::out(it->second);
+    }
+};
+
+template <Lit Field, class A>
+struct StaticSet {
+    static void call(typename A::Arg value) { static_fields()[Field.text] = A::in(value); }
+};
+
+template <class R>
+struct GetItem {
+    static int32_t call(void* self, int32_t index, typename R::Ret* out) {
+        ObjectRef object = self_of(self);
+        if (index < 0 || static_cast<size_t>(index) >= object->items.size()) return 2;
+        *out = R::out(object->items[static_cast<size_t>(index)]);
+        return 0;
+    }
+};
+
+template <class A>
+struct SetItem {
+    static int32_t call(void* self, int32_t index, typename A::Arg value) {
+        ObjectRef object = self_of(self);
+        if (index < 0 || static_cast<size_t>(index) >= object->items.size()) return 2;
+        object->items[static_cast<size_t>(index)] = A::in(value);
+        return 0;
+    }
+};
+
+// The type operations of a class, an enumeration and an enumerator.
+int32_t class_type_of(const char* type, void** out);
+int32_t class_cast_to(const char* type, const VariantArg* source, void** out);
+int32_t class_cast_as(const char* type, void* source, void** out);
+int32_t class_reinterpret(void* source, void** out);
+int32_t class_is_assignable(const char* type, void* source);
+int32_t variant_is_assignable(const char* type, const VariantArg* source);
+int32_t enum_cast(const char* type, const VariantArg* source, int32_t* out);
+int32_t enum_as_object(const char* type, int32_t value, void** out);
+int32_t get_enumerator(void* self, VariantArg* out);
+
+template <Lit TypeName>
+struct Ops {
+    static int32_t type_of(void** out) { return class_type_of(TypeName.text, out); }
+    static int32_t cast_to(const VariantArg* source, void** out) { return class_cast_to(TypeName.text, source, out); }
+    static int32_t cast_as(void* source, void** out) { return class_cast_as(TypeName.text, source, out); }
+    static int32_t cast_as_variant(const VariantArg* source, void** out) {
+        return class_cast_to(TypeName.text, source, out);
+    }
+    static int32_t reinterpret(void* source, void** out) { return class_reinterpret(source, out); }
+    static int32_t is_assignable(void* source) { return class_is_assignable(TypeName.text, source); }
+    static int32_t is_assignable_variant(const VariantArg* source) {
+        return variant_is_assignable(TypeName.text, source);
+    }
+    static int32_t enum_cast_to(const VariantArg* source, int32_t* out) { return enum_cast(TypeName.text, source, out); }
+    static int32_t enum_cast_as(void* source, int32_t* out) {
+        VariantArg record{0, source};
+        return enum_cast(TypeName.text, &record, out);
+    }
+    static int32_t enum_reinterpret(void* source, int32_t* out) {
+        VariantArg record{0, source};
+        enum_cast(TypeName.text, &record, out);
+        return 1;
+    }
+    static int32_t as_uni_enum(int32_t value, void** out) { return enum_as_object(TypeName.text, value, out); }
+    static int32_t enum_get_type(int32_t, void** out) { return class_type_of(TypeName.text, out); }
+};
+
+template <Lit Cls, Lit TypeName>
+void class_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::cast_to>(r);
+    add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
+    add<Cls, "btp_CastAs", &O::cast_as>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+}
+
+template <Lit Cls, Lit TypeName>
+void static_class_ops(AssemblyRegistry* r) {
+    add<Cls, "btp_TypeOf", &Ops<TypeName>::type_of>(r);
+}
+
+template <Lit Cls, Lit TypeName>
+void enum_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::enum_cast_to>(r);
+    add<Cls, "btp_ReInterpretObj", &O::enum_reinterpret>(r);
+    add<Cls, "btp_AsUniEnum", &O::as_uni_enum>(r);
+    add<Cls, "btp_CastAs", &O::enum_cast_as>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+    add<Cls, "btp_GetType", &O::enum_get_type>(r);
+}
+
+template <class R>
+struct MoveNext {
+    static int32_t call(void* handle, typename R::Ret* out) {
+        ObjectRef enumerator = self_of(handle);
+        if (!enumerator->source) throw_managed("System.InvalidOperationException", "not an enumerator");
+        if (enumerator->position >= enumerator->source->items.size()) return 1;
+        *out = R::out(enumerator->source->items[enumerator->position++]);
+        return 0;
+    }
+};
+
+// The enumerable and enumerator classes of one element id.
+template <Lit Able, Lit Iter, class R>
+void generic_iteration(AssemblyRegistry* r) {
+    using O = Ops<"Tazvel.Reference.Enumerator">;
+    add<Able, "GetEnumerator", &get_enumerator>(r);
+    add<Iter, "MoveNext", &MoveNext<R>::call>(r);
+    add<Iter, "btp_TypeOf", &O::type_of>(r);
+    add<Iter, "btp_CastTo", &O::cast_to>(r);
+    add<Iter, "btp_CastAs", &O::cast_as_variant>(r);
+    add<Iter, "btp_IsAssignable", &O::is_assignable_variant>(r);
+}
+
+void define_class(const char* name, const char* base);
+void define_enum(const char* name);
+
+}  // namespace tzrk

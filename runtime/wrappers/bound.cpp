@@ -1,0 +1,91 @@
+#include "bound.h"
+
+#include "../convert/errors.h"
+#include "descriptors.h"
+
+namespace tzb {
+
+int fn_refuse_deletion(PyObject* self, const char* property) {
+    PyErr_Format(PyExc_AttributeError, "'%.100s' object does not support deletion of '%s' property",
+                 Py_TYPE(self)->tp_name, property);
+    return -1;
+}
+
+int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields) {
+    for (PyGetSetDef* field = fields; field->name != nullptr; ++field) {
+        PyObject* descriptor = PyShDescr_NewStaticField(type, field);
+        int stored = descriptor != nullptr ? PyDict_SetItemString(type->tp_dict, field->name, descriptor) : -1;
+        Py_XDECREF(descriptor);
+        if (stored < 0) {
+            PyShlErr_TypeInitializationInternalError(kInitStaticMember, type->tp_name, field->name);
+            return -1;
+        }
+    }
+    PyType_Modified(type);
+    return 0;
+}
+
+OverloadErrors::~OverloadErrors() {
+    for (size_t i = 0; i < kept_; ++i) Py_XDECREF(errors_[i]);
+}
+
+void OverloadErrors::keep() {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    if (kept_ < kMaximum)
+        errors_[kept_++] = value;
+    else
+        Py_XDECREF(value);
+}
+
+PyObject* OverloadErrors::raise_all() {
+    PyObject* texts = PyList_New(static_cast<Py_ssize_t>(kept_));
+    if (texts == nullptr) return nullptr;
+    for (size_t i = 0; i < kept_; ++i) {
+        PyObject* text = errors_[i] != nullptr ? PyObject_Str(errors_[i]) : PyUnicode_FromString("");
+        if (text == nullptr) {
+            Py_DECREF(texts);
+            return nullptr;
+        }
+        PyList_SET_ITEM(texts, static_cast<Py_ssize_t>(i), text);
+    }
+    PyErr_SetObject(PyExc_TypeError, texts);
+    Py_DECREF(texts);
+    return nullptr;
+}
+
+void fn_store_constructed_handle(PyObject* self, void* handle) {
+    auto* sealed = reinterpret_cast<PySealTpObject*>(self);
+    if (sealed->handle != nullptr && sealed->handle != handle) PyShWrp_FreeGcHandlePtr(sealed->handle);
+    sealed->handle = handle;
+}
+
+PyTypeObject fn_bound_class_type(const char* name, PyTypeObject* base, newfunc creation, initproc construction,
+                                 PyMethodDef* methods, PyGetSetDef* properties, getiterfunc iteration,
+                                 PySequenceMethods* sequence) {
+    PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(PySealTpObject);
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_repr = wrapClrObject_tp_str;
+    type.tp_hash = wrapClrObject_tp_hash;
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;
+    type.tp_iter = iteration;
+    type.tp_as_sequence = sequence;
+    type.tp_methods = methods;
+    type.tp_getset = properties;
+    type.tp_base = base;
+    type.tp_init = construction != nullptr ? construction : wrapClrObject_tp_init_fault;
+    type.tp_new = creation;
+    return type;
+}
+
+PyObject* fn_static_class_no_cast(PyObject*, PyObject*) { return PyShCastOpResult_New(0, nullptr); }
+
+PyObject* fn_static_class_not_assignable(PyObject*, PyObject*) { Py_RETURN_FALSE; }
+
+}  // namespace tzb

@@ -1,0 +1,390 @@
+// The members of bound classes, told once as templates over the class's
+// ClassSpec (its type, host, validity state and type-operation slots), the
+// entry's slot and the value kinds of kinds.h. Generated code is one
+// template instantiation per member.
+#pragma once
+
+#include <Python.h>
+
+#include <array>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "enums.h"
+#include "kinds.h"
+#include "protocol_support.h"
+
+using ClassSpec = ProtocolSpec;
+
+namespace tzb {
+
+// ------------------------------------------------------------ value kinds
+
+// An enumeration: members of its class (or a subclass) only; results are
+// the class called with the value.
+template <const EnumSpec& E>
+struct Enum {
+    using Local = int32_t;
+    using Native = int32_t;
+    static constexpr Local initial() { return 0; }
+    static int convert_fn(PyObject* value, int32_t* out) { return fn_enum_argument(*E.type, E.name, value, out); }
+    static constexpr tzk::Converter convert = tzk::converter<int32_t, convert_fn>();
+    static Native pass(Local& local) { return local; }
+    static void release(Local&) {}
+    using Result = int32_t;
+    static PyObject* wrap(Result value) { return fn_enum_member(*E.type, value); }
+};
+
+// A bound class: None, an instance of the class (or a derived one), or a
+// bound object the class's host accepts; results wrap in the declared class.
+template <const ClassSpec& P>
+int class_argument(PyObject* value, void** out) {
+    if (value == Py_None) {
+        *out = nullptr;
+        return 1;
+    }
+    if (PyObject_TypeCheck(value, P.type)) {
+        *out = fn_handle_of(value);
+        return 1;
+    }
+    void* handle = nullptr;
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle)) {
+        if (protocol_invalidate<P>()) return 0;
+        int32_t assignable = P.host().template entry<ClassIsAssignableFn>(P.is_assignable)(handle);
+        if (PyErr_Occurred()) return 0;
+        if (assignable) {
+            *out = handle;
+            return 1;
+        }
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", P.interface_name, Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+template <const ClassSpec& P>
+struct Class {
+    using Local = void*;
+    using Native = void*;
+    static constexpr Local initial() { return nullptr; }
+    static constexpr tzk::Converter convert = tzk::converter<void*, class_argument<P>>();
+    static Native pass(Local& local) { return local; }
+    static void release(Local&) {}
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return fn_conv_clr_sealtp_to_py_sealtp(handle, P.type); }
+};
+
+// ------------------------------------------------------ argument parsing
+
+template <size_t N>
+struct Format {
+    static constexpr auto make() {
+        std::array<char, 2 * N + 1> text{};
+        for (size_t i = 0; i < N; ++i) {
+            text[2 * i] = 'O';
+            text[2 * i + 1] = '&';
+        }
+        return text;
+    }
+    static constexpr std::array<char, 2 * N + 1> text = make();
+};
+
+// The converted arguments of one call, released whatever happened.
+template <class... A>
+struct Arguments {
+    std::tuple<typename A::Local...> locals{A::initial()...};
+
+    Arguments() = default;
+    Arguments(const Arguments&) = delete;
+    ~Arguments() { release(std::index_sequence_for<A...>{}); }
+
+    // Through the interpreter's parser: one "O&" per parameter, every
+    // parameter required, positional or by keyword.
+    bool parse(PyObject* args, PyObject* kwargs, const char* const* keywords) {
+        return parse_with(args, kwargs, const_cast<char**>(keywords), std::index_sequence_for<A...>{});
+    }
+
+    template <class F, class... Prefix>
+    decltype(auto) call(F entry, Prefix... prefix) {
+        return call_with(entry, std::index_sequence_for<A...>{}, prefix...);
+    }
+
+private:
+    template <size_t... I>
+    bool parse_with(PyObject* args, PyObject* kwargs, char** keywords, std::index_sequence<I...>) {
+        return std::apply(
+                   [&](auto... items) {
+                       return PyArg_ParseTupleAndKeywords(args, kwargs, Format<sizeof...(A)>::text.data(), keywords,
+                                                          items...);
+                   },
+                   std::tuple_cat(std::make_tuple(A::convert, static_cast<void*>(&std::get<I>(locals)))...)) != 0;
+    }
+    template <class F, size_t... I, class... Prefix>
+    decltype(auto) call_with(F entry, std::index_sequence<I...>, Prefix... prefix) {
+        return entry(prefix..., A::pass(std::get<I>(locals))...);
+    }
+    template <size_t... I>
+    void release(std::index_sequence<I...>) {
+        (A::release(std::get<I>(locals)), ...);
+    }
+};
+
+// The Python object of an entry's result, or null when the call failed.
+template <class R, class F>
+PyObject* finish(F call) {
+    if constexpr (std::is_void_v<typename R::Result>) {
+        call();
+        if (PyErr_Occurred()) return nullptr;
+        Py_RETURN_NONE;
+    } else {
+        typename R::Result result = call();
+        if (PyErr_Occurred()) {
+            tzk::discard<R>(result);
+            return nullptr;
+        }
+        return R::wrap(result);
+    }
+}
+
+template <const ClassSpec& P, class F>
+F entry_of(int slot) {
+    return P.host().template entry<F>(static_cast<size_t>(slot));
+}
+
+// ------------------------------------------------------------- properties
+
+template <const ClassSpec& P, int Slot, class R>
+PyObject* getter(PyObject* self, void*) {
+    auto entry = entry_of<P, typename R::Result (*)(void*)>(Slot);
+    return finish<R>([&] { return entry(fn_handle_of(self)); });
+}
+
+// Converts value for a setter; the local is released on destruction.
+template <class A>
+struct SetterValue {
+    typename A::Local local = A::initial();
+    SetterValue() = default;
+    SetterValue(const SetterValue&) = delete;
+    ~SetterValue() { A::release(local); }
+    bool convert(PyObject* value) { return A::convert(value, &local) == 1; }
+};
+
+int fn_refuse_deletion(PyObject* self, const char* property);
+
+// closure: the property's Python name, for the deletion message.
+template <const ClassSpec& P, int Slot, class A>
+int setter(PyObject* self, PyObject* value, void* closure) {
+    if (value == nullptr) return fn_refuse_deletion(self, static_cast<const char*>(closure));
+    SetterValue<A> converted;
+    if (!converted.convert(value)) return -1;
+    entry_of<P, void (*)(void*, typename A::Native)>(Slot)(fn_handle_of(self), A::pass(converted.local));
+    return PyErr_Occurred() ? -1 : 0;
+}
+
+// Static properties: class attributes read through a static-field
+// descriptor; writable ones also get a set_<name> static method.
+template <const ClassSpec& P, int Slot, class R>
+PyObject* static_getter(PyObject*, void*) {
+    if (protocol_invalidate<P>()) return nullptr;
+    auto entry = entry_of<P, typename R::Result (*)()>(Slot);
+    return finish<R>([&] { return entry(); });
+}
+
+template <const ClassSpec& P, int Slot, class A>
+PyObject* static_setter(PyObject*, PyObject* value) {
+    if (protocol_invalidate<P>()) return nullptr;
+    SetterValue<A> converted;
+    if (!converted.convert(value)) return nullptr;
+    entry_of<P, void (*)(typename A::Native)>(Slot)(A::pass(converted.local));
+    if (PyErr_Occurred()) return nullptr;
+    Py_RETURN_NONE;
+}
+
+// Installs a type's static fields in its dictionary; -1 (ImportError -1020
+// naming the type and the field) when one cannot be made or stored.
+int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields);
+
+// ---------------------------------------------------------------- methods
+
+template <const ClassSpec& P, int Slot, class R>
+PyObject* method_noargs(PyObject* self, PyObject*) {
+    auto entry = entry_of<P, typename R::Result (*)(void*)>(Slot);
+    return finish<R>([&] { return entry(fn_handle_of(self)); });
+}
+
+// One signature of a method. attempt() gives false when the arguments do
+// not parse (the parser's error pending), true otherwise with the call's
+// result (null on failure).
+template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
+struct Overload {
+    static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+        Arguments<A...> arguments;
+        if (!arguments.parse(args, kwargs, Keywords)) return false;
+        auto entry = entry_of<P, typename R::Result (*)(void*, typename A::Native...)>(Slot);
+        *result = finish<R>([&] { return arguments.call(entry, fn_handle_of(self)); });
+        return true;
+    }
+};
+
+template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
+struct StaticOverload {
+    static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
+        Arguments<A...> arguments;
+        if (!arguments.parse(args, kwargs, Keywords)) return false;
+        auto entry = entry_of<P, typename R::Result (*)(typename A::Native...)>(Slot);
+        *result = finish<R>([&] { return arguments.call(entry); });
+        return true;
+    }
+};
+
+template <class O>
+PyObject* single(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* result = nullptr;
+    if (!O::attempt(self, args, kwargs, &result)) return nullptr;
+    return result;
+}
+
+// Keeps the error value of every overload that did not parse; raises the
+// list of their texts when none did.
+class OverloadErrors {
+public:
+    OverloadErrors() = default;
+    OverloadErrors(const OverloadErrors&) = delete;
+    ~OverloadErrors();
+    void keep();
+    PyObject* raise_all();
+
+private:
+    static constexpr size_t kMaximum = 32;
+    size_t kept_ = 0;
+    PyObject* errors_[kMaximum] = {};
+};
+
+template <class... O>
+PyObject* dispatch(PyObject* self, PyObject* args, PyObject* kwargs) {
+    static_assert(sizeof...(O) >= 1 && sizeof...(O) <= 32, "overload count");
+    OverloadErrors errors;
+    PyObject* result = nullptr;
+    bool called = ((O::attempt(self, args, kwargs, &result) || (errors.keep(), false)) || ...);
+    if (called) return result;
+    return errors.raise_all();
+}
+
+// Static methods run the class's validity check before parsing.
+template <const ClassSpec& P, class... O>
+PyObject* static_method(PyObject*, PyObject* args, PyObject* kwargs) {
+    if (protocol_invalidate<P>()) return nullptr;
+    if constexpr (sizeof...(O) == 1)
+        return single<O...>(nullptr, args, kwargs);
+    else
+        return dispatch<O...>(nullptr, args, kwargs);
+}
+
+template <class... O>
+PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
+    if constexpr (sizeof...(O) == 1)
+        return single<O...>(self, args, kwargs);
+    else
+        return dispatch<O...>(self, args, kwargs);
+}
+
+// ------------------------------------------------------------ construction
+
+// Stores a constructor's handle (also when the call raised), releasing the
+// handle an earlier construction of the same object stored.
+void fn_store_constructed_handle(PyObject* self, void* handle);
+
+template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>
+struct Constructor {
+    static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+        Arguments<A...> arguments;
+        if (!arguments.parse(args, kwargs, Keywords)) return false;
+        void* handle = arguments.call(entry_of<P, void* (*)(typename A::Native...)>(Slot));
+        fn_store_constructed_handle(self, handle);
+        *result = PyErr_Occurred() ? nullptr : Py_NewRef(Py_None);
+        return true;
+    }
+};
+
+template <class... C>
+int construct(PyObject* self, PyObject* args, PyObject* kwargs) {
+    PyObject* result = method<C...>(self, args, kwargs);
+    if (result == nullptr) return -1;
+    Py_DECREF(result);
+    return 0;
+}
+
+// ------------------------------------------------------------ item access
+
+template <const ClassSpec& P, int Slot, class Element>
+PyObject* sq_item(PyObject* self, Py_ssize_t index) {
+    if (fn_out_of_int32(index)) return nullptr;
+    typename Element::Result item{};
+    using Fn = int32_t (*)(void*, int32_t, typename Element::Result*);
+    int32_t code = entry_of<P, Fn>(Slot)(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    if (code == 0 && !PyErr_Occurred()) return Element::wrap(item);
+    tzk::discard<Element>(item);
+    if (code == 2 && !PyErr_Occurred()) PyErr_SetString(PyExc_IndexError, "list index out of range");
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_SystemError, "the managed indexer failed (%d)", static_cast<int>(code));
+    return nullptr;
+}
+
+template <const ClassSpec& P, int Slot, class Element>
+int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
+    if (value == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "the collection does not support item deletion");
+        return -1;
+    }
+    if (fn_out_of_int32(index)) return -1;
+    SetterValue<Element> converted;
+    if (!converted.convert(value)) return -1;
+    using Fn = int32_t (*)(void*, int32_t, typename Element::Native);
+    int32_t code = entry_of<P, Fn>(Slot)(fn_handle_of(self), static_cast<int32_t>(index),
+                                         Element::pass(converted.local));
+    if (PyErr_Occurred()) return -1;
+    if (code == 0) return 0;
+    if (code == 2)
+        PyErr_SetString(PyExc_IndexError, "list assignment index out of range");
+    else
+        PyErr_Format(PyExc_SystemError, "the managed indexer failed (%d)", static_cast<int>(code));
+    return -1;
+}
+
+// ----------------------------------------------------------- type objects
+
+// The static type object of a bound class: a sealed record of kind 0 with
+// the base slots; the generated code fills creation, construction,
+// iteration, item access, methods and properties.
+PyTypeObject fn_bound_class_type(const char* name, PyTypeObject* base, newfunc creation, initproc construction,
+                                 PyMethodDef* methods, PyGetSetDef* properties, getiterfunc iteration,
+                                 PySequenceMethods* sequence);
+
+// Static classes answer the cast helpers without the managed side, except
+// _type_of.
+PyObject* fn_static_class_no_cast(PyObject*, PyObject*);
+PyObject* fn_static_class_not_assignable(PyObject*, PyObject*);
+
+// The helper methods of a bound class, after its own methods.
+#define TZ_BOUND_CLASS_HELPER_METHODS(spec)                                                               \
+    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_reinterpret_obj", class_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},                \
+        {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
+        {"_is_assignable", class_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                    \
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+#define TZ_STATIC_CLASS_HELPER_METHODS(spec)                                                              \
+    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
+        {"_cast_to", tzb::fn_static_class_no_cast, METH_O | METH_STATIC, nullptr},                       \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
+        {"_cast_as", tzb::fn_static_class_no_cast, METH_O | METH_STATIC, nullptr},                       \
+        {"_is_assignable", tzb::fn_static_class_not_assignable, METH_O | METH_STATIC, nullptr},          \
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+}  // namespace tzb

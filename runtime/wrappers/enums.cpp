@@ -1,0 +1,182 @@
+#include "enums.h"
+
+#include "../convert/errors.h"
+#include "../convert/identifiers.h"
+#include "../convert/imports.h"
+#include "../convert/scalar.h"
+#include "../convert/tolmu.h"
+#include "../host/bridge.h"
+#include "foreign.h"
+
+const char* const kEnumEntries[kEnumEntryCount] = {
+    "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs", "btp_IsAssignable", "btp_GetType",
+};
+
+PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers) {
+    PyObject* pairs = PyTuple_New(static_cast<Py_ssize_t>(spec.count));
+    if (pairs == nullptr) return nullptr;
+    for (size_t i = 0; i < spec.count; ++i) {
+        PyObject* pair = Py_BuildValue("(NN)", PyUnicode_FromString(spec.members[i].name),
+                                       PyLong_FromLong(spec.members[i].value));
+        if (pair == nullptr) {
+            Py_DECREF(pairs);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(pairs, static_cast<Py_ssize_t>(i), pair);
+    }
+    PyObject* base =
+        PyShImport_ImportType(PyWrpIdModuleName_Enum, spec.flag ? PyWrpIdTypeName_IntFlag : PyWrpIdTypeName_IntEnum);
+    if (base == nullptr) {
+        Py_DECREF(pairs);
+        return nullptr;
+    }
+    PyObject* name = PyUnicode_FromString(spec.name);
+    PyObject* cls = name != nullptr ? PyObject_CallFunctionObjArgs(base, name, pairs, nullptr) : nullptr;
+    Py_XDECREF(name);
+    Py_DECREF(pairs);
+    Py_DECREF(base);
+    if (cls == nullptr) return nullptr;
+
+    PyTypeObject* type = reinterpret_cast<PyTypeObject*>(cls);
+    for (PyMethodDef* helper = helpers; helper->ml_name != nullptr; ++helper) {
+        bool class_method = (helper->ml_flags & (METH_STATIC | METH_CLASS)) != 0;
+        PyObject* descriptor = class_method ? PyDescr_NewClassMethod(type, helper) : PyDescr_NewMethod(type, helper);
+        if (descriptor == nullptr) {
+            Py_DECREF(cls);
+            return nullptr;
+        }
+        int stored = PyDict_SetItemString(type->tp_dict, helper->ml_name, descriptor);
+        Py_DECREF(descriptor);
+        if (stored < 0) {
+            PyShlErr_TypeInitializationInternalError(kInitStaticMember, spec.name, helper->ml_name);
+            Py_DECREF(cls);
+            return nullptr;
+        }
+    }
+    PyType_Modified(type);
+    return cls;
+}
+
+PyObject* fn_enum_member(PyTypeObject* type, int32_t value) {
+    PyObject* number = PyLong_FromLong(value);
+    if (number == nullptr) return nullptr;
+    PyObject* member = PyObject_CallOneArg(reinterpret_cast<PyObject*>(type), number);
+    Py_DECREF(number);
+    return member;
+}
+
+int fn_enum_argument(PyTypeObject* type, const char* name, PyObject* value, int32_t* out) {
+    if (type == nullptr || !PyObject_TypeCheck(value, type)) {
+        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", name, Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    long number = PyLong_AsLong(value);
+    if (number == -1 && PyErr_Occurred()) return 0;
+    *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(number)));
+    return 1;
+}
+
+namespace tzenum {
+
+namespace {
+
+PyObject* empty_cast() { return PyShCastOpResult_New(0, nullptr); }
+
+// The cast result of a status and the value the managed side wrote.
+// A managed failure wins over whatever status came with it.
+PyObject* cast_result(PyTypeObject* type, int32_t status, int32_t value) {
+    if (PyErr_Occurred()) return nullptr;
+    if (status == 0) return empty_cast();
+    PyObject* member = fn_enum_member(type, value);
+    if (member == nullptr) return nullptr;
+    PyObject* result = PyShCastOpResult_New(status, member);
+    Py_DECREF(member);
+    return result;
+}
+
+// A handle out of an entry; a pending managed failure releases it.
+PyObject* handle_result(void* handle, PyObject* (*wrap)(void*)) {
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    return wrap(handle);
+}
+
+bool member_value(PyObject* member, int32_t* value) {
+    long number = PyLong_AsLong(member);
+    if (number == -1 && PyErr_Occurred()) return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(number)));
+    return true;
+}
+
+}  // namespace
+
+PyObject* type_of(const HostBase& host) {
+    void* handle = nullptr;
+    host.entry<TypeOfFn>(kEnumTypeOf)(&handle);
+    return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Type);
+}
+
+PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source) {
+    VariantArg record{0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_handle(source, &record)) return empty_cast();
+    int32_t value = 0;
+    int32_t status = host.entry<CastToFn>(kEnumCastTo)(&record, &value);
+    return cast_result(type, status, value);
+}
+
+PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source) {
+    void* handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return empty_cast();
+    int32_t value = 0;
+    int32_t status = host.entry<HandleToValueFn>(kEnumCastAs)(handle, &value);
+    return cast_result(type, status, value);
+}
+
+PyObject* reinterpret_obj(const HostBase& host, PyTypeObject* type, PyObject* source) {
+    void* handle = nullptr;
+    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(source, &handle)) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
+                     Py_TYPE(source)->tp_name);
+        return nullptr;
+    }
+    int32_t value = 0;
+    host.entry<HandleToValueFn>(kEnumReInterpretObj)(handle, &value);
+    if (PyErr_Occurred()) return nullptr;
+    return fn_enum_member(type, value);
+}
+
+PyObject* as_uni_enum(const HostBase& host, PyObject* member) {
+    int32_t value = 0;
+    if (!member_value(member, &value)) return nullptr;
+    void* handle = nullptr;
+    host.entry<ValueToHandleFn>(kEnumAsUniEnum)(value, &handle);
+    return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Enum);
+}
+
+PyObject* get_type(const HostBase& host, PyTypeObject*, PyObject* member) {
+    int32_t value = 0;
+    if (!member_value(member, &value)) return nullptr;
+    void* handle = nullptr;
+    host.entry<ValueToHandleFn>(kEnumGetType)(value, &handle);
+    return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Type);
+}
+
+PyObject* is_assignable(const HostBase& host, PyObject* source) {
+    void* handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) Py_RETURN_FALSE;
+    int32_t assignable = host.entry<IsAssignableFn>(kEnumIsAssignable)(handle);
+    if (PyErr_Occurred()) return nullptr;
+    return PyBool_FromLong(assignable != 0);
+}
+
+PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls) {
+    if (cls == reinterpret_cast<PyObject*>(type)) return Py_NewRef(Py_Ellipsis);
+    Py_RETURN_FALSE;
+}
+
+PyObject* cast_from(PyObject*, PyObject*) { return empty_cast(); }
+
+}  // namespace tzenum

@@ -1,0 +1,145 @@
+// Bound enumerations: Python enum.IntEnum / enum.IntFlag classes built at
+// module start-up, their host (seven type operations), validity state,
+// nine helper methods and the converters both ways. Each enumeration is
+// described once by an EnumSpec; everything else is a template over it.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../convert/records.h"
+#include "host.h"
+
+struct EnumMember {
+    const char* name;
+    int32_t value;
+};
+
+struct EnumSpec {
+    const char* name;       // simple name, also the class name
+    const char* full_name;  // module path and name, for registration errors
+    PyTypeObject** type;    // the class, set at registration (borrowed)
+    const HostBase& (*host)();
+    const PyHostState& (*state)();
+    const EnumMember* members;
+    size_t count;
+    bool flag;  // enum.IntFlag rather than enum.IntEnum
+};
+
+// The seven entries every enumeration host binds, in binding order.
+enum EnumEntry : int {
+    kEnumTypeOf,
+    kEnumCastTo,
+    kEnumReInterpretObj,
+    kEnumAsUniEnum,
+    kEnumCastAs,
+    kEnumIsAssignable,
+    kEnumGetType,
+    kEnumEntryCount
+};
+extern const char* const kEnumEntries[kEnumEntryCount];
+
+// Creates the class from the members and installs the nine helper records.
+PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers);
+
+// A member for a managed value: the class called with a temporary int.
+PyObject* fn_enum_member(PyTypeObject* type, int32_t value);
+
+// Argument conversion: a member of the class (or of a subclass) only.
+int fn_enum_argument(PyTypeObject* type, const char* name, PyObject* value, int32_t* out);
+
+namespace tzenum {
+
+using TypeOfFn = int32_t (*)(void**);
+using CastToFn = int32_t (*)(const VariantArg*, int32_t*);
+using HandleToValueFn = int32_t (*)(void*, int32_t*);
+using ValueToHandleFn = int32_t (*)(int32_t, void**);
+using IsAssignableFn = int32_t (*)(void*);
+
+PyObject* type_of(const HostBase& host);
+PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source);
+PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source);
+PyObject* reinterpret_obj(const HostBase& host, PyTypeObject* type, PyObject* source);
+PyObject* as_uni_enum(const HostBase& host, PyObject* member);
+PyObject* get_type(const HostBase& host, PyTypeObject* type, PyObject* member);
+PyObject* is_assignable(const HostBase& host, PyObject* source);
+PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls);
+
+template <const EnumSpec& E>
+bool invalidate() {
+    return fn_raise_if_invalid(E.state());
+}
+
+template <const EnumSpec& E>
+PyObject* m_type_of(PyObject*, PyObject*) {
+    return invalidate<E>() ? nullptr : type_of(E.host());
+}
+template <const EnumSpec& E>
+PyObject* m_cast_to(PyObject*, PyObject* source) {
+    return invalidate<E>() ? nullptr : cast_to(E.host(), *E.type, source);
+}
+template <const EnumSpec& E>
+PyObject* m_reinterpret_obj(PyObject*, PyObject* source) {
+    return invalidate<E>() ? nullptr : reinterpret_obj(E.host(), *E.type, source);
+}
+template <const EnumSpec& E>
+PyObject* m_as_uni_enum(PyObject* member, PyObject*) {
+    return invalidate<E>() ? nullptr : as_uni_enum(E.host(), member);
+}
+template <const EnumSpec& E>
+PyObject* m_cast_as(PyObject*, PyObject* source) {
+    return invalidate<E>() ? nullptr : cast_as(E.host(), *E.type, source);
+}
+template <const EnumSpec& E>
+PyObject* m_is_assignable(PyObject*, PyObject* source) {
+    return invalidate<E>() ? nullptr : is_assignable(E.host(), source);
+}
+template <const EnumSpec& E>
+PyObject* m_get_type(PyObject* member, PyObject*) {
+    if (Py_TYPE(member) != *E.type) {
+        PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
+        return nullptr;
+    }
+    return invalidate<E>() ? nullptr : get_type(E.host(), *E.type, member);
+}
+template <const EnumSpec& E>
+PyObject* m_velqoru_asserttp(PyObject* cls, PyObject*) {
+    return velqoru_asserttp(*E.type, cls);
+}
+
+PyObject* cast_from(PyObject*, PyObject*);
+
+// The creator of an enumeration (module start-up calls it once).
+template <const EnumSpec& E>
+PyObject* create() {
+    static PyMethodDef helpers[] = {
+        {"_type_of", m_type_of<E>, METH_NOARGS | METH_STATIC, nullptr},
+        {"_cast_to", m_cast_to<E>, METH_O | METH_STATIC, nullptr},
+        {"_cast_from", cast_from, METH_O, nullptr},
+        {"_reinterpret_obj", m_reinterpret_obj<E>, METH_O | METH_STATIC, nullptr},
+        {"_as_uni_enum", m_as_uni_enum<E>, METH_NOARGS, nullptr},
+        {"_cast_as", m_cast_as<E>, METH_O | METH_STATIC, nullptr},
+        {"_is_assignable", m_is_assignable<E>, METH_O | METH_STATIC, nullptr},
+        {"get_type", m_get_type<E>, METH_NOARGS, nullptr},
+        {"_velqoru_asserttp", m_velqoru_asserttp<E>, METH_NOARGS | METH_CLASS, nullptr},
+        {nullptr, nullptr, 0, nullptr},
+    };
+    return fn_create_enum(E, helpers);
+}
+
+// The host and validity state of an enumeration: its own host only.
+template <const char* Class>
+const HostBase& host() {
+    static const Host<kEnumEntryCount> instance(Class, kEnumEntries);
+    return instance;
+}
+
+template <const HostBase& (*H)()>
+const PyHostState& own_state() {
+    static const PyHostState state = fn_build_host_state(H());
+    return state;
+}
+
+}  // namespace tzenum

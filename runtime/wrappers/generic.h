@@ -1,0 +1,118 @@
+// Generic collections of one element type (named by its element id): the
+// enumerable host behind the iteration slot of bound collections, the
+// enumerator host with its Python iterator type _IterWrapper_<id>, and the
+// array hosts with their wrapper types. Per element id the generated code
+// names the managed classes and the element kind; the rest is here.
+#pragma once
+
+#include <Python.h>
+
+#include <string>
+
+#include "bound.h"
+#include "protocols.h"
+
+namespace tzg {
+
+extern const char* const kIterableEntries[1];  // GetEnumerator
+extern const char* const kIterEntries[5];      // MoveNext, btp_TypeOf, btp_CastTo, btp_CastAs, btp_IsAssignable
+extern const char* const kAssignableEntries[1];  // btp_IsAssignable (input-only hosts)
+
+template <const char* Class, size_t N, const char* const (&Entries)[N]>
+const HostBase& host() {
+    static const Host<N> instance(Class, Entries);
+    return instance;
+}
+
+template <const char* Class>
+const HostBase& iterable_host() {
+    return host<Class, 1, kIterableEntries>();
+}
+
+template <const char* Class>
+const HostBase& iter_host() {
+    return host<Class, 5, kIterEntries>();
+}
+
+template <const char* Class>
+const HostBase& assignable_host() {
+    return host<Class, 1, kAssignableEntries>();
+}
+
+// The validity export of a host alone.
+template <const HostBase& (*H)()>
+bool host_is_not_valid(std::string& message) {
+    const HostBase& instance = H();
+    if (instance.is_not_valid()) message = instance.error_msg();
+    return instance.is_not_valid();
+}
+
+// An enumerator type's state: its host, then the IDisposable protocol host.
+template <const HostBase& (*H)()>
+const PyHostState& iter_state() {
+    static const PyHostState state = fn_build_host_state(H(), {wrpPye_bltp_idisposable_is_not_valid});
+    return state;
+}
+
+// A ProtocolSpec of an enumerator type: slots of its host.
+constexpr ProtocolSpec iter_spec(PyTypeObject* type, const HostBase& (*host)(), const PyHostState& (*state)()) {
+    return ProtocolSpec{type, host, state, 4, 1, 2, 3, "IEnumerator"};
+}
+
+// The iteration slot of a collection enumerating elements of one id: a new
+// enumerator from the enumerable host, wrapped in the id's iterator type.
+PyObject* fn_iterable_iter(const HostBase& host, PyObject* self, PyTypeObject* iter_type);
+
+template <const HostBase& (*H)(), PyTypeObject* IterType>
+PyObject* iterable_tp_iter(PyObject* self) {
+    return fn_iterable_iter(H(), self, IterType);
+}
+
+// next() of an enumerator: MoveNext with the element's native out-value.
+template <const ProtocolSpec& P, class Element>
+PyObject* iter_next(PyObject* self) {
+    typename Element::Result item{};
+    using Fn = int32_t (*)(void*, typename Element::Result*);
+    int32_t code = P.host().template entry<Fn>(0)(fn_handle_of(self), &item);
+    if (code == 0 && !PyErr_Occurred()) return Element::wrap(item);
+    tzk::discard<Element>(item);
+    if (PyErr_Occurred()) return nullptr;
+    if (code == 1)
+        PyErr_SetNone(PyExc_StopIteration);
+    else
+        PyErr_Format(PyExc_SystemError, "the enumerator failed (%d)", static_cast<int>(code));
+    return nullptr;
+}
+
+PyObject* fn_iter_self(PyObject* self);
+
+// The helper methods of every generic wrapper type.
+#define TZ_GENERIC_HELPER_METHODS(spec)                                                                   \
+    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
+        {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+template <const ProtocolSpec& P>
+struct IterMethods {
+    static inline PyMethodDef table[] = {
+        TZ_GENERIC_HELPER_METHODS(P),
+        {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
+        {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+// The static type object of _IterWrapper_<id>.
+PyTypeObject fn_generic_iter_type(const char* name, newfunc creation, PyMethodDef* methods, iternextfunc next);
+
+template <const ProtocolSpec& P, class Element>
+PyTypeObject iter_type(const char* name) {
+    return fn_generic_iter_type(name, protocol_tp_new<P>, IterMethods<P>::table, iter_next<P, Element>);
+}
+
+}  // namespace tzg

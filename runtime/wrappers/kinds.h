@@ -1,0 +1,304 @@
+// Value kinds: how one managed parameter or result type crosses the
+// boundary. Each kind says
+//   Local   the record an argument converter fills (with its initial value),
+//   convert the "O&" converter into Local,
+//   pass    what the entry receives for it (Native),
+//   release what must be released after the call,
+//   Result  what an entry returns for it, and wrap, which makes the Python
+//           object of a Result (consuming handles).
+// The generated members name a kind per parameter and result; the member
+// templates of bound.h do the rest.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "../convert/records.h"
+#include "../convert/scalar.h"
+#include "../convert/values.h"
+#include "../host/bridge.h"
+#include "collections.h"
+#include "foreign.h"
+#include "objects.h"
+#include "protocols.h"
+#include "streams.h"
+
+namespace tzk {
+
+using Converter = int (*)(PyObject*, void*);
+
+// The "O&" form of a typed converter.
+template <class T, int (*F)(PyObject*, T*)>
+int converter_of(PyObject* value, void* out) {
+    return F(value, static_cast<T*>(out));
+}
+
+template <class T, int (*F)(PyObject*, T*)>
+constexpr Converter converter() {
+    return &converter_of<T, F>;
+}
+
+// A kind whose native form is the converted value itself.
+template <class T, int (*Convert)(PyObject*, T*), T Initial = T{}>
+struct ByValue {
+    using Local = T;
+    using Native = T;
+    static constexpr T initial() { return Initial; }
+    static constexpr Converter convert = converter<T, Convert>();
+    static Native pass(Local& local) { return local; }
+    static void release(Local&) {}
+};
+
+// ------------------------------------------------------------ primitives
+
+struct Void {
+    using Result = void;
+};
+
+struct Bool : ByValue<int32_t, fn_conv_py_bool_to_clr_bool> {
+    using Result = int32_t;
+    static PyObject* wrap(Result value) { return PyBool_FromLong(value != 0); }
+};
+
+struct Int32 : ByValue<int32_t, fn_conv_py_long_to_clr_int32> {
+    using Result = int32_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLong(value); }
+};
+
+struct UInt32 : ByValue<uint32_t, fn_conv_py_ulong_to_clr_uint32> {
+    using Result = uint32_t;
+    static PyObject* wrap(Result value) { return PyLong_FromUnsignedLong(value); }
+};
+
+struct Int16 : ByValue<int16_t, fn_conv_py_long_to_clr_int16> {
+    using Result = int16_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLong(value); }
+};
+
+struct UInt16 : ByValue<uint16_t, fn_conv_py_ulong_to_clr_uint16> {
+    using Result = uint16_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLong(value); }
+};
+
+struct Int8 : ByValue<int8_t, fn_conv_py_long_to_clr_int8> {
+    using Result = int8_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLong(value); }
+};
+
+struct UInt8 : ByValue<uint8_t, fn_conv_py_ulong_to_clr_uint8> {
+    using Result = uint8_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLong(value); }
+};
+
+struct Int64 : ByValue<int64_t, fn_conv_py_long_to_clr_int64> {
+    using Result = int64_t;
+    static PyObject* wrap(Result value) { return PyLong_FromLongLong(value); }
+};
+
+struct UInt64 : ByValue<uint64_t, fn_conv_py_ulong_to_clr_uint64> {
+    using Result = uint64_t;
+    static PyObject* wrap(Result value) { return PyLong_FromUnsignedLongLong(value); }
+};
+
+struct Double : ByValue<double, fn_conv_py_float_to_clr_double> {
+    using Result = double;
+    static PyObject* wrap(Result value) { return PyFloat_FromDouble(value); }
+};
+
+struct Float : ByValue<float, fn_conv_py_float_to_clr_float> {
+    using Result = float;
+    static PyObject* wrap(Result value) { return PyFloat_FromDouble(value); }
+};
+
+struct Char : ByValue<uint16_t, fn_conv_py_string_to_clr_char> {
+    using Result = uint16_t;
+    static PyObject* wrap(Result value) { return fn_conv_clr_char_to_py_string(value); }
+};
+
+// Results the managed side hands back as finished Python objects.
+struct FinishedObject {
+    using Result = PyObject*;
+    static PyObject* wrap(Result value) { return value; }
+};
+
+struct Str : FinishedObject {
+    using Local = PyStringArg;
+    using Native = PyStringArg*;
+    static constexpr Local initial() { return {-1, 0, nullptr}; }
+    static constexpr Converter convert = converter<PyStringArg, fn_conv_py_string_to_clr_string>();
+    static Native pass(Local& local) { return &local; }
+    static void release(Local&) {}
+};
+
+// A str or a path-like object (the decoded path is a temporary).
+struct StrOrPath : FinishedObject {
+    using Local = PyEphStrArg;
+    using Native = PyStringArg*;
+    static constexpr Local initial() { return {{-1, 0, nullptr}, nullptr}; }
+    static constexpr Converter convert = converter<PyEphStrArg, fn_conv_py_strorpath_to_clr_string>();
+    static Native pass(Local& local) { return &local.str; }
+    static void release(Local& local) { Py_CLEAR(local.temp); }
+};
+
+struct DateTime : ByValue<int64_t, fn_conv_py_datetime_to_clr_datetime>, FinishedObject {};
+struct TimeSpan : ByValue<int64_t, fn_conv_py_datetimedelta_to_clr_timespan>, FinishedObject {};
+
+struct DateTimeOffset : FinishedObject {
+    struct Local {
+        int64_t fields[2];
+    };
+    using Native = int64_t*;
+    static constexpr Local initial() { return {{0, 0}}; }
+    static int convert_fn(PyObject* value, Local* local) {
+        return fn_conv_py_datetime_to_clr_datetimeoffset(value, local->fields);
+    }
+    static constexpr Converter convert = converter<Local, convert_fn>();
+    static Native pass(Local& local) { return local.fields; }
+    static void release(Local&) {}
+};
+
+struct Decimal : FinishedObject {
+    struct Local {
+        uint32_t fields[4];
+    };
+    using Native = uint32_t*;
+    static constexpr Local initial() { return {{0, 0, 0, 0}}; }
+    static int convert_fn(PyObject* value, Local* local) { return fn_conv_py_decimal_to_clr_decimal(value, local->fields); }
+    static constexpr Converter convert = converter<Local, convert_fn>();
+    static Native pass(Local& local) { return local.fields; }
+    static void release(Local&) {}
+};
+
+struct Guid : FinishedObject {
+    struct Local {
+        uint8_t bytes[16];
+    };
+    using Native = uint8_t*;
+    static constexpr Local initial() { return {{}}; }
+    static int convert_fn(PyObject* value, Local* local) { return fn_conv_py_uuid_to_clr_guid(value, local->bytes); }
+    static constexpr Converter convert = converter<Local, convert_fn>();
+    static Native pass(Local& local) { return local.bytes; }
+    static void release(Local&) {}
+};
+
+struct Version : FinishedObject {
+    using Local = PySysVersionArg;
+    using Native = PySysVersionArg*;
+    static constexpr Local initial() { return {-1, {0, 0, 0, 0}}; }
+    static constexpr Converter convert = converter<PySysVersionArg, fn_conv_py_tuple_to_clr_version>();
+    static Native pass(Local& local) { return &local; }
+    static void release(Local&) {}
+};
+
+// byte[]: a view of a bytes-like object for the call; results come back
+// as finished bytearray objects.
+struct Bytes : FinishedObject {
+    struct Local {
+        PyBytesArg arg;
+        Py_buffer view;
+    };
+    using Native = PyBytesArg*;
+    static Local initial() {
+        Local local;
+        std::memset(&local, 0, sizeof(local));
+        return local;
+    }
+    static int convert_fn(PyObject* value, Local* local) {
+        local->arg.view = &local->view;
+        return fn_conv_py_bytes_to_clr_bytes(value, &local->arg);
+    }
+    static constexpr Converter convert = converter<Local, convert_fn>();
+    static Native pass(Local& local) { return &local.arg; }
+    static void release(Local& local) { fn_release_bytes_arg(&local.arg); }
+};
+
+// ------------------------------------------------- objects held by handle
+
+// A kind carried as a VariantArg with an argument converter and a result
+// converter over the returned record.
+template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Wrap)(const VariantArg&)>
+struct ByVariant {
+    using Local = VariantArg;
+    using Native = VariantArg*;
+    static constexpr Local initial() { return {0, nullptr}; }
+    static constexpr Converter convert = converter<VariantArg, Convert>();
+    static Native pass(Local& local) { return &local; }
+    static void release(Local&) {}
+    using Result = VariantArg;
+    static PyObject* wrap(const Result& value) { return Wrap(value); }
+};
+
+// System.Object: any Python value; results may be Python objects.
+inline PyObject* wrap_object_result(const VariantArg& value) {
+    if (value.kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value.value);
+    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    return wrpPye_tran_clr_to_py_FFFFFFF_Object(value.value);
+}
+using Object = ByVariant<fn_conv_py_variant_to_clr_variant, wrap_object_result>;
+
+using Stream = ByVariant<wrpPye_conv_py_to_clr_stream, wrpPye_conv_clr_to_py_stream>;
+using Disposable = ByVariant<wrpPye_conv_py_to_clr_idisposable, wrpPye_conv_clr_to_py_idisposable>;
+using Enumerator = ByVariant<wrpPye_conv_py_to_clr_iter, wrpPye_conv_clr_to_py_iter>;
+using Enumerable = ByVariant<wrpPye_conv_py_to_clr_iterable, wrpPye_conv_clr_to_py_iterable>;
+using Collection = ByVariant<wrpPye_conv_py_to_clr_icollection, wrpPye_conv_clr_to_py_icollection>;
+using IList = ByVariant<wrpPye_conv_py_to_clr_ilist, wrpPye_conv_clr_to_py_ilist>;
+using Array = ByVariant<wrpPye_conv_py_to_clr_array, wrpPye_conv_clr_to_py_array>;
+using ArrayList = ByVariant<wrpPye_conv_py_to_clr_arrlist, wrpPye_conv_clr_to_py_arrlist>;
+
+// System.Type: a reflection Type, a bound class or a bound Type object.
+struct Type {
+    using Local = PyEphObjArg;
+    using Native = void*;
+    static constexpr Local initial() { return {nullptr, nullptr}; }
+    static constexpr Converter convert = converter<PyEphObjArg, wrpPye_conv_py_to_clr_FFFFFFF_Type>();
+    static Native pass(Local& local) { return local.handle; }
+    static void release(Local& local) { Py_CLEAR(local.temp); }
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return wrpPye_conv_clr_to_py_FFFFFFF_Type(handle); }
+};
+
+// The graphics value types of the other module: arguments as kind 1 with
+// the lent handle, results as owned handles.
+template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Wrap)(void*)>
+struct Foreign {
+    using Local = VariantArg;
+    using Native = VariantArg*;
+    static constexpr Local initial() { return {0, nullptr}; }
+    static constexpr Converter convert = converter<VariantArg, Convert>();
+    static Native pass(Local& local) { return &local; }
+    static void release(Local&) {}
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return Wrap(handle); }
+};
+
+using Color = Foreign<wrpPy_convqref_py_to_clr_18668428_Color, wrpPy_convqref_clr_to_py_18668428_Color>;
+using RectangleF = Foreign<wrpPy_convqref_py_to_clr_7A8BAB0F_RectangleF, wrpPy_convqref_clr_to_py_7A8BAB0F_RectangleF>;
+using Size = Foreign<wrpPy_convqref_py_to_clr_20104D6C_Size, wrpPy_convqref_clr_to_py_20104D6C_Size>;
+using PointF = Foreign<wrpPy_convqref_py_to_clr_27BDE7CF_PointF, wrpPy_convqref_clr_to_py_27BDE7CF_PointF>;
+using Point = Foreign<wrpPy_convqref_py_to_clr_49E9716C_Point, wrpPy_convqref_clr_to_py_49E9716C_Point>;
+
+// Results only.
+struct Rectangle {
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return wrpPy_convqref_clr_to_py_2C7C4A35_Rectangle(handle); }
+};
+struct SizeF {
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return wrpPy_convqref_clr_to_py_D655386A_SizeF(handle); }
+};
+
+// The discarding of a result whose call failed: handles are released.
+template <class R>
+void discard(const typename R::Result& result) {
+    if constexpr (std::is_same_v<typename R::Result, void*>) {
+        PyShWrp_FreeGcHandlePtr(result);
+    } else if constexpr (std::is_same_v<typename R::Result, PyObject*>) {
+        Py_XDECREF(result);
+    } else if constexpr (std::is_same_v<typename R::Result, VariantArg>) {
+        PyShWrp_FreeTwinOriginObj(&result);
+    }
+}
+
+}  // namespace tzk

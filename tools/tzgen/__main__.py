@@ -1,0 +1,59 @@
+"""tzgen: the binding generator.
+
+    python3 -m tzgen <schema folder> <output folder> [--list]
+
+Reads a module's schema, validates it and writes the module's C++ units,
+the reference runtime's per-type entries and a JSON manifest of the bound
+members into the output folder. Files whose text is unchanged are not
+rewritten, so the build recompiles only what changed. With --list it
+prints the names of the files it would write.
+"""
+
+import json
+import os
+import sys
+
+from . import emit_module, emit_reference, manifest
+from .schema import SchemaError, load
+
+
+def outputs(module):
+    files = emit_module.emit(module)
+    files["reference.cpp"] = emit_reference.emit(module)
+    files["manifest.json"] = json.dumps(manifest.build(module), indent=1, sort_keys=True) + "\n"
+    return files
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    schema, out = argv[0], argv[1]
+    try:
+        module = load(schema)
+        files = outputs(module)
+    except SchemaError as error:
+        print("tzgen: %s" % error, file=sys.stderr)
+        return 1
+    if "--list" in argv[2:]:
+        print(";".join(sorted(os.path.join(out, name) for name in files)))
+        return 0
+    os.makedirs(out, exist_ok=True)
+    for name, text in files.items():
+        write_if_changed(os.path.join(out, name), text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,83 @@
+"""Emits the reference runtime's side of a module's bound types: the
+managed type hierarchy and one entry per host entry, each an instance of
+a template of reference/interop/bound.h."""
+
+from . import kinds
+from .emit_module import HEADER, cpp_string
+from .model import resolve
+from .schema import Class, Enum
+
+
+def kind(module, ns, text):
+    head, ref = kinds.split(text)
+    if ref is None:
+        return kinds.SIMPLE[head][1]
+    t = resolve(module, ns, ref, None)
+    if head == "enum":
+        return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
+    return 'tzrk::Class<%s>' % cpp_string(t.managed_name)
+
+
+def ordered_classes(module):
+    """Classes with every base before its derived classes."""
+    done, out = set(), []
+
+    def visit(c):
+        if c in done:
+            return
+        if c.base is not None:
+            visit(c.base)
+        done.add(c)
+        out.append(c)
+
+    for t in module.types.values():
+        if isinstance(t, Class):
+            visit(t)
+    return out
+
+
+def emit_class(module, c, out):
+    cls = cpp_string(c.interop_class)
+    base = c.base.managed_name if c.base is not None else "System.Object"
+    out.append("    // %s" % c.name)
+    out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
+    for m in c.members:
+        args = [kind(module, c.ns, p.kind) for p in m.params]
+        if m.what == "ctor":
+            impl = "&Ctor<%s>::call" % ", ".join([cpp_string(c.managed_name)] + args)
+            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+        elif m.what in ("method", "static"):
+            template = "StaticCall" if m.what == "static" else "Call"
+            impl = "&%s<%s>::call" % (template, ", ".join([kind(module, c.ns, m.result)] + args))
+            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+        elif m.what in ("prop", "sprop"):
+            field = cpp_string(m.managed if m.what == "prop" else c.managed_name + "." + m.managed)
+            k = kind(module, c.ns, m.result)
+            get, put = ("Get", "Set") if m.what == "prop" else ("StaticGet", "StaticSet")
+            out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[0]), get, field, k))
+            if m.writable:
+                out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[1]), put, field, k))
+        elif m.what == "item":
+            k = kind(module, c.ns, m.result)
+            out.append("    add<%s, \"btp_SqGetItem\", &GetItem<%s>::call>(r);" % (cls, k))
+            if m.writable:
+                out.append("    add<%s, \"btp_SqSetItem\", &SetItem<%s>::call>(r);" % (cls, k))
+    ops = "static_class_ops" if c.static else "class_ops"
+    out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
+
+
+def emit(module):
+    out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n",
+           "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"]
+    for t in module.types.values():
+        if isinstance(t, Enum):
+            out.append("    define_enum(%s);" % cpp_string(t.managed_name))
+            out.append("    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name)))
+    for c in ordered_classes(module):
+        emit_class(module, c, out)
+    for g in module.generics.values():
+        out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
+                   "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, kind(module, g.ns, g.element)))
+    out.append("}\n")
+    out.append("}  // namespace tzref::interop")
+    return "\n".join(out) + "\n"

@@ -1,0 +1,53 @@
+"""Value kinds: the words of the schema for parameter and result types,
+with the C++ kind types of the binding runtime (tzk::, tzb::) and of the
+reference runtime (tzrk::) that stand for them."""
+
+# name: (module kind, reference kind, usable as argument, usable as result)
+SIMPLE = {
+    "void": ("tzk::Void", "tzrk::Void", False, True),
+    "bool": ("tzk::Bool", "tzrk::Bool", True, True),
+    "int": ("tzk::Int32", "tzrk::Int32", True, True),
+    "uint": ("tzk::UInt32", "tzrk::UInt32", True, True),
+    "int16": ("tzk::Int16", "tzrk::Int16", True, True),
+    "uint16": ("tzk::UInt16", "tzrk::UInt16", True, True),
+    "int8": ("tzk::Int8", "tzrk::Int8", True, True),
+    "uint8": ("tzk::UInt8", "tzrk::UInt8", True, True),
+    "int64": ("tzk::Int64", "tzrk::Int64", True, True),
+    "uint64": ("tzk::UInt64", "tzrk::UInt64", True, True),
+    "float": ("tzk::Double", "tzrk::Double", True, True),
+    "single": ("tzk::Float", "tzrk::Single", True, True),
+    "char": ("tzk::Char", "tzrk::Char", True, True),
+    "str": ("tzk::Str", "tzrk::Str", True, True),
+    "path": ("tzk::StrOrPath", "tzrk::Str", True, False),
+    "bytes": ("tzk::Bytes", "tzrk::Bytes", True, True),
+    "datetime": ("tzk::DateTime", "tzrk::DateTime", True, True),
+    "timespan": ("tzk::TimeSpan", "tzrk::TimeSpan", True, True),
+    "object": ("tzk::Object", "tzrk::Object", True, True),
+    "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
+    "stream": ("tzk::Stream", "tzrk::Stream", True, True),
+    "type": ("tzk::Type", "tzrk::TypeValue", True, True),
+    "color": ("tzk::Color", "tzrk::Foreign<\"System.Drawing.Color\">", True, True),
+    "rectanglef": ("tzk::RectangleF", "tzrk::Foreign<\"System.Drawing.RectangleF\">", True, True),
+    "size": ("tzk::Size", "tzrk::Foreign<\"System.Drawing.Size\">", True, True),
+    "pointf": ("tzk::PointF", "tzrk::Foreign<\"System.Drawing.PointF\">", True, True),
+    "point": ("tzk::Point", "tzrk::Foreign<\"System.Drawing.Point\">", True, True),
+    "rectangle": ("tzk::Rectangle", "tzrk::Foreign<\"System.Drawing.Rectangle\">", False, True),
+    "sizef": ("tzk::SizeF", "tzrk::Foreign<\"System.Drawing.SizeF\">", False, True),
+}
+
+# Parameterised kinds: enum:<Enum>, class:<Class>.
+PARAMETERISED = ("enum", "class")
+
+
+def split(kind):
+    if ":" in kind:
+        head, ref = kind.split(":", 1)
+        return head, ref
+    return kind, None
+
+
+def is_known(kind):
+    head, ref = split(kind)
+    if ref is None:
+        return head in SIMPLE
+    return head in PARAMETERISED

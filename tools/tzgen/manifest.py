@@ -1,0 +1,32 @@
+"""A JSON description of every bound member, for the tests that sweep the
+whole surface of a module."""
+
+from .emit_module import method_groups
+from .schema import Class, Enum
+
+
+def build(module):
+    types = []
+    for sub, t in module.registrations:
+        entry = {"module": sub, "name": t.name}
+        if isinstance(t, Enum):
+            entry.update(kind="enum", flag=t.flag, members=[[n, v] for n, v in t.members])
+        elif isinstance(t, Class):
+            methods = []
+            for name, _, members in method_groups(t):
+                first = members[0][0]
+                methods.append({"name": name, "static": first.what in ("static", "sprop"),
+                                "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members})})
+            entry.update(
+                kind="class", static=t.static, base=t.base.full_name if t.base else None,
+                constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
+                methods=methods,
+                properties=[{"name": m.py, "writable": m.writable, "kind": m.result}
+                            for m in t.members if m.what == "prop"],
+                fields=[m.py for m in t.members if m.what == "sprop"],
+                item=any(m.what == "item" for m in t.members),
+                iterable=t.iter is not None)
+        else:
+            entry.update(kind="generic", element=t.element)
+        types.append(entry)
+    return {"package": module.package, "types": types}

@@ -1,0 +1,243 @@
+"""Completes a parsed schema: resolves type references, numbers the host
+entries in binding order, and validates everything the emitters rely on."""
+
+from . import kinds
+from .schema import Class, Enum, Generic, fail
+
+GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "item": 3}
+CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+GENERIC_KINDS = ("iterable", "iter")
+
+
+def complete(module):
+    submodules = {s.full for s in module.submodules}
+    for ns in module.namespaces.values():
+        if ns.python not in submodules:
+            fail(ns.where, "namespace %s is not a submodule of the module" % ns.python)
+        for t in ns.types:
+            if isinstance(t, Generic):
+                continue
+            full = t.full_name
+            if full in module.types:
+                fail(t.where, "%s described twice (first at %s)" % (full, module.types[full].where))
+            module.types[full] = t
+    for t in list(module.types.values()):
+        if isinstance(t, Enum):
+            complete_enum(t)
+    for t in module.types.values():
+        if isinstance(t, Class):
+            resolve_base(module, t)
+    for t in module.types.values():
+        if isinstance(t, Class):
+            complete_class(module, t)
+    for g in module.generics.values():
+        complete_generic(module, g)
+    check_ids(module)
+    complete_registration(module)
+
+
+def resolve(module, ns, ref, where, want=None):
+    candidates = []
+    if "." in ref:
+        candidates.append(module.package + "." + ref)
+    else:
+        candidates.append(ns.python + "." + ref)
+        candidates.append(module.package + "." + ref)
+    for full in candidates:
+        t = module.types.get(full)
+        if t is not None:
+            if want is not None and not isinstance(t, want):
+                fail(where, "%s is not a%s" % (ref, "n enumeration" if want is Enum else " class"))
+            return t
+    fail(where, "unknown type %r" % ref)
+
+
+def check_kind(module, ns, kind, where, argument):
+    if not kinds.is_known(kind):
+        fail(where, "unknown kind %r" % kind)
+    head, ref = kinds.split(kind)
+    if ref is None:
+        _, _, as_argument, as_result = kinds.SIMPLE[head]
+        if argument and not as_argument:
+            fail(where, "kind %r cannot be a parameter" % kind)
+        if not argument and not as_result:
+            fail(where, "kind %r cannot be a result" % kind)
+        return None
+    return resolve(module, ns, ref, where, Enum if head == "enum" else Class)
+
+
+def complete_enum(e):
+    names = set()
+    for name, _ in e.members:
+        if name in names:
+            fail(e.where, "%s: member %s listed twice" % (e.name, name))
+        names.add(name)
+
+
+def resolve_base(module, c):
+    if c.base_ref:
+        c.base = resolve(module, c.ns, c.base_ref, c.where, Class)
+        seen = {c}
+        for a in c.ancestors():
+            if a in seen:
+                fail(c.where, "%s: cyclic base" % c.name)
+            seen.add(a)
+
+
+def complete_class(module, c):
+    entries = []
+    rank = 0
+    overloads = {}  # managed name -> count
+    ctors = 0
+    py_kinds = {}  # python name -> member kind
+    for m in c.members:
+        r = GROUP_RANK[m.what]
+        if r < rank:
+            fail(m.where, "%s: entry out of binding order (constructors, methods and static members, properties, "
+                          "item access)" % c.name)
+        rank = r
+        for p in m.params:
+            check_kind(module, c.ns, p.kind, m.where, True)
+        names = [p.name for p in m.params]
+        if len(set(names)) != len(names):
+            fail(m.where, "duplicate parameter name")
+        if m.what == "ctor":
+            if c.static:
+                fail(m.where, "a static class has no constructor")
+            m.entries = ["ctor_%03d_%s" % (ctors, c.name)]
+            ctors += 1
+        elif m.what in ("method", "static"):
+            check_kind(module, c.ns, m.result, m.where, False)
+            if c.static and m.what == "method":
+                fail(m.where, "a static class has static members only")
+            n = overloads.get(m.managed, 0)
+            overloads[m.managed] = n + 1
+            m.entries = ["call_%03d_%s" % (n, m.managed)]
+        elif m.what in ("prop", "sprop"):
+            check_kind(module, c.ns, m.result, m.where, False)
+            if m.writable:
+                check_kind(module, c.ns, m.result, m.where, True)
+            if c.static and m.what == "prop":
+                fail(m.where, "a static class has static members only")
+            prefix = "getsa_" if m.what == "sprop" else "get_"
+            m.entries = [prefix + m.managed]
+            if m.writable:
+                m.entries.append(("setsa_" if m.what == "sprop" else "set_") + m.managed)
+        elif m.what == "item":
+            check_kind(module, c.ns, m.result, m.where, False)
+            m.entries = ["btp_SqGetItem"] + (["btp_SqSetItem"] if m.writable else [])
+        elif m.what == "inherit":
+            m.base = resolve(module, c.ns, m.base, m.where, Class)
+            if m.base not in list(c.ancestors()):
+                fail(m.where, "%s is not a base of %s" % (m.base.name, c.name))
+        if m.py is not None:
+            face = "method" if m.what in ("method", "inherit") else m.what
+            if m.what == "sprop" and m.writable:
+                register_name(py_kinds, "set_" + m.py, "static", m.where)
+            register_name(py_kinds, m.py, face, m.where)
+        if m.entries:
+            m.slot = len(entries)
+            entries.extend(m.entries)
+    if len(set(entries)) != len(entries):
+        fail(c.where, "%s: an entry name occurs twice" % c.name)
+    ops = ["btp_TypeOf"] if c.static else CLASS_OPS
+    c.type_ops = {name: len(entries) + i for i, name in enumerate(ops)}
+    entries.extend(ops)
+    c.entries = entries
+    for m in c.members:
+        if m.what == "inherit" and not [b for b in m.base.members if b.what == "method" and b.py == m.py]:
+            fail(m.where, "%s has no method %s" % (m.base.name, m.py))
+    items = [m for m in c.members if m.what == "item"]
+    if len(items) > 1:
+        fail(items[1].where, "a second item line")
+    for dep in c.deps:
+        check_dep(module, c, dep)
+    if c.iter is not None and c.iter != "plain":
+        g = module.generics.get(c.iter)
+        if g is None or "iterable" not in g.kinds:
+            fail(c.where, "%s: no iterable generic %s" % (c.name, c.iter))
+
+
+def register_name(py_kinds, name, face, where):
+    known = py_kinds.get(name)
+    if known is None:
+        py_kinds[name] = face
+    elif known != face or face in ("prop", "sprop"):
+        fail(where, "Python name %r used twice" % name)
+
+
+def check_dep(module, c, dep):
+    if dep in ("enumerable", "disposable"):
+        return
+    if dep.startswith("iterable:"):
+        g = module.generics.get(dep.split(":", 1)[1])
+        if g is None or "iterable" not in g.kinds:
+            fail(c.where, "%s: dependency on an undescribed iterable %s" % (c.name, dep))
+        return
+    resolve(module, c.ns, dep, c.where, Class)
+
+
+def complete_generic(module, g):
+    for k in g.kinds:
+        if k not in GENERIC_KINDS:
+            fail(g.where, "unknown collection kind %r" % k)
+    if "iter" in g.kinds and "iterable" not in g.kinds or "iterable" in g.kinds and "iter" not in g.kinds:
+        fail(g.where, "an iterable comes with its iterator")
+    check_kind(module, g.ns, g.element, g.where, False)
+
+
+def check_ids(module):
+    seen = {}
+    for t in module.types.values():
+        other = seen.get(t.id)
+        if other is not None:
+            fail(t.where, "type id %s already used by %s" % (t.id, other.name))
+        seen[t.id] = t
+
+
+def registration_name(t):
+    return t.name
+
+
+def complete_registration(module):
+    """Orders the described types as the registration file lists them and
+    checks their levels against the described bases."""
+    listed = {}
+    for sub, name, level, kind, after, where in module.order:
+        key = sub + "." + name
+        if key in listed:
+            fail(where, "%s listed twice" % key)
+        listed[key] = (level, kind, after, where)
+    described = {}
+    for t in module.types.values():
+        described[t.full_name] = t
+    for g in module.generics.values():
+        if "iter" in g.kinds:
+            described[module.package + "._braxil._generic._IterWrapper_" + g.id] = g
+    for full, t in described.items():
+        if full not in listed:
+            fail(t.where, "%s is described but not in the registration order" % full)
+        level, kind, after, where = listed[full]
+        expected = {"enum": "enum", "flag": "enum", "type": "class", "interface": "interface"}.get(kind)
+        tk = "class" if isinstance(t, (Class, Generic)) else "enum"
+        if expected != tk:
+            fail(where, "%s is registered as %s but described as %s" % (full, kind, tk))
+        if isinstance(t, Enum) and (kind == "flag") != t.flag:
+            fail(t.where, "%s: IntEnum/IntFlag differs from the registration order" % full)
+        parents = []
+        if isinstance(t, Class) and t.base is not None:
+            parents.append(t.base.full_name)
+        if after:
+            parents.append(module.package + "." + after)
+        for p in parents:
+            if p in described and listed[p][0] >= level:
+                fail(where, "%s (level %d) does not come after %s" % (full, level, p))
+        if not parents and level != 0:
+            fail(where, "%s has no registration parent but level %d" % (full, level))
+    rows = []
+    for index, (sub, name, level, _, _, _) in enumerate(module.order):
+        t = described.get(sub + "." + name)
+        if t is not None:
+            rows.append((level, index, sub, t))
+    rows.sort(key=lambda row: row[:2])
+    module.registrations = [(sub, t) for _, _, sub, t in rows]
