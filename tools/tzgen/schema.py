@@ -307,6 +307,8 @@ def check_name(t, where):
 
 def parse_member(cls, words, text, where):
     what = words[0]
+    if text.startswith("ctor("):
+        what = "ctor"
     if what == "ctor":
         m = SIGNATURE_RE.match(text[len("ctor"):])
         if not m or m.group("head").strip() or m.group("result"):
