@@ -103,3 +103,24 @@ def resizable(buffer):
         return False
     buffer.pop()
     return True
+
+
+@pytest.fixture(scope="session")
+def mirvo(probe):
+    """The document module, imported into the running test process."""
+    import tazvel.mirvo
+
+    return tazvel.mirvo
+
+
+@pytest.fixture
+def managed(tzref, mirvo):
+    """managed(cls, type_name): a new managed object of the named managed type
+    (default: the class's root-namespace name) wrapped in the bound class cls."""
+    import _wrapprobe
+
+    def make(cls, type_name=None):
+        name = type_name or "Tazvel.Mirvo." + cls.__name__
+        return _wrapprobe.wrap_sealed(tzref.new_object(name), cls)
+
+    return make
