@@ -2,7 +2,7 @@
 whole surface of a module."""
 
 from .emit_module import method_groups
-from .schema import Class, Enum
+from .schema import Class, Enum, GenericType
 
 
 def build(module):
@@ -27,6 +27,6 @@ def build(module):
                 item=any(m.what == "item" for m in t.members),
                 iterable=t.iter is not None)
         else:
-            entry.update(kind="generic", element=t.element)
+            entry.update(kind="generic", element=t.generic.element)
         types.append(entry)
     return {"package": module.package, "types": types}
