@@ -18,7 +18,7 @@ def build(module):
                 methods.append({"name": name, "static": first.what in ("static", "sprop"),
                                 "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members})})
             entry.update(
-                kind="interface" if isinstance(t, Interface) else "class", static=t.static, base=t.base.full_name if t.base else None,
+                kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
                 methods=methods,
                 properties=[{"name": m.py, "writable": m.writable, "kind": m.result}
