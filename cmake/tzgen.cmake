@@ -6,9 +6,11 @@
 function(tazvel_generate word variable)
   set(schema ${CMAKE_SOURCE_DIR}/schema/${word})
   set(out ${CMAKE_BINARY_DIR}/gen/${word})
-  file(GLOB_RECURSE inputs ${schema}/*.tzs)
-  file(GLOB generator ${CMAKE_SOURCE_DIR}/tools/tzgen/*.py)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs} ${generator} ${schema})
+  # Re-globbed at every build: a schema file added or removed anywhere in
+  # the folder reconfigures, so the list of units follows the namespaces.
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${schema}/*.tzs)
+  file(GLOB generator CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/tzgen/*.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs} ${generator})
   execute_process(COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out} --list
                   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tools
                   OUTPUT_VARIABLE files ERROR_VARIABLE error RESULT_VARIABLE status

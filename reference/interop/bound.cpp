@@ -121,7 +121,7 @@ int32_t get_enumerator(void* self, VariantArg* out) {
     return 0;
 }
 
-Value Iface::in(Arg value) {
+Value Stream::in(Arg value) {
     if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
     if (value->kind == 2) {
         auto* python = static_cast<PyObj*>(value->value);
@@ -130,8 +130,6 @@ Value Iface::in(Arg value) {
     }
     return self_of(value->value);
 }
-
-VariantArg Iface::out(const Value& value) { return object_record(value); }
 
 int32_t interface_get_type(void* self, void** out) {
     *out = new_handle(make_type_object(self_of(self)->type));

@@ -180,17 +180,19 @@ struct Object {
     static Value fresh() { return std::monostate{}; }
 };
 
-using Stream = Object;
-
-// An interface: a Python implementation is kept as the Python object
-// itself (kind 2), a managed one by reference; results fill an out record.
-struct Iface {
+// A stream: a managed stream by reference, a Python file object (kind 2)
+// kept as the object itself.
+struct Stream {
     using Arg = const VariantArg*;
     using Ret = VariantArg;
     static Value in(Arg value);
-    static Ret out(const Value& value);
+    static Ret out(const Value& value) { return object_record(value); }
     static Value fresh() { return std::monostate{}; }
 };
+
+// An interface: a Python implementation is kept as the Python object
+// itself (kind 2), a managed one by reference; results fill an out record.
+struct Iface : Stream {};
 
 // A result the managed side builds as a Python object.
 struct Finished {

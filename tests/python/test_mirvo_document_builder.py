@@ -26,8 +26,8 @@ def doc(managed, mirvo):
 
 
 def entry_called(tzref, entry, call):
-    """Which entry a call reaches, told by a managed exception armed on it (stream
-    arguments are not shown in the call log)."""
+    """Which entry a call reaches, told by a managed exception armed on it (the call
+    log does not show array arguments)."""
     tzref.throw_on(BUILDER, entry, "System.InvalidOperationException", entry)
     try:
         with pytest.raises(RuntimeError, match=rf"^Proxy error\(System.InvalidOperationException\): {entry}$"):
