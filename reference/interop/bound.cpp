@@ -121,7 +121,28 @@ int32_t get_enumerator(void* self, VariantArg* out) {
     return 0;
 }
 
+Value Iface::in(Arg value) {
+    if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
+    if (value->kind == 2) {
+        auto* python = static_cast<PyObj*>(value->value);
+        xinc_ref(python);
+        return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+    }
+    return self_of(value->value);
+}
+
+VariantArg Iface::out(const Value& value) { return object_record(value); }
+
+int32_t interface_get_type(void* self, void** out) {
+    *out = new_handle(make_type_object(self_of(self)->type));
+    return 1;
+}
+
+void* interface_extra_bind() { return new_handle(make_object(object_type())); }
+
 void define_class(const char* name, const char* base) { define_type(name, base); }
+
+void define_interface(const char* name) { define_type(name, "", false, true); }
 
 void define_enum(const char* name) { define_type(name, "System.Enum", true, false, true); }
 

@@ -182,6 +182,16 @@ struct Object {
 
 using Stream = Object;
 
+// An interface: a Python implementation is kept as the Python object
+// itself (kind 2), a managed one by reference; results fill an out record.
+struct Iface {
+    using Arg = const VariantArg*;
+    using Ret = VariantArg;
+    static Value in(Arg value);
+    static Ret out(const Value& value);
+    static Value fresh() { return std::monostate{}; }
+};
+
 // A result the managed side builds as a Python object.
 struct Finished {
     using Ret = PyObj*;
@@ -259,6 +269,11 @@ struct Get {
     }
 };
 
+template <Lit Field, class R>
+struct GetOut {
+    static void call(void* self, typename R::Ret* out) { *out = Get<Field, R>::call(self); }
+};
+
 template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
@@ -277,6 +292,11 @@ struct StaticGet {
         if (it == fields.end()) it = fields.emplace(Field.text, R::fresh()).first;
         return R::out(it->second);
     }
+};
+
+template <Lit Field, class R>
+struct StaticGetOut {
+    static void call(typename R::Ret* out) { *out = StaticGet<Field, R>::call(); }
 };
 
 template <Lit Field, class A>
@@ -392,7 +412,189 @@ void generic_iteration(AssemblyRegistry* r) {
     add<Iter, "btp_IsAssignable", &O::is_assignable_variant>(r);
 }
 
+int32_t interface_get_type(void* self, void** out);
+void* interface_extra_bind();
+
+template <Lit Cls, Lit TypeName>
+void interface_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::cast_to>(r);
+    add<Cls, "btp_CastAs", &O::cast_as_variant>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable_variant>(r);
+    add<Cls, "btp_GetType", &interface_get_type>(r);
+    add<Cls, "btp_GetTpExtraBind", &interface_extra_bind>(r);
+}
+
+// Generic arrays and lists over an object's items, elements of kind R.
+template <class R>
+struct Items {
+    static std::vector<Value>& of(void* self) { return self_of(self)->items; }
+    static bool in_range(void* self, int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < of(self).size();
+    }
+    static int32_t length(void* self) { return static_cast<int32_t>(of(self).size()); }
+    static int32_t contains(void* self, typename R::Arg value) {
+        Value wanted = R::in(value);
+        for (const Value& item : of(self))
+            if (same_value(item, wanted)) return 1;
+        return 0;
+    }
+    static int32_t count(void* self, typename R::Arg value) {
+        Value wanted = R::in(value);
+        int32_t n = 0;
+        for (const Value& item : of(self)) n += same_value(item, wanted) ? 1 : 0;
+        return n;
+    }
+    static int32_t get(void* self, int32_t index, typename R::Ret* out) {
+        if (!in_range(self, index)) return 2;
+        *out = R::out(of(self)[static_cast<size_t>(index)]);
+        return 0;
+    }
+    static typename R::Ret get_nocheck(void* self, int32_t index) { return R::out(of(self).at(static_cast<size_t>(index))); }
+    static int32_t set(void* self, int32_t index, typename R::Arg value) {
+        if (!in_range(self, index)) return 2;
+        of(self)[static_cast<size_t>(index)] = R::in(value);
+        return 0;
+    }
+    static int32_t set_nocheck(void* self, int32_t index, typename R::Arg value) {
+        of(self).at(static_cast<size_t>(index)) = R::in(value);
+        return 0;
+    }
+    static int32_t add(void* self, typename R::Arg value) {
+        of(self).push_back(R::in(value));
+        return 0;
+    }
+    static int32_t remove(void* self, typename R::Arg value) {
+        Value wanted = R::in(value);
+        auto& items = of(self);
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (same_value(*it, wanted)) {
+                items.erase(it);
+                return 1;
+            }
+        return 0;
+    }
+    static int32_t clear(void* self) {
+        of(self).clear();
+        return 0;
+    }
+    static int32_t insert(void* self, int32_t index, typename R::Arg value) {
+        auto& items = of(self);
+        size_t at = std::min(static_cast<size_t>(std::max(index, 0)), items.size());
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), R::in(value));
+        return 0;
+    }
+    static int32_t remove_at(void* self, int32_t index) {
+        if (!in_range(self, index)) return 2;
+        of(self).erase(of(self).begin() + index);
+        return 0;
+    }
+    static int32_t pop(void* self, int32_t given, int32_t index, typename R::Ret* out) {
+        auto& items = of(self);
+        if (items.empty()) return 1;
+        if (!given) index = static_cast<int32_t>(items.size()) - 1;
+        if (!in_range(self, index)) return 2;
+        *out = R::out(items[static_cast<size_t>(index)]);
+        items.erase(items.begin() + index);
+        return 0;
+    }
+    static int32_t not_done(void*, const VariantArg*) { return 0; }
+    static int32_t repeat(void* self, int32_t count) {
+        auto& items = of(self);
+        std::vector<Value> copy = items;
+        items.clear();
+        for (int32_t i = 0; i < count; ++i) items.insert(items.end(), copy.begin(), copy.end());
+        return 0;
+    }
+    static int32_t set_items(void*, const VariantArg*, int32_t, int32_t, int32_t) { return 0; }
+    static int32_t remove_items(void* self, int32_t start, int32_t count, int32_t step) {
+        auto& items = of(self);
+        for (int32_t i = 0; i < count; ++i) {
+            size_t at = static_cast<size_t>(step == -1 ? start : start + i * step);
+            if (at < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return 0;
+    }
+    static int32_t reverse(void* self) {
+        std::reverse(of(self).begin(), of(self).end());
+        return 0;
+    }
+    static int32_t sort(void*, int32_t) { return 0; }
+    static int32_t index_by(void* self, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
+                            typename R::Arg value) {
+        Value wanted = R::in(value);
+        auto& items = of(self);
+        size_t first = has_start ? static_cast<size_t>(std::max(start, 0)) : 0;
+        size_t last = has_stop ? std::min(static_cast<size_t>(std::max(stop, 0)), items.size()) : items.size();
+        for (size_t i = first; i < last; ++i)
+            if (same_value(items[i], wanted)) return static_cast<int32_t>(i);
+        return -1;
+    }
+    static int32_t ensure_capacity(void*, int32_t) { return 0; }
+};
+
+template <Lit Cls, Lit TypeName, class R>
+void generic_array(AssemblyRegistry* r) {
+    using I = Items<R>;
+    using O = Ops<TypeName>;
+    add<Cls, "SqLength", &I::length>(r);
+    add<Cls, "SqContains", &I::contains>(r);
+    add<Cls, "SqGetItem", &I::get>(r);
+    add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
+    add<Cls, "SqSetItem", &I::set>(r);
+    add<Cls, "SqSetItemNoChek", &I::set_nocheck>(r);
+    add<Cls, "MpSetItems", &I::set_items>(r);
+    add<Cls, "Reverse", &I::reverse>(r);
+    add<Cls, "Sort", &I::sort>(r);
+    add<Cls, "IndexBy", &I::index_by>(r);
+    add<Cls, "CountOf", &I::count>(r);
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::cast_to>(r);
+    add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
+    add<Cls, "btp_CastAs", &O::cast_as>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+}
+
+template <Lit Cls, Lit TypeName>
+void generic_assignable(AssemblyRegistry* r) {
+    add<Cls, "btp_IsAssignable", &Ops<TypeName>::is_assignable>(r);
+}
+
+template <Lit Cls, Lit TypeName, class R>
+void generic_list(AssemblyRegistry* r) {
+    using I = Items<R>;
+    using O = Ops<TypeName>;
+    add<Cls, "SqLength", &I::length>(r);
+    add<Cls, "Add", &I::add>(r);
+    add<Cls, "Remove", &I::remove>(r);
+    add<Cls, "Clear", &I::clear>(r);
+    add<Cls, "SqContains", &I::contains>(r);
+    add<Cls, "SqGetItem", &I::get>(r);
+    add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
+    add<Cls, "SqSetItem", &I::set>(r);
+    add<Cls, "SqSetItemNoChek", &I::set_nocheck>(r);
+    add<Cls, "Insert", &I::insert>(r);
+    add<Cls, "RemoveAt", &I::remove_at>(r);
+    add<Cls, "Pop", &I::pop>(r);
+    add<Cls, "SqInplaceConcat", &I::not_done>(r);
+    add<Cls, "SqInplaceRepeat", &I::repeat>(r);
+    add<Cls, "MpSetItems", &I::set_items>(r);
+    add<Cls, "MpRemoveItems", &I::remove_items>(r);
+    add<Cls, "Reverse", &I::reverse>(r);
+    add<Cls, "Sort", &I::sort>(r);
+    add<Cls, "IndexBy", &I::index_by>(r);
+    add<Cls, "CountOf", &I::count>(r);
+    add<Cls, "EnsureCapacity", &I::ensure_capacity>(r);
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::cast_to>(r);
+    add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
+    add<Cls, "btp_CastAs", &O::cast_as>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+}
+
 void define_class(const char* name, const char* base);
+void define_interface(const char* name);
 void define_enum(const char* name);
 
 }  // namespace tzrk

@@ -32,7 +32,8 @@ OverloadErrors::~OverloadErrors() {
 void OverloadErrors::keep() {
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
+    // A message set as text is kept as it is: its str() is the message.
+    if (value == nullptr || !PyUnicode_CheckExact(value)) PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
     if (kept_ < kMaximum)

@@ -152,12 +152,40 @@ F entry_of(int slot) {
     return P.host().template entry<F>(static_cast<size_t>(slot));
 }
 
+// Results of some kinds arrive in an out record the entry fills after its
+// other arguments.
+template <class R>
+constexpr bool out_result() {
+    if constexpr (requires { R::out_result; })
+        return R::out_result;
+    else
+        return false;
+}
+
+// Calls an entry (as an untyped pointer) with the arguments and gives its
+// result in the kind's Result form.
+template <class R, class... Args>
+typename R::Result invoke(void* entry, Args... args) {
+    if constexpr (out_result<R>()) {
+        typename R::Result out{};
+        reinterpret_cast<void (*)(Args..., typename R::Result*)>(entry)(args..., &out);
+        return out;
+    } else {
+        return reinterpret_cast<typename R::Result (*)(Args...)>(entry)(args...);
+    }
+}
+
+template <const ClassSpec& P>
+void* entry_pointer(int slot) {
+    return P.host().template entry<void*>(static_cast<size_t>(slot));
+}
+
 // ------------------------------------------------------------- properties
 
 template <const ClassSpec& P, int Slot, class R>
 PyObject* getter(PyObject* self, void*) {
-    auto entry = entry_of<P, typename R::Result (*)(void*)>(Slot);
-    return finish<R>([&] { return entry(fn_handle_of(self)); });
+    void* entry = entry_pointer<P>(Slot);
+    return finish<R>([&] { return invoke<R>(entry, fn_handle_of(self)); });
 }
 
 // Converts value for a setter; the local is released on destruction.
@@ -187,8 +215,8 @@ int setter(PyObject* self, PyObject* value, void* closure) {
 template <const ClassSpec& P, int Slot, class R>
 PyObject* static_getter(PyObject*, void*) {
     if (protocol_invalidate<P>()) return nullptr;
-    auto entry = entry_of<P, typename R::Result (*)()>(Slot);
-    return finish<R>([&] { return entry(); });
+    void* entry = entry_pointer<P>(Slot);
+    return finish<R>([&] { return invoke<R>(entry); });
 }
 
 template <const ClassSpec& P, int Slot, class A>
@@ -209,8 +237,8 @@ int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields);
 
 template <const ClassSpec& P, int Slot, class R>
 PyObject* method_noargs(PyObject* self, PyObject*) {
-    auto entry = entry_of<P, typename R::Result (*)(void*)>(Slot);
-    return finish<R>([&] { return entry(fn_handle_of(self)); });
+    void* entry = entry_pointer<P>(Slot);
+    return finish<R>([&] { return invoke<R>(entry, fn_handle_of(self)); });
 }
 
 // One signature of a method. attempt() gives false when the arguments do
@@ -221,8 +249,10 @@ struct Overload {
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        auto entry = entry_of<P, typename R::Result (*)(void*, typename A::Native...)>(Slot);
-        *result = finish<R>([&] { return arguments.call(entry, fn_handle_of(self)); });
+        void* entry = entry_pointer<P>(Slot);
+        *result = finish<R>([&] {
+            return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
+        });
         return true;
     }
 };
@@ -232,8 +262,8 @@ struct StaticOverload {
     static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        auto entry = entry_of<P, typename R::Result (*)(typename A::Native...)>(Slot);
-        *result = finish<R>([&] { return arguments.call(entry); });
+        void* entry = entry_pointer<P>(Slot);
+        *result = finish<R>([&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
         return true;
     }
 };

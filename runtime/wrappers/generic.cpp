@@ -7,6 +7,16 @@ namespace tzg {
 const char* const kIterableEntries[1] = {"GetEnumerator"};
 const char* const kIterEntries[5] = {"MoveNext", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"};
 const char* const kAssignableEntries[1] = {"btp_IsAssignable"};
+const char* const kArrayEntries[16] = {
+    "SqLength", "SqContains", "SqGetItem", "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek", "MpSetItems", "Reverse",
+    "Sort", "IndexBy", "CountOf", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
+};
+const char* const kListEntries[26] = {
+    "SqLength", "Add", "Remove", "Clear", "SqContains", "SqGetItem", "SqGetItemNoCheck", "SqSetItem",
+    "SqSetItemNoChek", "Insert", "RemoveAt", "Pop", "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+    "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf", "EnsureCapacity", "btp_TypeOf", "btp_CastTo",
+    "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
+};
 
 PyObject* fn_iterable_iter(const HostBase& host, PyObject* self, PyTypeObject* iter_type) {
     VariantArg enumerator{kVariantHandle, nullptr};
@@ -20,6 +30,47 @@ PyObject* fn_iterable_iter(const HostBase& host, PyObject* self, PyTypeObject* i
 }
 
 PyObject* fn_iter_self(PyObject* self) { return Py_NewRef(self); }
+
+int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
+                      PyObject* value, VariantArg* out) {
+    if (value == Py_None) {
+        *out = {kVariantHandle, nullptr};
+        return 1;
+    }
+    if (type != nullptr && PyObject_TypeCheck(value, type)) {
+        *out = {kVariantHandle, fn_handle_of(value)};
+        return 1;
+    }
+    void* handle = nullptr;
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle)) {
+        if (fn_raise_if_invalid(state)) return 0;
+        int32_t assignable = host.entry<int32_t (*)(void*)>(static_cast<size_t>(is_assignable))(handle);
+        if (PyErr_Occurred()) return 0;
+        if (assignable) {
+            *out = {kVariantHandle, handle};
+            return 1;
+        }
+    } else if (PyList_Check(value)) {
+        *out = {kVariantPyObject, value};
+        return 1;
+    } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence != nullptr &&
+               Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
+        *out = {kVariantPySequence, value};
+        return 1;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build Array value from '%s'", Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation,
+                                        PyMethodDef* methods, getiterfunc iteration) {
+    PyTypeObject type = fn_protocol_type(sizeof(PySealTpObject), creation, methods);
+    type.tp_name = name;
+    type.tp_repr = wrapClrObject_tp_str;
+    type.tp_base = base;
+    type.tp_iter = iteration;
+    return type;
+}
 
 PyTypeObject fn_generic_iter_type(const char* name, newfunc creation, PyMethodDef* methods, iternextfunc next) {
     PyTypeObject type = fn_protocol_type(sizeof(PySealTpObject), creation, methods);

@@ -17,6 +17,8 @@ namespace tzg {
 extern const char* const kIterableEntries[1];  // GetEnumerator
 extern const char* const kIterEntries[5];      // MoveNext, btp_TypeOf, btp_CastTo, btp_CastAs, btp_IsAssignable
 extern const char* const kAssignableEntries[1];  // btp_IsAssignable (input-only hosts)
+extern const char* const kArrayEntries[16];      // the full array host
+extern const char* const kListEntries[26];       // the list host
 
 template <const char* Class, size_t N, const char* const (&Entries)[N]>
 const HostBase& host() {
@@ -37,6 +39,16 @@ const HostBase& iter_host() {
 template <const char* Class>
 const HostBase& assignable_host() {
     return host<Class, 1, kAssignableEntries>();
+}
+
+template <const char* Class>
+const HostBase& array_host() {
+    return host<Class, 16, kArrayEntries>();
+}
+
+template <const char* Class>
+const HostBase& list_host() {
+    return host<Class, 26, kListEntries>();
 }
 
 // The validity export of a host alone.
@@ -85,6 +97,81 @@ PyObject* iter_next(PyObject* self) {
 }
 
 PyObject* fn_iter_self(PyObject* self);
+
+// ----------------------------------------------------------------- arrays
+
+// Slots of the type operations in the full array and list hosts.
+inline constexpr int kArrayTypeOf = 11;
+inline constexpr int kListTypeOf = 21;
+
+// An array or list type's state: its host, then its other dependencies.
+template <const HostBase& (*H)(), HostStateQuery... Dependencies>
+const PyHostState& collection_state() {
+    static const PyHostState state = fn_build_host_state(H(), {Dependencies...});
+    return state;
+}
+
+// A ProtocolSpec of an array or list type (type operations from first).
+constexpr ProtocolSpec collection_spec(PyTypeObject* type, const HostBase& (*host)(),
+                                       const PyHostState& (*state)(), int first) {
+    return ProtocolSpec{type, host, state, first + 4, first, first + 1, first + 3, "Array", first + 2};
+}
+
+// The array parameter: None, the array type (type may be null for arrays
+// without one), a managed array the host accepts, a list as itself (kind 2)
+// or another sized sequence (kind 3).
+int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
+                      PyObject* value, VariantArg* out);
+
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
+int array_argument(PyObject* value, VariantArg* out) {
+    return fn_array_argument(Type, State(), H(), IsAssignable, value, out);
+}
+
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
+struct ArrayKind {
+    using Local = VariantArg;
+    using Native = VariantArg*;
+    static constexpr Local initial() { return {0, nullptr}; }
+    static constexpr tzk::Converter convert =
+        tzk::converter<VariantArg, array_argument<Type, State, H, IsAssignable>>();
+    static Native pass(Local& local) { return &local; }
+    static void release(Local&) {}
+    using Result = void*;
+    static PyObject* wrap(Result handle) {
+        if (Type == nullptr) {
+            PyShWrp_FreeGcHandlePtr(handle);
+            PyErr_SetString(PyExc_TypeError, "the collection type has no Python type");
+            return nullptr;
+        }
+        return fn_conv_clr_sealtp_to_py_sealtp(handle, Type);
+    }
+};
+
+template <const ProtocolSpec& P>
+struct CollectionMethods {
+    static inline PyMethodDef table[] = {
+        {"_type_of", protocol_type_of<P>, METH_NOARGS | METH_STATIC, nullptr},
+        {"_cast_to", protocol_cast_to<P>, METH_O | METH_STATIC, nullptr},
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},
+        {"_reinterpret_obj", class_reinterpret_obj<P>, METH_O | METH_STATIC, nullptr},
+        {"_cast_as", class_cast_as<P>, METH_O | METH_STATIC, nullptr},
+        {"_is_assignable", class_is_assignable<P>, METH_O | METH_STATIC, nullptr},
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr},
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+// The static type object of _ArrayWrapper_<id> (base: the runtime's
+// _ArrayWrapper) or _ListWrapper_<id>.
+PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation,
+                                        PyMethodDef* methods, getiterfunc iteration);
+
+template <const ProtocolSpec& P>
+PyTypeObject collection_type(const char* name, PyTypeObject* base, getiterfunc iteration) {
+    return fn_generic_collection_type(name, base, protocol_tp_new<P>, CollectionMethods<P>::table, iteration);
+}
 
 // The helper methods of every generic wrapper type.
 #define TZ_GENERIC_HELPER_METHODS(spec)                                                                   \

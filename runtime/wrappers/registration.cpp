@@ -154,6 +154,20 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
             }
             continue;
         }
+        if (r.kind == kRegisterInterface) {
+            PyObject* created = PyType_FromModuleAndSpec(module, r.specification, nullptr);
+            *r.created = reinterpret_cast<PyTypeObject*>(created);
+            if (created == nullptr) {
+                PyShlErr_TypeInitializationInternalError(kInitReadyType, r.specification->name);
+                return -1;
+            }
+            if (PyModule_AddObject(module, r.name, created) < 0) {
+                PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, r.specification->name);
+                Py_DECREF(created);
+                return -1;
+            }
+            continue;
+        }
         if (ready_and_mark(r.type, true) < 0) return -1;
         if (r.installer != nullptr && r.installer() < 0) return -1;
         if (add_type(module, module_name, r.type, r.name) < 0) return -1;

@@ -17,7 +17,7 @@ struct SubmoduleDef {
     bool package;           // own name as __package__ and an empty __path__
 };
 
-enum RegistrationKind : int { kRegisterStatic, kRegisterEnum };
+enum RegistrationKind : int { kRegisterStatic, kRegisterEnum, kRegisterInterface };
 
 struct TypeRegistration {
     RegistrationKind kind;
@@ -27,6 +27,8 @@ struct TypeRegistration {
     PyObject* (*create)();                 // enumerations
     const EnumSpec* enumeration;           // enumerations: receives the class
     int (*installer)();                    // static members, or null
+    PyType_Spec* specification;            // interfaces: created from this
+    PyTypeObject** created;                // interfaces: receives the type
 };
 
 // The tables the generator emits for each binding module.

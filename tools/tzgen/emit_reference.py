@@ -5,16 +5,20 @@ a template of reference/interop/bound.h."""
 from . import kinds
 from .emit_module import HEADER, cpp_string
 from .model import resolve
-from .schema import Class, Enum
+from .schema import Class, Enum, Interface
 
 
 def kind(module, ns, text):
     head, ref = kinds.split(text)
     if ref is None:
         return kinds.SIMPLE[head][1]
+    if head in ("array", "list"):
+        return 'tzrk::Class<"Tazvel.Braxil.Generic.%s_%s">' % (head.capitalize(), ref)
     t = resolve(module, ns, ref, None)
     if head == "enum":
         return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
+    if head == "iface":
+        return "tzrk::Iface"
     return 'tzrk::Class<%s>' % cpp_string(t.managed_name)
 
 
@@ -31,7 +35,7 @@ def ordered_classes(module):
         out.append(c)
 
     for t in module.types.values():
-        if isinstance(t, Class):
+        if isinstance(t, Class) and not isinstance(t, Interface):
             visit(t)
     return out
 
@@ -54,6 +58,8 @@ def emit_class(module, c, out):
             field = cpp_string(m.managed if m.what == "prop" else c.managed_name + "." + m.managed)
             k = kind(module, c.ns, m.result)
             get, put = ("Get", "Set") if m.what == "prop" else ("StaticGet", "StaticSet")
+            if k == "tzrk::Iface":
+                get += "Out"
             out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[0]), get, field, k))
             if m.writable:
                 out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[1]), put, field, k))
@@ -75,9 +81,30 @@ def emit(module):
             out.append("    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name)))
     for c in ordered_classes(module):
         emit_class(module, c, out)
+    for t in module.types.values():
+        if isinstance(t, Interface):
+            cls = cpp_string(t.interop_class)
+            out.append("    // %s" % t.name)
+            out.append("    define_interface(%s);" % cpp_string(t.managed_name))
+            for m in t.members:
+                args = [kind(module, t.ns, p.kind) for p in m.params]
+                impl = "&Call<%s>::call" % ", ".join([kind(module, t.ns, m.result)] + args)
+                out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+            out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
     for g in module.generics.values():
-        out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
-                   "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, kind(module, g.ns, g.element)))
+        element = kind(module, g.ns, g.element)
+        if "iterable" in g.kinds:
+            out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
+                       "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, element))
+        for k in ("array", "list"):
+            if k in g.kinds or k + "-input" in g.kinds:
+                managed = "Tazvel.Braxil.Generic.%s_%s" % (k.capitalize(), g.id)
+                out.append('    define_class("%s", "System.Object");' % managed)
+                cls = '"Tazvel.Braxil.Generic.SiApi%s_%s"' % (k.capitalize(), g.id)
+                if k + "-input" in g.kinds:
+                    out.append('    generic_assignable<%s, "%s">(r);' % (cls, managed))
+                else:
+                    out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls, managed, element))
     out.append("}\n")
     out.append("}  // namespace tzref::interop")
     return "\n".join(out) + "\n"

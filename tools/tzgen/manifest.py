@@ -2,7 +2,7 @@
 whole surface of a module."""
 
 from .emit_module import method_groups
-from .schema import Class, Enum
+from .schema import Class, Enum, GenericType, Interface
 
 
 def build(module):
@@ -18,7 +18,7 @@ def build(module):
                 methods.append({"name": name, "static": first.what in ("static", "sprop"),
                                 "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members})})
             entry.update(
-                kind="class", static=t.static, base=t.base.full_name if t.base else None,
+                kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
                 methods=methods,
                 properties=[{"name": m.py, "writable": m.writable, "kind": m.result}
@@ -27,6 +27,6 @@ def build(module):
                 item=any(m.what == "item" for m in t.members),
                 iterable=t.iter is not None)
         else:
-            entry.update(kind="generic", element=t.element)
+            entry.update(kind="generic", element=t.generic.element)
         types.append(entry)
     return {"package": module.package, "types": types}

@@ -2,11 +2,12 @@
 entries in binding order, and validates everything the emitters rely on."""
 
 from . import kinds
-from .schema import Class, Enum, Generic, fail
+from .schema import Class, Enum, Generic, GenericType, Interface, fail
 
 GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "item": 3}
 CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
-GENERIC_KINDS = ("iterable", "iter")
+INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
+GENERIC_KINDS = ("iterable", "iter", "array", "array-input", "list")
 
 
 def complete(module):
@@ -47,7 +48,7 @@ def resolve(module, ns, ref, where, want=None):
         t = module.types.get(full)
         if t is not None:
             if want is not None and not isinstance(t, want):
-                fail(where, "%s is not a%s" % (ref, "n enumeration" if want is Enum else " class"))
+                fail(where, "%s is not a%s" % (ref, {Enum: "n enumeration", Class: " class", Interface: "n interface"}[want]))
             return t
     fail(where, "unknown type %r" % ref)
 
@@ -63,7 +64,16 @@ def check_kind(module, ns, kind, where, argument):
         if not argument and not as_result:
             fail(where, "kind %r cannot be a result" % kind)
         return None
-    return resolve(module, ns, ref, where, Enum if head == "enum" else Class)
+    if head in kinds.GENERIC:
+        g = module.generics.get(ref)
+        if g is None or not ({head, head + "-input"} & set(g.kinds)):
+            fail(where, "no %s generic %s" % (head, ref))
+        return g
+    want = {"enum": Enum, "class": Class, "iface": Interface}[head]
+    t = resolve(module, ns, ref, where, want)
+    if head == "class" and isinstance(t, Interface):
+        fail(where, "%s is an interface: use iface:%s" % (ref, ref))
+    return t
 
 
 def complete_enum(e):
@@ -140,7 +150,13 @@ def complete_class(module, c):
             entries.extend(m.entries)
     if len(set(entries)) != len(entries):
         fail(c.where, "%s: an entry name occurs twice" % c.name)
-    ops = ["btp_TypeOf"] if c.static else CLASS_OPS
+    if isinstance(c, Interface):
+        for m in c.members:
+            if m.what != "method":
+                fail(m.where, "an interface has methods only")
+        ops = INTERFACE_OPS
+    else:
+        ops = ["btp_TypeOf"] if c.static else CLASS_OPS
     c.type_ops = {name: len(entries) + i for i, name in enumerate(ops)}
     entries.extend(ops)
     c.entries = entries
@@ -181,8 +197,12 @@ def complete_generic(module, g):
     for k in g.kinds:
         if k not in GENERIC_KINDS:
             fail(g.where, "unknown collection kind %r" % k)
-    if "iter" in g.kinds and "iterable" not in g.kinds or "iterable" in g.kinds and "iter" not in g.kinds:
+    if ("iter" in g.kinds) != ("iterable" in g.kinds):
         fail(g.where, "an iterable comes with its iterator")
+    if ("array" in g.kinds or "list" in g.kinds) and "iterable" not in g.kinds:
+        fail(g.where, "an array or list type iterates through the iterable of its id")
+    if "array" in g.kinds and "array-input" in g.kinds:
+        fail(g.where, "an array is full or input-only")
     check_kind(module, g.ns, g.element, g.where, False)
 
 
@@ -212,14 +232,14 @@ def complete_registration(module):
     for t in module.types.values():
         described[t.full_name] = t
     for g in module.generics.values():
-        if "iter" in g.kinds:
-            described[module.package + "._braxil._generic._IterWrapper_" + g.id] = g
+        for name, type_object in g.wrapper_types():
+            described[module.package + "._braxil._generic." + name] = GenericType(g, name, type_object)
     for full, t in described.items():
         if full not in listed:
             fail(t.where, "%s is described but not in the registration order" % full)
         level, kind, after, where = listed[full]
         expected = {"enum": "enum", "flag": "enum", "type": "class", "interface": "interface"}.get(kind)
-        tk = "class" if isinstance(t, (Class, Generic)) else "enum"
+        tk = "interface" if isinstance(t, Interface) else "class" if isinstance(t, (Class, GenericType)) else "enum"
         if expected != tk:
             fail(where, "%s is registered as %s but described as %s" % (full, kind, tk))
         if isinstance(t, Enum) and (kind == "flag") != t.flag:

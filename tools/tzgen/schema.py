@@ -110,6 +110,15 @@ class Class:
             c = c.base
 
 
+class Interface(Class):
+    """An interface Python classes implement: methods only."""
+
+    kind = "interface"
+
+    def __init__(self, ns, name, tid, where, options):
+        super().__init__(ns, name, tid, where, options)
+
+
 class Generic:
     """The collections of one element id."""
 
@@ -118,9 +127,26 @@ class Generic:
     def __init__(self, ns, tid, element, kinds, where):
         self.ns, self.id, self.element, self.kinds, self.where = ns, tid, element, kinds, where
 
-    @property
-    def name(self):
-        return "_IterWrapper_" + self.id
+    def wrapper_types(self):
+        """The Python types of this id: (name, type object)."""
+        out = []
+        if "iter" in self.kinds:
+            out.append(("_IterWrapper_" + self.id, "wrpPygn_tyds_%s_IterWrapper" % self.id))
+        if "array" in self.kinds:
+            out.append(("_ArrayWrapper_" + self.id, "wrpPygn_tyds_%s_ArrayWrapper" % self.id))
+        if "list" in self.kinds:
+            out.append(("_ListWrapper_" + self.id, "wrpPygn_tyds_%s_ListWrapper" % self.id))
+        return out
+
+
+class GenericType:
+    """One Python type of a generic id, as registration sees it."""
+
+    kind = "generic"
+
+    def __init__(self, generic, name, type_object):
+        self.generic, self.name, self.type_object = generic, name, type_object
+        self.where = generic.where
 
 
 class Namespace:
@@ -269,6 +295,8 @@ def parse_type_file(module, path):
                 current = Enum(ns, words[1], words[2], words[3] == "IntFlag", where)
             elif head == "class":
                 current = Class(ns, words[1], words[2], where, parse_options(words[3:], where))
+            elif head == "interface":
+                current = Interface(ns, words[1], words[2], where, parse_options(words[3:], where))
             elif head == "generic":
                 if len(words) < 4:
                     fail(where, "generic <ID> <element kind> <collection kinds>")
