@@ -461,6 +461,45 @@ def test_a_document_passes_document_base_parameters_directly(mirvo, doc, tzref):
     assert [entry for entry in tzref.log() if "IsAssignable" in entry] == []
 
 
+def test_callbacks_hold_the_python_implementation(mirvo, doc, tzref):
+    class Warnings(mirvo.IWarningCallback):
+        def warning(self, info):
+            pass
+
+    class Changes(mirvo.INodeChangingCallback):
+        pass
+
+    class Resources(mirvo.loading.IResourceLoadingCallback):
+        pass
+
+    for name, implementation in [("warning_callback", Warnings()), ("node_changing_callback", Changes()),
+                                 ("resource_loading_callback", Resources())]:
+        assert getattr(doc, name) is None
+        setattr(doc, name, implementation)
+        assert getattr(doc, name) is implementation
+        setattr(doc, name, None)
+        assert getattr(doc, name) is None
+        with pytest.raises(AttributeError) as error:
+            delattr(doc, name)
+        assert str(error.value) == f"'tazvel.mirvo.Document' object does not support deletion of '{name}' property"
+    assert calls(tzref, BASE)[:4] == [
+        "get_WarningCallback", "set_WarningCallback(<python>)", "get_WarningCallback", "set_WarningCallback(null)"]
+    with pytest.raises(TypeError, match="^can't build IWarningCallback value from 'function'$"):
+        doc.warning_callback = lambda info: None
+    with pytest.raises(TypeError, match="^can't build INodeChangingCallback value from 'Warnings'$"):
+        doc.node_changing_callback = Warnings()
+
+
+def test_blank_pages_come_back_as_a_live_list_of_ints(doc, tzref, no_leaks):
+    pages = doc.remove_blank_pages()
+    assert type(pages).__name__ == "_ListWrapper_1C150A13"
+    assert list(pages) == []
+    tzref.push_items(w.variant(pages)[1], [2, 5])
+    assert list(pages) == [2, 5]
+    assert calls(tzref, DOC) == ["call_000_RemoveBlankPages()"]
+    del pages
+
+
 # ---------------------------------------------------------------- iteration
 
 
