@@ -96,6 +96,13 @@ def test_managed_constructor_failure_propagates(mirvo, tzref, no_leaks):
         mirvo.Document("missing.docx")
 
 
+def test_constructing_again_replaces_the_handle(mirvo, tzref, no_leaks):
+    document = mirvo.Document()
+    document.__init__("in.docx")
+    document.__init__()
+    del document
+
+
 def test_document_types(mirvo):
     assert issubclass(mirvo.Document, mirvo.DocumentBase)
     assert issubclass(mirvo.DocumentBase, mirvo.CompositeNode)
@@ -515,6 +522,29 @@ def test_iteration_yields_nodes(mirvo, tzref, no_leaks):
     assert type(iter(document)).__name__ == "_IterWrapper_9F81C906"
     assert type(children[0].as_paragraph()) is mirvo.Paragraph
     del children, document
+
+
+# ------------------------------------------------ the Node members it relies on
+
+
+def test_node_dispatchers(mirvo, managed, tzref):
+    node = managed(mirvo.Node, "Tazvel.Mirvo.Paragraph")
+    tzref.log_enable(True)
+    ancestors = [node.get_ancestor(mirvo.Paragraph), node.get_ancestor(None),
+                 node.get_ancestor(ancestor_type=mirvo.NodeType.TABLE)]
+    assert [type(a) for a in ancestors] == [mirvo.CompositeNode] * 3
+    assert node.to_string(mirvo.SaveFormat.TEXT) == "" and node.to_string(save_options=None) == ""
+    assert mirvo.Node.node_type_to_string(mirvo.NodeType.PARAGRAPH) == ""
+    assert calls(tzref, NODE) == [
+        "call_000_GetAncestor(System.Type)", "call_000_GetAncestor(null)",
+        f"call_001_GetAncestor({int(mirvo.NodeType.TABLE)})", f"call_000_ToString({int(mirvo.SaveFormat.TEXT)})",
+        "call_001_ToString(null)", f"call_000_NodeTypeToString({int(mirvo.NodeType.PARAGRAPH)})"]
+    with pytest.raises(TypeError) as error:
+        node.get_ancestor("x")
+    assert error.value.args == (["can't build Type value from 'str'", "can't build NodeType value from 'str'"],)
+    with pytest.raises(TypeError, match="^can't build NodeType value from 'int'$"):
+        mirvo.Node.node_type_to_string(1)
+    del ancestors
 
 
 # ----------------------------------------------------------- helper methods
