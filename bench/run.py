@@ -4,7 +4,6 @@ the ratio to the baseline. Not a test: nothing here gates anything.
 
     ./dev bench [--quick]
 """
-import datetime
 import os
 import sys
 import timeit
@@ -32,14 +31,8 @@ def cases():
     collection = managed(m.BookmarkCollection)
     yield "property read", lambda: bookmark.name, lambda: plain.name
     yield "property write", lambda: setattr(bookmark, "name", "x"), lambda: setattr(plain, "name", "x")
-    document = getattr(m, "Document", None)
-    if document is not None and hasattr(document, "start_track_revisions"):
-        doc = managed(document)
-        when = datetime.datetime(2024, 1, 1)
-        yield ("method, two arguments", lambda: doc.start_track_revisions("me", when),
-               lambda: plain.two("me", 1))
-    else:
-        yield "method, two arguments", lambda: start.accept(None), lambda: plain.two("me", 1)
+    doc = managed(m.Document)
+    yield "method, two arguments", lambda: doc.protect(m.ProtectionType.READ_ONLY, "pw"), lambda: plain.two("me", 1)
     yield ("overloads, last one fits", lambda: collection.remove("name"), lambda: plain.overloaded("name"))
     yield "result wrapped and freed", lambda: bookmark.bookmark_start, plain.make
     yield "enumeration result", lambda: start.node_type, lambda: plain.member(m.NodeType)

@@ -26,26 +26,39 @@ int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields) {
 }
 
 OverloadErrors::~OverloadErrors() {
-    for (size_t i = 0; i < kept_; ++i) Py_XDECREF(errors_[i]);
+    for (PyObject* error : errors_) Py_XDECREF(error);
 }
 
-void OverloadErrors::keep() {
+bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity) {
+    const Py_ssize_t positional = args != nullptr ? PyTuple_GET_SIZE(args) : 0;
+    const Py_ssize_t named = kwargs != nullptr ? PyDict_GET_SIZE(kwargs) : 0;
+    if (positional + named != static_cast<Py_ssize_t>(arity)) return false;
+    Py_ssize_t position = 0;
+    PyObject *key, *value;
+    while (named > 0 && PyDict_Next(kwargs, &position, &key, &value)) {
+        if (!PyUnicode_Check(key)) return false;
+        bool known = false;
+        for (size_t i = static_cast<size_t>(positional); i < arity && !known; ++i)
+            known = PyUnicode_CompareWithASCIIString(key, keywords[i]) == 0;
+        if (!known) return false;
+    }
+    return true;
+}
+
+void OverloadErrors::keep(size_t overload) {
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     // A message set as text is kept as it is: its str() is the message.
     if (value == nullptr || !PyUnicode_CheckExact(value)) PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    if (kept_ < kMaximum)
-        errors_[kept_++] = value;
-    else
-        Py_XDECREF(value);
+    Py_XSETREF(errors_[overload], value);
 }
 
-PyObject* OverloadErrors::raise_all() {
-    PyObject* texts = PyList_New(static_cast<Py_ssize_t>(kept_));
+PyObject* OverloadErrors::raise_all(size_t count) {
+    PyObject* texts = PyList_New(static_cast<Py_ssize_t>(count));
     if (texts == nullptr) return nullptr;
-    for (size_t i = 0; i < kept_; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         PyObject* text = errors_[i] != nullptr ? PyObject_Str(errors_[i]) : PyUnicode_FromString("");
         if (text == nullptr) {
             Py_DECREF(texts);

@@ -246,6 +246,8 @@ PyObject* method_noargs(PyObject* self, PyObject*) {
 // result (null on failure).
 template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
 struct Overload {
+    static constexpr size_t arity = sizeof...(A);
+    static constexpr const char* const* keywords = Keywords;
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
@@ -259,6 +261,8 @@ struct Overload {
 
 template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
 struct StaticOverload {
+    static constexpr size_t arity = sizeof...(A);
+    static constexpr const char* const* keywords = Keywords;
     static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
@@ -279,26 +283,42 @@ PyObject* single(PyObject* self, PyObject* args, PyObject* kwargs) {
 // list of their texts when none did.
 class OverloadErrors {
 public:
+    static constexpr size_t kMaximum = 32;
     OverloadErrors() = default;
     OverloadErrors(const OverloadErrors&) = delete;
     ~OverloadErrors();
-    void keep();
-    PyObject* raise_all();
+    void keep(size_t overload);  // fetches the pending error as overload's
+    PyObject* raise_all(size_t count);
 
 private:
-    static constexpr size_t kMaximum = 32;
-    size_t kept_ = 0;
     PyObject* errors_[kMaximum] = {};
 };
 
-template <class... O>
-PyObject* dispatch(PyObject* self, PyObject* args, PyObject* kwargs) {
-    static_assert(sizeof...(O) >= 1 && sizeof...(O) <= 32, "overload count");
+// Whether the arguments can parse against a signature of arity parameters
+// named by keywords (all required): right count, known keywords, none
+// given twice. A signature that does not fit fails to parse for sure.
+bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity);
+
+// Tries the overloads in order; the first that parses is called and is
+// final. Overloads whose signature cannot fit the call are not parsed on the
+// way (which would only raise); when none succeeds they are parsed for
+// their messages, and the TypeError lists every overload's message in order.
+template <class... O, size_t... I>
+PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::index_sequence<I...>) {
     OverloadErrors errors;
     PyObject* result = nullptr;
-    bool called = ((O::attempt(self, args, kwargs, &result) || (errors.keep(), false)) || ...);
+    const bool fit[] = {fn_arguments_fit(args, kwargs, O::keywords, O::arity)...};
+    bool called = ((fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
     if (called) return result;
-    return errors.raise_all();
+    called = ((!fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
+    if (called) return result;
+    return errors.raise_all(sizeof...(O));
+}
+
+template <class... O>
+PyObject* dispatch(PyObject* self, PyObject* args, PyObject* kwargs) {
+    static_assert(sizeof...(O) >= 1 && sizeof...(O) <= OverloadErrors::kMaximum, "overload count");
+    return dispatch_with<O...>(self, args, kwargs, std::index_sequence_for<O...>{});
 }
 
 // Static methods run the class's validity check before parsing.
@@ -327,6 +347,8 @@ void fn_store_constructed_handle(PyObject* self, void* handle);
 
 template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>
 struct Constructor {
+    static constexpr size_t arity = sizeof...(A);
+    static constexpr const char* const* keywords = Keywords;
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
