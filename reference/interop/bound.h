@@ -151,6 +151,22 @@ struct Class {
     static Value fresh() { return make_object(require_type(TypeName.text)); }
 };
 
+// A generic collection argument: a managed collection by handle, a Python
+// list or sequence (kinds 2, 3) kept as the object; results are handles.
+template <Lit TypeName>
+struct Collection : Class<TypeName> {
+    using Arg = const VariantArg*;
+    static Value in(Arg value) {
+        if (value == nullptr || value->value == nullptr) return std::monostate{};
+        if (value->kind == 2 || value->kind == 3) {
+            auto* python = static_cast<PyObj*>(value->value);
+            xinc_ref(python);
+            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+        }
+        return self_of(value->value);
+    }
+};
+
 // Graphics values: lent as kind 1 records, returned as owned handles.
 template <Lit TypeName>
 struct Foreign : Class<TypeName> {

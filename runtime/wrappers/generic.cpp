@@ -62,13 +62,24 @@ int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBa
     return 0;
 }
 
+Py_ssize_t fn_collection_length(const HostBase& host, int slot, PyObject* self) {
+    int32_t length = host.entry<int32_t (*)(void*)>(static_cast<size_t>(slot))(fn_handle_of(self));
+    if (PyErr_Occurred()) return -1;
+    if (length < 0) {
+        PyErr_SetString(PyExc_SystemError, "the managed collection gave a negative length");
+        return -1;
+    }
+    return length;
+}
+
 PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation,
-                                        PyMethodDef* methods, getiterfunc iteration) {
+                                        PyMethodDef* methods, getiterfunc iteration, PySequenceMethods* sequence) {
     PyTypeObject type = fn_protocol_type(sizeof(PySealTpObject), creation, methods);
     type.tp_name = name;
     type.tp_repr = wrapClrObject_tp_str;
     type.tp_base = base;
     type.tp_iter = iteration;
+    type.tp_as_sequence = sequence;
     return type;
 }
 

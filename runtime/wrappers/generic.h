@@ -163,14 +163,38 @@ struct CollectionMethods {
     };
 };
 
+// Length and typed items of an array or list: the host's SqLength and
+// SqGetItem with the element's out-value.
+Py_ssize_t fn_collection_length(const HostBase& host, int slot, PyObject* self);
+
+template <const ProtocolSpec& P, int Length>
+Py_ssize_t collection_length(PyObject* self) {
+    return fn_collection_length(P.host(), Length, self);
+}
+
+template <const ProtocolSpec& P, int Length, int Item, class Element>
+struct CollectionSequence {
+    static PyObject* item(PyObject* self, Py_ssize_t index) {
+        if (index < 0) {
+            Py_ssize_t length = collection_length<P, Length>(self);
+            if (length < 0) return nullptr;
+            index += length;
+        }
+        return tzb::sq_item<P, Item, Element>(self, index);
+    }
+    static inline PySequenceMethods table = {collection_length<P, Length>, nullptr, nullptr, item};
+};
+
 // The static type object of _ArrayWrapper_<id> (base: the runtime's
 // _ArrayWrapper) or _ListWrapper_<id>.
 PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation,
-                                        PyMethodDef* methods, getiterfunc iteration);
+                                        PyMethodDef* methods, getiterfunc iteration, PySequenceMethods* sequence);
 
-template <const ProtocolSpec& P>
+// Length at slot 0 of both hosts; the item entry at Item.
+template <const ProtocolSpec& P, int Item, class Element>
 PyTypeObject collection_type(const char* name, PyTypeObject* base, getiterfunc iteration) {
-    return fn_generic_collection_type(name, base, protocol_tp_new<P>, CollectionMethods<P>::table, iteration);
+    return fn_generic_collection_type(name, base, protocol_tp_new<P>, CollectionMethods<P>::table, iteration,
+                                      &CollectionSequence<P, 0, Item, Element>::table);
 }
 
 // The helper methods of every generic wrapper type.

@@ -380,7 +380,9 @@ def emit_generics(ctx):
                 out.append("constexpr ProtocolSpec tzgs_%s_%s = tzg::collection_spec(&wrpPygn_tyds_%s_%s, tzgh_%s_%s, "
                            "tzgst_%s_%s, %s);" % (k, i, i, wrapper, k, i, k, i, first))
                 out.append("}  // namespace")
-                out.append("PyTypeObject wrpPygn_tyds_%s_%s = tzg::collection_type<tzgs_%s_%s>(" % (i, wrapper, k, i))
+                item = 2 if k == "array" else 5  # SqGetItem in the host
+                out.append("PyTypeObject wrpPygn_tyds_%s_%s = tzg::collection_type<tzgs_%s_%s, %d, %s>(" % (
+                    i, wrapper, k, i, item, element))
                 out.append('    "%s._braxil._generic._%s_%s", %s, wrpPygn_bltp_%s_iterable_tp_iter);' % (
                     m.package, wrapper, i, base, i))
             elif k + "-input" in g.kinds:

@@ -13,7 +13,7 @@ def kind(module, ns, text):
     if ref is None:
         return kinds.SIMPLE[head][1]
     if head in ("array", "list"):
-        return 'tzrk::Class<"Tazvel.Braxil.Generic.%s_%s">' % (head.capitalize(), ref)
+        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s">' % (head.capitalize(), ref)
     t = resolve(module, ns, ref, None)
     if head == "enum":
         return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
