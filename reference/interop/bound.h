@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "interop.h"
 
@@ -281,6 +282,9 @@ template <Lit Field, class R>
 struct Get {
     static typename R::Ret call(void* self) {
         ObjectRef object = self_of(self);
+        // A collection's count is the number of its items.
+        if constexpr (std::string_view(Field.text) == "Count")
+            if (!object->items.empty()) return R::out(static_cast<int64_t>(object->items.size()));
         auto it = object->fields.find(Field.text);
         if (it == object->fields.end()) it = object->fields.emplace(Field.text, R::fresh()).first;
         return R::out(it->second);
