@@ -1,5 +1,5 @@
 // Interfaces that Python classes implement: heap types created from a
-// specification at registration, subclassable, with the derived-instance
+// type spec at registration, subclassable, with the derived-instance
 // layout. An instance of a Python subclass crosses as itself; an instance of
 // exactly the interface type stands for a managed implementation and keeps
 // its handle in a safe-handle object under _velqoru_handle. Each interface
@@ -120,7 +120,7 @@ struct Slots {
     static int dict_set(PyObject* self, PyObject* value, void* closure) { return set_dict(I, self, value, closure); }
 };
 
-// The slot table of an interface's specification, in the order of its
+// The slot table of an interface's type spec, in the order of its
 // slots: deallocation, repr, hash, traverse, clear, rich comparison,
 // methods, properties, init, new, members.
 template <const InterfaceSpec& I>

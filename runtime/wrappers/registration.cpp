@@ -155,14 +155,14 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
             continue;
         }
         if (r.kind == kRegisterInterface) {
-            PyObject* created = PyType_FromModuleAndSpec(module, r.specification, nullptr);
+            PyObject* created = PyType_FromModuleAndSpec(module, r.type_spec, nullptr);
             *r.created = reinterpret_cast<PyTypeObject*>(created);
             if (created == nullptr) {
-                PyShlErr_TypeInitializationInternalError(kInitReadyType, r.specification->name);
+                PyShlErr_TypeInitializationInternalError(kInitReadyType, r.type_spec->name);
                 return -1;
             }
             if (PyModule_AddObject(module, r.name, created) < 0) {
-                PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, r.specification->name);
+                PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, r.type_spec->name);
                 Py_DECREF(created);
                 return -1;
             }

@@ -27,7 +27,7 @@ struct TypeRegistration {
     PyObject* (*create)();                 // enumerations
     const EnumSpec* enumeration;           // enumerations: receives the class
     int (*installer)();                    // static members, or null
-    PyType_Spec* specification;            // interfaces: created from this
+    PyType_Spec* type_spec;                // interfaces: created from this
     PyTypeObject** created;                // interfaces: receives the type
 };
 

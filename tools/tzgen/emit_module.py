@@ -415,7 +415,7 @@ def emit_registration(ctx):
             fields.update(kind="kRegisterEnum", create="tzenum::create<%s>" % ctx.enum_spec(t),
                           enumeration="&" + ctx.enum_spec(t))
         elif isinstance(t, Interface):
-            fields.update(kind="kRegisterInterface", specification="&wrpPy_spec_%s_%s" % (t.id, t.name),
+            fields.update(kind="kRegisterInterface", type_spec="&wrpPy_spec_%s_%s" % (t.id, t.name),
                           created="&" + ctx.type_object(t))
         elif isinstance(t, GenericType):
             fields.update(type="&" + t.type_object)
