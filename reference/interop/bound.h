@@ -556,26 +556,34 @@ struct Items {
     static int32_t ensure_capacity(void*, int32_t) { return 0; }
 };
 
-template <Lit Cls, Lit TypeName, class R>
-void generic_array(AssemblyRegistry* r) {
+// The item entries arrays and lists share, in their binding order.
+template <Lit Cls, class R>
+void item_entries(AssemblyRegistry* r) {
     using I = Items<R>;
-    using O = Ops<TypeName>;
-    add<Cls, "SqLength", &I::length>(r);
-    add<Cls, "SqContains", &I::contains>(r);
     add<Cls, "SqGetItem", &I::get>(r);
     add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
     add<Cls, "SqSetItem", &I::set>(r);
     add<Cls, "SqSetItemNoChek", &I::set_nocheck>(r);
-    add<Cls, "MpSetItems", &I::set_items>(r);
+}
+
+template <Lit Cls, class R>
+void ordering_entries(AssemblyRegistry* r) {
+    using I = Items<R>;
     add<Cls, "Reverse", &I::reverse>(r);
     add<Cls, "Sort", &I::sort>(r);
     add<Cls, "IndexBy", &I::index_by>(r);
     add<Cls, "CountOf", &I::count>(r);
-    add<Cls, "btp_TypeOf", &O::type_of>(r);
-    add<Cls, "btp_CastTo", &O::cast_to>(r);
-    add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
-    add<Cls, "btp_CastAs", &O::cast_as>(r);
-    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+}
+
+template <Lit Cls, Lit TypeName, class R>
+void generic_array(AssemblyRegistry* r) {
+    using I = Items<R>;
+    add<Cls, "SqLength", &I::length>(r);
+    add<Cls, "SqContains", &I::contains>(r);
+    item_entries<Cls, R>(r);
+    add<Cls, "MpSetItems", &I::set_items>(r);
+    ordering_entries<Cls, R>(r);
+    class_ops<Cls, TypeName>(r);
 }
 
 template <Lit Cls, Lit TypeName>
@@ -586,16 +594,12 @@ void generic_assignable(AssemblyRegistry* r) {
 template <Lit Cls, Lit TypeName, class R>
 void generic_list(AssemblyRegistry* r) {
     using I = Items<R>;
-    using O = Ops<TypeName>;
     add<Cls, "SqLength", &I::length>(r);
     add<Cls, "Add", &I::add>(r);
     add<Cls, "Remove", &I::remove>(r);
     add<Cls, "Clear", &I::clear>(r);
     add<Cls, "SqContains", &I::contains>(r);
-    add<Cls, "SqGetItem", &I::get>(r);
-    add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
-    add<Cls, "SqSetItem", &I::set>(r);
-    add<Cls, "SqSetItemNoChek", &I::set_nocheck>(r);
+    item_entries<Cls, R>(r);
     add<Cls, "Insert", &I::insert>(r);
     add<Cls, "RemoveAt", &I::remove_at>(r);
     add<Cls, "Pop", &I::pop>(r);
@@ -603,16 +607,9 @@ void generic_list(AssemblyRegistry* r) {
     add<Cls, "SqInplaceRepeat", &I::repeat>(r);
     add<Cls, "MpSetItems", &I::set_items>(r);
     add<Cls, "MpRemoveItems", &I::remove_items>(r);
-    add<Cls, "Reverse", &I::reverse>(r);
-    add<Cls, "Sort", &I::sort>(r);
-    add<Cls, "IndexBy", &I::index_by>(r);
-    add<Cls, "CountOf", &I::count>(r);
+    ordering_entries<Cls, R>(r);
     add<Cls, "EnsureCapacity", &I::ensure_capacity>(r);
-    add<Cls, "btp_TypeOf", &O::type_of>(r);
-    add<Cls, "btp_CastTo", &O::cast_to>(r);
-    add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
-    add<Cls, "btp_CastAs", &O::cast_as>(r);
-    add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+    class_ops<Cls, TypeName>(r);
 }
 
 void define_class(const char* name, const char* base);

@@ -124,7 +124,7 @@ struct Slots {
 // slots: deallocation, repr, hash, traverse, clear, rich comparison,
 // methods, properties, init, new, members.
 template <const InterfaceSpec& I>
-struct Specification {
+struct TypeSlots {
     static inline PyGetSetDef properties[] = {
         {"__dict__", PyObject_GenericGetDict, Slots<I>::dict_set, nullptr, nullptr},
         {nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -124,3 +124,20 @@ def managed(tzref, mirvo):
         return _wrapprobe.wrap_sealed(tzref.new_object(name), cls)
 
     return make
+
+
+# The helper methods every bound class carries, in method-table order.
+HELPERS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
+           "_velqoru_asserttp"]
+
+
+def logged_calls(tzref, cls):
+    """The logged entries of one interop class, without the class name."""
+    prefix = cls + "."
+    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+
+
+def own_attributes(cls):
+    """The type's own members, without the markers of bound types."""
+    markers = {"_tazvel_clr_host", "_velqoru_handle"}
+    return [name for name in vars(cls) if not name.startswith("__") and name not in markers]

@@ -1,15 +1,13 @@
 """Body and AbsolutePositionTab: construction, members, iteration, validity."""
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 BODY = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Body_D57EBDA5"
 TAB = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Absolute_C495D99A"
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def test_place_in_the_type_tree(mirvo):

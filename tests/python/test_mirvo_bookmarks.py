@@ -1,7 +1,7 @@
 """Bookmarks: the bookmark, its collection and the two marker nodes."""
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 BOOKMARK = ROOT + "WrpCs_Bookmark_391799BA"
@@ -10,9 +10,7 @@ START = ROOT + "WrpCs_Bookmark_A1978CBB"
 END = ROOT + "WrpCs_Bookmark_D6F371C2"
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def test_bookmark_members(mirvo, managed, tzref, no_leaks):

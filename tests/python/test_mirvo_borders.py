@@ -5,16 +5,14 @@ import types
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 BORDER = ROOT + "WrpCs_Border_7117C19A"
 COLLECTION = ROOT + "WrpCs_BorderCo_7F768D15"
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 @pytest.fixture

@@ -3,7 +3,7 @@ import io
 
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 CLEANUP = ROOT + "WrpCs_CleanupO_DD87C098"
@@ -12,9 +12,7 @@ SWITCHES = [("unused_styles", "UnusedStyles"), ("unused_lists", "UnusedLists"),
             ("duplicate_style", "DuplicateStyle"), ("unused_builtin_styles", "UnusedBuiltinStyles")]
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 @pytest.mark.parametrize("cls, host", [("CleanupOptions", CLEANUP), ("ComHelper", COM)])

@@ -4,7 +4,7 @@ import datetime
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 COMMENT = ROOT + "WrpCs_Comment_B6715326"
@@ -16,9 +16,7 @@ TICKS_PER_SECOND = 10_000_000
 UTC_KIND = 1 << 62
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def ticks(moment):

@@ -1,14 +1,13 @@
 """CompositeNode: child navigation and editing, the visitor hooks, iteration, validity."""
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 HOST = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Composit_D09FE0DE"
 
 
 def calls(tzref, cls=HOST):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+    return logged_calls(tzref, cls)
 
 
 @pytest.fixture

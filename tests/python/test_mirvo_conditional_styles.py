@@ -2,7 +2,7 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 STYLE = ROOT + "WrpCs_Conditio_AC93C089"
@@ -13,9 +13,7 @@ AREAS = ["first_row", "first_column", "last_row", "last_column", "odd_row_bandin
          "bottom_right_cell"]
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def managed_name(name):

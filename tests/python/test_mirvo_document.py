@@ -8,7 +8,7 @@ import pathlib
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 DOC = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_52BF96C5"
 BASE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_77A33401"
@@ -17,10 +17,7 @@ SECTION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Section_FC5F1C2F"
 NOT_INITIALIZED = "one or more refereced type is not initialized"
 
 
-def calls(tzref, cls):
-    """The logged entries of one interop class, without the class name."""
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def managed_stream():

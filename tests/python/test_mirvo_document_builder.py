@@ -5,14 +5,14 @@ import pathlib
 import pytest
 
 import _wrapprobe as w
-from conftest import resizable, run_python
+from conftest import logged_calls, resizable, run_python
 
 BUILDER = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_5B42CCD0"
 OPTIONS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_1B7C45A7"
 
 
 def calls(tzref, cls=BUILDER):
-    return [entry[len(cls) + 1:] for entry in tzref.log() if entry.startswith(cls + ".")]
+    return logged_calls(tzref, cls)
 
 
 @pytest.fixture

@@ -4,24 +4,14 @@ import re
 
 import pytest
 
-from conftest import run_python
+from conftest import HELPERS, logged_calls, own_attributes, run_python
 
 VISITOR = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_96DBB308"
 EXCEPTION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_AF2DB127"
 OPTIONS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_1B7C45A7"
-HELPERS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-           "_velqoru_asserttp"]
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
-
-
-def own_attributes(cls):
-    """The type's own members, without the markers of bound types."""
-    markers = {"_tazvel_clr_host", "_velqoru_handle"}
-    return [name for name in vars(cls) if not name.startswith("__") and name not in markers]
+calls = logged_calls
 
 
 @pytest.fixture

@@ -2,7 +2,7 @@
 EditableRangeEnd."""
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 RANGE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Editable_B48A06D4"
 START = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Editable_14A84F59"
@@ -10,9 +10,7 @@ END = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Editable_E34874EB"
 NODE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29"
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 @pytest.fixture

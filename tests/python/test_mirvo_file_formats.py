@@ -6,23 +6,14 @@ import pathlib
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import HELPERS, logged_calls, own_attributes, run_python
 
 UTIL = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_FileForm_84AAB969"
 INFO = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_FileForm_D68EB88B"
 CORRUPTED = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_FileCorr_605DD0BE"
-HELPERS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-           "_velqoru_asserttp"]
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
-
-
-def own_attributes(cls):
-    markers = {"_tazvel_clr_host", "_velqoru_handle"}
-    return [name for name in vars(cls) if not name.startswith("__") and name not in markers]
+calls = logged_calls
 
 
 @pytest.fixture

@@ -5,13 +5,13 @@ import types
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 FONT = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Font_8ED31EB6"
 
 
 def calls(tzref, cls=FONT):
-    return [entry[len(cls) + 1:] for entry in tzref.log() if entry.startswith(cls + ".")]
+    return logged_calls(tzref, cls)
 
 
 @pytest.fixture

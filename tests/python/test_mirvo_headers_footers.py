@@ -2,14 +2,13 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 HEADER_FOOTER = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_HeaderFo_EFEA9563"
 COLLECTION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_HeaderFo_F1FBE42C"
 
 
-def calls(tzref, cls):
-    return [entry[len(cls) + 1:] for entry in tzref.log() if entry.startswith(cls + ".")]
+calls = logged_calls
 
 
 @pytest.fixture

@@ -4,13 +4,13 @@ import pathlib
 
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 HYPHENATION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Hyphenat_7ACEB09F"
 
 
 def calls(tzref):
-    return [entry[len(HYPHENATION) + 1:] for entry in tzref.log() if entry.startswith(HYPHENATION + ".")]
+    return logged_calls(tzref, HYPHENATION)
 
 
 @pytest.fixture

@@ -1,7 +1,7 @@
 """The static classes BuildVersionInfo, ControlChar and ConvertUtil."""
 import pytest
 
-from conftest import run_python
+from conftest import logged_calls, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 VERSION_INFO = ROOT + "WrpCs_BuildVer_FFCD4ACF"
@@ -23,9 +23,7 @@ CONSTANTS = [
 ]
 
 
-def calls(tzref, cls):
-    prefix = cls + "."
-    return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
+calls = logged_calls
 
 
 def test_class_attributes_ask_the_managed_side_at_every_read(mirvo, tzref):

@@ -317,7 +317,7 @@ def emit_interface(ctx, kw, c):
     out.append("};")
     out.append("}  // namespace")
     out.append("PyType_Spec wrpPy_spec_%s_%s = {%s, sizeof(PyDerivlTpObject), 0," % (tid, c.name, cpp_string(c.full_name)))
-    out.append("    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, tzi::Specification<%s>::slots(tzm_%s)};"
+    out.append("    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, tzi::TypeSlots<%s>::slots(tzm_%s)};"
                % (spec, tid))
     return "\n".join(out)
 
