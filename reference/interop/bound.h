@@ -227,15 +227,7 @@ template <Lit Cls, Lit Name, class R, class... A>
 struct Guarded<Cls, Name, R (*)(A...)> {
     template <R (*Impl)(A...)>
     static R call(A... args) {
-        try {
-            check_entry(Cls.text, Name.text);
-            return Impl(args...);
-        } catch (const ManagedException& error) {
-            raise(error);
-        } catch (const std::exception& error) {
-            raise({"System.InvalidOperationException", error.what()});
-        }
-        if constexpr (!std::is_void_v<R>) return R{};
+        return guarded_call(Cls.text, Name.text, Impl, args...);
     }
 };
 

@@ -57,23 +57,28 @@ void raise(const ManagedException& error);
 
 ObjectRef require_object(void* handle);  // throws NullReferenceException
 
+// Runs an entry as managed code runs: logged, an armed fault thrown, and a
+// managed exception handed to the exception callback instead of crossing.
+template <class R, class... A>
+R guarded_call(const char* cls, const char* method, R (*impl)(A...), A... args) {
+    try {
+        check_entry(cls, method);
+        return impl(args...);
+    } catch (const ManagedException& error) {
+        raise(error);
+    } catch (const std::exception& error) {
+        raise({"System.InvalidOperationException", error.what()});
+    }
+    if constexpr (!std::is_void_v<R>) return R{};
+}
+
 // Every entry handed to native code runs through this wrapper.
 template <const EntryName& Name, auto Impl>
 struct Entry;
 
 template <const EntryName& Name, class R, class... A, R (*Impl)(A...)>
 struct Entry<Name, Impl> {
-    static R call(A... args) {
-        try {
-            check_entry(Name.cls, Name.method);
-            return Impl(args...);
-        } catch (const ManagedException& error) {
-            raise(error);
-        } catch (const std::exception& error) {
-            raise({"System.InvalidOperationException", error.what()});
-        }
-        if constexpr (!std::is_void_v<R>) return R{};
-    }
+    static R call(A... args) { return guarded_call(Name.cls, Name.method, Impl, args...); }
 };
 
 template <const EntryName& Name, auto Impl>

@@ -41,26 +41,8 @@ struct Enum {
 // bound object the class's host accepts; results wrap in the declared class.
 template <const ClassSpec& P>
 int class_argument(PyObject* value, void** out) {
-    if (value == Py_None) {
-        *out = nullptr;
-        return 1;
-    }
-    if (PyObject_TypeCheck(value, P.type)) {
-        *out = fn_handle_of(value);
-        return 1;
-    }
-    void* handle = nullptr;
-    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle)) {
-        if (protocol_invalidate<P>()) return 0;
-        int32_t assignable = P.host().template entry<ClassIsAssignableFn>(P.is_assignable)(handle);
-        if (PyErr_Occurred()) return 0;
-        if (assignable) {
-            *out = handle;
-            return 1;
-        }
-    }
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", P.interface_name, Py_TYPE(value)->tp_name);
-    return 0;
+    int found = fn_class_handle(P, value, out);
+    return found >= 0 ? found : fn_refuse_value(P.interface_name, value);
 }
 
 template <const ClassSpec& P>

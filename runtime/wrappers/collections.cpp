@@ -98,11 +98,6 @@ constexpr ProtocolSpec kRoColBaseProtocol{&wrpPye_tyds_RoColBaseWrapper, PyHost_
 
 // ----------------------------------------------------------- converters
 
-int refuse(const char* what, PyObject* value) {
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(value)->tp_name);
-    return 0;
-}
-
 bool is_sized_sequence(PyObject* value) {
     return PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr;
 }
@@ -120,7 +115,7 @@ int interface_argument(PyObject* value, VariantArg* out) {
         if (protocol_invalidate<P>()) return 0;
         int32_t assignable = P.host().template entry<ProtocolIsAssignableFn>(P.is_assignable)(out);
         if (PyErr_Occurred()) return 0;
-        return assignable ? 1 : refuse(P.interface_name, value);
+        return assignable ? 1 : fn_refuse_value(P.interface_name, value);
     }
     if (List ? PyList_Check(value) : (PyShlObject_HasLength(value) && PyShlObject_HasIter(value))) {
         out->kind = kVariantPyObject;
@@ -132,27 +127,19 @@ int interface_argument(PyObject* value, VariantArg* out) {
         out->value = value;
         return 1;
     }
-    return refuse(P.interface_name, value);
+    return fn_refuse_value(P.interface_name, value);
 }
 
 // The class converters: subtypes of the wrapper pass as they are; bound
 // reference objects are asked about with their bare handle.
 template <const ProtocolSpec& P>
 int class_argument(PyObject* value, VariantArg* out) {
-    if (value == Py_None || PyObject_TypeCheck(value, P.type)) {
-        out->kind = kVariantHandle;
-        out->value = value == Py_None ? nullptr : fn_handle_of(value);
-        return 1;
-    }
     void* handle = nullptr;
-    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle)) {
-        if (protocol_invalidate<P>()) return 0;
-        int32_t assignable = P.host().template entry<ClassIsAssignableFn>(P.is_assignable)(handle);
-        if (PyErr_Occurred()) return 0;
-        if (!assignable) return refuse(P.interface_name, value);
+    int found = fn_class_handle(P, value, &handle);
+    if (found >= 0) {
         out->kind = kVariantHandle;
         out->value = handle;
-        return 1;
+        return found;
     }
     if (PyList_Check(value)) {
         out->kind = kVariantPyObject;
@@ -164,7 +151,7 @@ int class_argument(PyObject* value, VariantArg* out) {
         out->value = value;
         return 1;
     }
-    return refuse(P.interface_name, value);
+    return fn_refuse_value(P.interface_name, value);
 }
 
 // ------------------------------------------------------------ type tables

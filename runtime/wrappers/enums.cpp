@@ -136,12 +136,7 @@ PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source) {
 
 PyObject* reinterpret_obj(const HostBase& host, PyTypeObject* type, PyObject* source) {
     void* handle = nullptr;
-    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(source, &handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(source)->tp_name);
-        return nullptr;
-    }
+    if (!fn_reinterpret_source(source, &handle)) return nullptr;
     int32_t value = 0;
     host.entry<HandleToValueFn>(kEnumReInterpretObj)(handle, &value);
     if (PyErr_Occurred()) return nullptr;

@@ -207,3 +207,11 @@ TZ_DEFINE_FOREIGN_VALUE_RESULT(2C7C4A35, Rectangle)
 TZ_DEFINE_FOREIGN_VALUE_RESULT(D655386A, SizeF)
 TZ_DEFINE_FOREIGN_VALUE_RESULT(27BDE7CF, PointF)
 TZ_DEFINE_FOREIGN_VALUE_RESULT(49E9716C, Point)
+
+bool fn_reinterpret_source(PyObject* source, void** handle) {
+    if (wrpPye_tran_py_to_clr_FFFFFFF_Object(source, handle)) return true;
+    PyErr_Clear();
+    PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
+                 Py_TYPE(source)->tp_name);
+    return false;
+}

@@ -17,6 +17,11 @@ int wrpPye_conv_py_to_clr_FFFFFFF_Type(PyObject* value, PyEphObjArg* out);
 int wrpPye_tran_py_to_clr_FFFFFFF_Type(PyObject* value, void** out);
 int wrpPye_tran_py_to_clr_FFFFFFF_Object(PyObject* value, void** out);
 
+// The source of _reinterpret_obj: None or exactly a reflection Object;
+// false with TypeError "_reinterpret_obj() expects a .Net Object argument,
+// got a <type> object" otherwise.
+bool fn_reinterpret_source(PyObject* source, void** handle);
+
 // Results; the handle is consumed.
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle);
 PyObject* wrpPye_conv_clr_to_py_FFFFFFF_Type(void* handle);

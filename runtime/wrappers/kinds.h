@@ -145,43 +145,23 @@ struct StrOrPath : FinishedObject {
 struct DateTime : ByValue<int64_t, fn_conv_py_datetime_to_clr_datetime>, FinishedObject {};
 struct TimeSpan : ByValue<int64_t, fn_conv_py_datetimedelta_to_clr_timespan>, FinishedObject {};
 
-struct DateTimeOffset : FinishedObject {
+// A kind converted into a fixed array of N values handed over by pointer.
+template <class T, size_t N, int (*Convert)(PyObject*, T*)>
+struct FixedRecord : FinishedObject {
     struct Local {
-        int64_t fields[2];
+        T fields[N];
     };
-    using Native = int64_t*;
-    static constexpr Local initial() { return {{0, 0}}; }
-    static int convert_fn(PyObject* value, Local* local) {
-        return fn_conv_py_datetime_to_clr_datetimeoffset(value, local->fields);
-    }
+    using Native = T*;
+    static constexpr Local initial() { return {}; }
+    static int convert_fn(PyObject* value, Local* local) { return Convert(value, local->fields); }
     static constexpr Converter convert = converter<Local, convert_fn>();
     static Native pass(Local& local) { return local.fields; }
     static void release(Local&) {}
 };
 
-struct Decimal : FinishedObject {
-    struct Local {
-        uint32_t fields[4];
-    };
-    using Native = uint32_t*;
-    static constexpr Local initial() { return {{0, 0, 0, 0}}; }
-    static int convert_fn(PyObject* value, Local* local) { return fn_conv_py_decimal_to_clr_decimal(value, local->fields); }
-    static constexpr Converter convert = converter<Local, convert_fn>();
-    static Native pass(Local& local) { return local.fields; }
-    static void release(Local&) {}
-};
-
-struct Guid : FinishedObject {
-    struct Local {
-        uint8_t bytes[16];
-    };
-    using Native = uint8_t*;
-    static constexpr Local initial() { return {{}}; }
-    static int convert_fn(PyObject* value, Local* local) { return fn_conv_py_uuid_to_clr_guid(value, local->bytes); }
-    static constexpr Converter convert = converter<Local, convert_fn>();
-    static Native pass(Local& local) { return local.bytes; }
-    static void release(Local&) {}
-};
+using DateTimeOffset = FixedRecord<int64_t, 2, fn_conv_py_datetime_to_clr_datetimeoffset>;
+using Decimal = FixedRecord<uint32_t, 4, fn_conv_py_decimal_to_clr_decimal>;
+using Guid = FixedRecord<uint8_t, 16, fn_conv_py_uuid_to_clr_guid>;
 
 struct Version : FinishedObject {
     using Local = PySysVersionArg;

@@ -164,12 +164,7 @@ template <const ProtocolSpec& P>
 PyObject* class_reinterpret_obj(PyObject*, PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
     void* handle = nullptr;
-    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(source, &handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(source)->tp_name);
-        return nullptr;
-    }
+    if (!fn_reinterpret_source(source, &handle)) return nullptr;
     void* out = nullptr;
     P.host().template entry<ClassReinterpretFn>(P.reinterpret)(handle, &out);
     if (PyErr_Occurred()) {
@@ -199,6 +194,15 @@ PyObject* class_reinterpret_obj(PyObject*, PyObject* source) {
         {"_reinterpret_obj", class_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},                \
         {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
         {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+// The handle a value stands for where a class is expected: None, an
+// instance of the class (or of a type derived from it), or a bound reference
+// object the class's host accepts. 1: out set; 0: refused or failed, with
+// the error raised; -1: the value holds no managed handle (nothing raised).
+int fn_class_handle(const ProtocolSpec& spec, PyObject* value, void** out);
+
+// TypeError "can't build <what> value from '<type>'"; returns 0.
+int fn_refuse_value(const char* what, PyObject* value);
 
 // Python to managed: None, the wrapper itself, a bound object the managed
 // side accepts for the interface, or (Carries) a Python object that offers

@@ -10,6 +10,30 @@ PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
     Py_RETURN_NONE;
 }
 
+int fn_refuse_value(const char* what, PyObject* value) {
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", what, Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+int fn_class_handle(const ProtocolSpec& spec, PyObject* value, void** out) {
+    if (value == Py_None) {
+        *out = nullptr;
+        return 1;
+    }
+    if (PyObject_TypeCheck(value, spec.type)) {
+        *out = fn_handle_of(value);
+        return 1;
+    }
+    void* handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle)) return -1;
+    if (fn_raise_if_invalid(spec.state())) return 0;
+    int32_t assignable = spec.host().entry<ClassIsAssignableFn>(spec.is_assignable)(handle);
+    if (PyErr_Occurred()) return 0;
+    if (!assignable) return fn_refuse_value(spec.interface_name, value);
+    *out = handle;
+    return 1;
+}
+
 PyTypeObject fn_protocol_type(Py_ssize_t basicsize, newfunc creation, PyMethodDef* methods) {
     PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
     type.tp_name = "_ProtocolWrapper";  // named by the module's interop step

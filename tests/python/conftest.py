@@ -141,3 +141,16 @@ def own_attributes(cls):
     """The type's own members, without the markers of bound types."""
     markers = {"_tazvel_clr_host", "_velqoru_handle"}
     return [name for name in vars(cls) if not name.startswith("__") and name not in markers]
+
+
+@pytest.fixture
+def graphics(monkeypatch):
+    """A stand-in graphics module whose Color is the probe module's value type."""
+    import types
+
+    import _wrapprobe
+
+    fake = types.ModuleType("tazvel.vistrel")
+    fake.Color = _wrapprobe.Color
+    monkeypatch.setitem(sys.modules, "tazvel.vistrel", fake)
+    return fake

@@ -12,13 +12,11 @@ VALUE_TYPES = ("Color", "Point", "PointF", "Size", "SizeF", "Rectangle", "Rectan
 
 
 @pytest.fixture
-def graphics(monkeypatch):
-    """A stand-in graphics module whose value types have the value-type record."""
-    fake = types.ModuleType("tazvel.vistrel")
+def graphics(graphics):
+    """The stand-in graphics module, with every value type of the probe."""
     for name in VALUE_TYPES:
-        setattr(fake, name, getattr(w, name))
-    monkeypatch.setitem(sys.modules, "tazvel.vistrel", fake)
-    return fake
+        setattr(graphics, name, getattr(w, name))
+    return graphics
 
 
 @pytest.fixture

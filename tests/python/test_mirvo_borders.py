@@ -15,14 +15,6 @@ COLLECTION = ROOT + "WrpCs_BorderCo_7F768D15"
 calls = logged_calls
 
 
-@pytest.fixture
-def graphics(monkeypatch):
-    """A graphics module whose Color is the probe's value type."""
-    fake = types.ModuleType("tazvel.vistrel")
-    fake.Color = w.Color
-    monkeypatch.setitem(sys.modules, "tazvel.vistrel", fake)
-    return fake
-
 
 def color(tzref):
     return w.wrap_sealed(tzref.new_object("System.Drawing.Color"), w.Color)

@@ -19,14 +19,6 @@ def font(managed, mirvo):
     return managed(mirvo.Font)
 
 
-@pytest.fixture
-def graphics(monkeypatch):
-    """A stand-in graphics module with a Color value type."""
-    fake = types.ModuleType("tazvel.vistrel")
-    fake.Color = w.Color
-    monkeypatch.setitem(sys.modules, "tazvel.vistrel", fake)
-    return fake
-
 
 def test_neither_class_is_constructible(mirvo):
     for cls in (mirvo.Font, mirvo.FontSubstitutionWarningInfo):

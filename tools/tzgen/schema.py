@@ -53,12 +53,8 @@ class Member:
         self.slot = None  # slot of the first entry
 
 
-class Enum:
-    def __init__(self, ns, name, tid, flag, where):
-        self.ns, self.name, self.id, self.flag, self.where = ns, name, tid, flag, where
-        self.members = []  # (name, value)
-
-    kind = "enum"
+class Described:
+    """What every described type has: its namespace, name and id."""
 
     @property
     def full_name(self):
@@ -73,7 +69,15 @@ class Enum:
         return self.ns.managed + "." + self.name
 
 
-class Class:
+class Enum(Described):
+    kind = "enum"
+
+    def __init__(self, ns, name, tid, flag, where):
+        self.ns, self.name, self.id, self.flag, self.where = ns, name, tid, flag, where
+        self.members = []  # (name, value)
+
+
+class Class(Described):
     kind = "class"
 
     def __init__(self, ns, name, tid, where, options):
@@ -92,16 +96,8 @@ class Class:
         self.type_ops = {}
 
     @property
-    def full_name(self):
-        return self.ns.python + "." + self.name
-
-    @property
-    def interop_class(self):
-        return self.ns.interop_prefix + "WrpCs_" + self.name[:8] + "_" + self.id
-
-    @property
     def managed_name(self):
-        return self.managed_override or (self.ns.managed + "." + self.name)
+        return self.managed_override or Described.managed_name.fget(self)
 
     def ancestors(self):
         c = self.base
