@@ -54,25 +54,17 @@ const HostBase& PyHost_ph_RoColBase() {
     return host;
 }
 
-bool icol_host_invalid(std::string& message) { return fn_state_is_not_valid(fn_build_host_state(PyHost_ph_ICol()), message); }
-bool ilist_host_invalid(std::string& message) {
-    return fn_state_is_not_valid(fn_build_host_state(PyHost_ph_IList()), message);
-}
-
 // ------------------------------------------------------------- states
 
-#define TZ_STATE(name, host, ...)                                               \
-    const PyHostState& name() {                                                 \
-        static PyHostState state = fn_build_host_state(host(), {__VA_ARGS__});  \
-        return state;                                                           \
-    }
-
-TZ_STATE(icol_state, PyHost_ph_ICol, wrpPye_bltp_iterable_is_not_valid)
-TZ_STATE(ilist_state, PyHost_ph_IList, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid)
-TZ_STATE(array_state, PyHost_ph_Array, wrpPye_bltp_iterable_is_not_valid)
-TZ_STATE(arrlist_state, PyHost_ph_ArrList, wrpPye_bltp_iterable_is_not_valid)
-TZ_STATE(colbase_state, PyHost_ph_ColBase, ilist_host_invalid, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid)
-TZ_STATE(rocolbase_state, PyHost_ph_RoColBase, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid)
+constexpr auto icol_host_invalid = host_is_not_valid<PyHost_ph_ICol>;
+constexpr auto ilist_host_invalid = host_is_not_valid<PyHost_ph_IList>;
+constexpr auto icol_state = host_state<PyHost_ph_ICol, wrpPye_bltp_iterable_is_not_valid>;
+constexpr auto ilist_state = host_state<PyHost_ph_IList, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid>;
+constexpr auto array_state = host_state<PyHost_ph_Array, wrpPye_bltp_iterable_is_not_valid>;
+constexpr auto arrlist_state = host_state<PyHost_ph_ArrList, wrpPye_bltp_iterable_is_not_valid>;
+constexpr auto colbase_state =
+    host_state<PyHost_ph_ColBase, ilist_host_invalid, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid>;
+constexpr auto rocolbase_state = host_state<PyHost_ph_RoColBase, icol_host_invalid, wrpPye_bltp_iterable_is_not_valid>;
 #undef TZ_STATE
 
 // ---------------------------------------------------------- list specs

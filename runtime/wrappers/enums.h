@@ -129,17 +129,10 @@ PyObject* create() {
     return fn_create_enum(E, helpers);
 }
 
-// The host and validity state of an enumeration: its own host only.
+// The host of an enumeration: the seven type operations of its class.
 template <const char* Class>
 const HostBase& host() {
-    static const Host<kEnumEntryCount> instance(Class, kEnumEntries);
-    return instance;
-}
-
-template <const HostBase& (*H)()>
-const PyHostState& own_state() {
-    static const PyHostState state = fn_build_host_state(H());
-    return state;
+    return host_of<Class, kEnumEntryCount, kEnumEntries>();
 }
 
 }  // namespace tzenum

@@ -11,17 +11,12 @@
 namespace {
 
 // A foreign type's assignability host: one entry on its managed helper.
+constexpr const char* kAssignableEntry[] = {"btp_IsAssignable"};
+
 template <const char* ManagedClass>
 struct AssignabilityHost {
-    static const HostBase& host() {
-        static const char* const entries[] = {"btp_IsAssignable"};
-        static Host<1> instance(ManagedClass, entries);
-        return instance;
-    }
-    static const PyHostState& state() {
-        static PyHostState value = fn_build_host_state(host());
-        return value;
-    }
+    static constexpr auto host = host_of<ManagedClass, 1, kAssignableEntry>;
+    static constexpr auto state = host_state<host>;
 };
 
 PyObject* selvane_type(PyObject* name) { return PyShImport_ImportType(PyWrpIdUcsO_ModSelvane, name); }

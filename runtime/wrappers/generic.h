@@ -20,50 +20,35 @@ extern const char* const kAssignableEntries[1];  // btp_IsAssignable (input-only
 extern const char* const kArrayEntries[16];      // the full array host
 extern const char* const kListEntries[26];       // the list host
 
-template <const char* Class, size_t N, const char* const (&Entries)[N]>
-const HostBase& host() {
-    static const Host<N> instance(Class, Entries);
-    return instance;
-}
-
 template <const char* Class>
 const HostBase& iterable_host() {
-    return host<Class, 1, kIterableEntries>();
+    return host_of<Class, 1, kIterableEntries>();
 }
 
 template <const char* Class>
 const HostBase& iter_host() {
-    return host<Class, 5, kIterEntries>();
+    return host_of<Class, 5, kIterEntries>();
 }
 
 template <const char* Class>
 const HostBase& assignable_host() {
-    return host<Class, 1, kAssignableEntries>();
+    return host_of<Class, 1, kAssignableEntries>();
 }
 
 template <const char* Class>
 const HostBase& array_host() {
-    return host<Class, 16, kArrayEntries>();
+    return host_of<Class, 16, kArrayEntries>();
 }
 
 template <const char* Class>
 const HostBase& list_host() {
-    return host<Class, 26, kListEntries>();
-}
-
-// The validity export of a host alone.
-template <const HostBase& (*H)()>
-bool host_is_not_valid(std::string& message) {
-    const HostBase& instance = H();
-    if (instance.is_not_valid()) message = instance.error_msg();
-    return instance.is_not_valid();
+    return host_of<Class, 26, kListEntries>();
 }
 
 // An enumerator type's state: its host, then the IDisposable protocol host.
 template <const HostBase& (*H)()>
 const PyHostState& iter_state() {
-    static const PyHostState state = fn_build_host_state(H(), {wrpPye_bltp_idisposable_is_not_valid});
-    return state;
+    return host_state<H, wrpPye_bltp_idisposable_is_not_valid>();
 }
 
 // A ProtocolSpec of an enumerator type: slots of its host.
@@ -104,13 +89,6 @@ PyObject* fn_iter_self(PyObject* self);
 inline constexpr int kArrayTypeOf = 11;
 inline constexpr int kListTypeOf = 21;
 
-// An array or list type's state: its host, then its other dependencies.
-template <const HostBase& (*H)(), HostStateQuery... Dependencies>
-const PyHostState& collection_state() {
-    static const PyHostState state = fn_build_host_state(H(), {Dependencies...});
-    return state;
-}
-
 // A ProtocolSpec of an array or list type (type operations from first).
 constexpr ProtocolSpec collection_spec(PyTypeObject* type, const HostBase& (*host)(),
                                        const PyHostState& (*state)(), int first) {
@@ -129,14 +107,7 @@ int array_argument(PyObject* value, VariantArg* out) {
 }
 
 template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
-struct ArrayKind {
-    using Local = VariantArg;
-    using Native = VariantArg*;
-    static constexpr Local initial() { return {0, nullptr}; }
-    static constexpr tzk::Converter convert =
-        tzk::converter<VariantArg, array_argument<Type, State, H, IsAssignable>>();
-    static Native pass(Local& local) { return &local; }
-    static void release(Local&) {}
+struct ArrayKind : tzk::VariantArgument<array_argument<Type, State, H, IsAssignable>> {
     using Result = void*;
     static PyObject* wrap(Result handle) {
         if (Type == nullptr) {

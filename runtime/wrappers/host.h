@@ -85,3 +85,25 @@ template <const PyHostState& (*State)()>
 bool fn_is_not_valid(std::string& message) {
     return fn_state_is_not_valid(State(), message);
 }
+
+// The host singleton of one managed class with its entries, bound on first use.
+template <const char* Class, size_t N, const char* const (&Entries)[N]>
+const HostBase& host_of() {
+    static const Host<N> instance(Class, Entries);
+    return instance;
+}
+
+// The validity export of a host alone.
+template <const HostBase& (*H)()>
+bool host_is_not_valid(std::string& message) {
+    const HostBase& instance = H();
+    if (instance.is_not_valid()) message = instance.error_msg();
+    return instance.is_not_valid();
+}
+
+// A type's state: its own host H, then its dependencies in order.
+template <const HostBase& (*H)(), HostStateQuery... Dependencies>
+const PyHostState& host_state() {
+    static const PyHostState state = fn_build_host_state(H(), {Dependencies...});
+    return state;
+}

@@ -151,14 +151,12 @@ struct TypeSlots {
 // A value kind for interface parameters and results (results arrive in an
 // out record the entry fills).
 template <const InterfaceSpec& I>
-struct Interface {
-    using Local = VariantArg;
-    using Native = VariantArg*;
-    static constexpr Local initial() { return {0, nullptr}; }
-    static int convert_fn(PyObject* value, VariantArg* out) { return argument(I, value, out); }
-    static constexpr tzk::Converter convert = tzk::converter<VariantArg, convert_fn>();
-    static Native pass(Local& local) { return &local; }
-    static void release(Local&) {}
+int interface_argument(PyObject* value, VariantArg* out) {
+    return argument(I, value, out);
+}
+
+template <const InterfaceSpec& I>
+struct Interface : tzk::VariantArgument<interface_argument<I>> {
     using Result = VariantArg;
     static constexpr bool out_result = true;
     static PyObject* wrap(const Result& value) { return result(I, value); }

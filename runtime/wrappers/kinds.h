@@ -196,16 +196,22 @@ struct Bytes : FinishedObject {
 
 // ------------------------------------------------- objects held by handle
 
-// A kind carried as a VariantArg with an argument converter and a result
-// converter over the returned record.
-template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Wrap)(const VariantArg&)>
-struct ByVariant {
+// The argument half of every kind that crosses as a VariantArg record
+// filled by Convert and lent to the entry by pointer.
+template <int (*Convert)(PyObject*, VariantArg*)>
+struct VariantArgument {
     using Local = VariantArg;
     using Native = VariantArg*;
     static constexpr Local initial() { return {0, nullptr}; }
     static constexpr Converter convert = converter<VariantArg, Convert>();
     static Native pass(Local& local) { return &local; }
     static void release(Local&) {}
+};
+
+// A kind carried as a VariantArg both ways: the result converter reads the
+// returned record.
+template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Wrap)(const VariantArg&)>
+struct ByVariant : VariantArgument<Convert> {
     using Result = VariantArg;
     static PyObject* wrap(const Result& value) { return Wrap(value); }
 };
@@ -242,13 +248,7 @@ struct Type {
 // The graphics value types of the other module: arguments as kind 1 with
 // the lent handle, results as owned handles.
 template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Wrap)(void*)>
-struct Foreign {
-    using Local = VariantArg;
-    using Native = VariantArg*;
-    static constexpr Local initial() { return {0, nullptr}; }
-    static constexpr Converter convert = converter<VariantArg, Convert>();
-    static Native pass(Local& local) { return &local; }
-    static void release(Local&) {}
+struct Foreign : VariantArgument<Convert> {
     using Result = void*;
     static PyObject* wrap(Result handle) { return Wrap(handle); }
 };

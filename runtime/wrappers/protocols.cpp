@@ -57,18 +57,9 @@ constexpr const char* kIterEntries[] = {"MoveNext", "btp_IsAssignable", "btp_Typ
 constexpr const char* kIterableEntries[] = {"GetEnumerator", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
                                             "btp_CastAs"};
 
-const PyHostState& disposable_state() {
-    static PyHostState state = fn_build_host_state(PyHost_ph_Disposable());
-    return state;
-}
-const PyHostState& iter_state() {
-    static PyHostState state = fn_build_host_state(PyHost_ph_Iter());
-    return state;
-}
-const PyHostState& iterable_state() {
-    static PyHostState state = fn_build_host_state(PyHost_ph_Iterable());
-    return state;
-}
+constexpr auto disposable_state = host_state<PyHost_ph_Disposable>;
+constexpr auto iter_state = host_state<PyHost_ph_Iter>;
+constexpr auto iterable_state = host_state<PyHost_ph_Iterable>;
 
 constexpr ProtocolSpec kDisposable{&wrpPye_tyds_IDisposableWrapper, PyHost_ph_Disposable, disposable_state, 0, 1, 2, 3,
                                    "IDisposable"};

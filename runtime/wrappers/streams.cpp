@@ -50,10 +50,7 @@ using WriteFn = void (*)(void*, const void*, int32_t);
 using HandleQueryFn = int32_t (*)(void*);
 using HandleCastFn = int32_t (*)(void*, void**);
 
-const PyHostState& stream_state() {
-    static PyHostState state = fn_build_host_state(PyHost_ph_Stream());
-    return state;
-}
+constexpr auto stream_state = host_state<PyHost_ph_Stream>;
 
 constexpr ProtocolSpec kStream{&wrpPye_tyds_StreamWrapper, PyHost_ph_Stream, stream_state, kIsAssignable, kTypeOf,
                                kCastTo, kCastAs, "Stream"};

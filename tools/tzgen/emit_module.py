@@ -122,7 +122,7 @@ def emit_enum(ctx, e):
     lines.append("PyTypeObject* %s = nullptr;" % ctx.type_object(e))
     host = "tzenum::host<tzc_%s>" % e.id
     lines.append(
-        "const EnumSpec %s{%s, %s, &%s, %s, tzenum::own_state<%s>, %s, %d, %s};"
+        "const EnumSpec %s{%s, %s, &%s, %s, host_state<%s>, %s, %d, %s};"
         % (ctx.enum_spec(e), cpp_string(e.name), cpp_string(e.full_name), ctx.type_object(e), host, host,
            table if e.members else "nullptr", len(e.members), "true" if e.flag else "false"))
     return "\n".join(lines)
@@ -200,6 +200,13 @@ def dependency(ctx, cls, dep):
     return "fn_is_not_valid<tzst_%s>" % t.id
 
 
+def emit_host(out, c, dependencies):
+    """The host and validity state of a class or interface."""
+    out.append("const HostBase& tzh_%s() { return host_of<tzc_%s, %d, tzn_%s>(); }" % (c.id, c.id, len(c.entries), c.id))
+    out.append("const PyHostState& tzst_%s() { return host_state<%s>(); }" % (
+        c.id, ", ".join(["tzh_" + c.id] + dependencies)))
+
+
 def emit_class(ctx, kw, c):
     spec = ctx.class_spec(c)
     tid = c.id
@@ -208,12 +215,7 @@ def emit_class(ctx, kw, c):
     out.append("constexpr char tzc_%s[] = %s;" % (tid, cpp_string(c.interop_class)))
     out.append("constexpr const char* tzn_%s[] = {%s};" % (tid, ", ".join(cpp_string(e) for e in c.entries)))
     out.append("}  // namespace")
-    out.append("const HostBase& tzh_%s() { return tzg::host<tzc_%s, %d, tzn_%s>(); }" % (tid, tid, len(c.entries), tid))
-    deps = ", ".join(dependency(ctx, c, d) for d in c.deps)
-    out.append("const PyHostState& tzst_%s() {" % tid)
-    out.append("    static const PyHostState state = fn_build_host_state(tzh_%s(), {%s});" % (tid, deps))
-    out.append("    return state;")
-    out.append("}")
+    emit_host(out, c, [dependency(ctx, c, d) for d in c.deps])
     slot = lambda name: str(ops.get(name, -1))
     out.append("const ClassSpec %s{&%s, tzh_%s, tzst_%s, %s, %s, %s, %s, %s, %s};" % (
         spec, ctx.type_object(c), tid, tid, slot("btp_IsAssignable"), slot("btp_TypeOf"), slot("btp_CastTo"),
@@ -292,11 +294,7 @@ def emit_interface(ctx, kw, c):
         out.append("constexpr char tzmn_%s_%d[] = %s;" % (tid, i, cpp_string(m.py)))
     out.append("}  // namespace")
     out.append("PyTypeObject* %s = nullptr;" % ctx.type_object(c))
-    out.append("const HostBase& tzh_%s() { return tzg::host<tzc_%s, %d, tzn_%s>(); }" % (tid, tid, len(c.entries), tid))
-    out.append("const PyHostState& tzst_%s() {" % tid)
-    out.append("    static const PyHostState state = fn_build_host_state(tzh_%s());" % tid)
-    out.append("    return state;")
-    out.append("}")
+    emit_host(out, c, [])
     out.append("const InterfaceSpec %s{&%s, %s, tzh_%s, tzst_%s, %d, %d, %d, %d, %d, %d};" % (
         spec, ctx.type_object(c), cpp_string(c.name), tid, tid, ops["btp_TypeOf"], ops["btp_CastTo"],
         ops["btp_CastAs"], ops["btp_IsAssignable"], ops["btp_GetType"], ops["btp_GetTpExtraBind"]))
@@ -362,7 +360,7 @@ def emit_generics(ctx):
                        "&wrpPygn_tyds_%s_IterWrapper);" % (i, i))
             out.append("}")
             out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message) {" % i)
-            out.append("    return tzg::host_is_not_valid<tzg::iterable_host<tzgc_able_%s>>(message);" % i)
+            out.append("    return host_is_not_valid<tzg::iterable_host<tzgc_able_%s>>(message);" % i)
             out.append("}")
         if "iter" in g.kinds:
             out.append("PyTypeObject wrpPygn_tyds_%s_IterWrapper = tzg::iter_type<tzgs_%s, %s>(" % (i, i, element))
@@ -373,7 +371,7 @@ def emit_generics(ctx):
                 ("list", "list_host", "tzg::kListTypeOf", "wrpPygn_bltp_%s_iterable_is_not_valid" % i, "nullptr")):
             if k in g.kinds:
                 out.append("const HostBase& tzgh_%s_%s() { return tzg::%s<tzgc_%s_%s>(); }" % (k, i, host, k, i))
-                out.append("const PyHostState& tzgst_%s_%s() { return tzg::collection_state<tzgh_%s_%s, %s>(); }"
+                out.append("const PyHostState& tzgst_%s_%s() { return host_state<tzgh_%s_%s, %s>(); }"
                            % (k, i, k, i, deps))
                 wrapper = "%sWrapper" % k.capitalize()
                 out.append("namespace {")
@@ -387,7 +385,7 @@ def emit_generics(ctx):
                     m.package, wrapper, i, base, i))
             elif k + "-input" in g.kinds:
                 out.append("const HostBase& tzgh_%s_%s() { return tzg::assignable_host<tzgc_%s_%s>(); }" % (k, i, k, i))
-                out.append("const PyHostState& tzgst_%s_%s() { return tzg::collection_state<tzgh_%s_%s>(); }"
+                out.append("const PyHostState& tzgst_%s_%s() { return host_state<tzgh_%s_%s>(); }"
                            % (k, i, k, i))
         out.append("")
     return "\n".join(out) + "\n"
