@@ -45,13 +45,8 @@ PyObject*** wrpPyj_mlof_FFFFFF_dynamic_ucso() {
 }
 
 int wrpPyj_mlof_FFFFFF_rslv_stll() {
-    PyObject* selvane = PyShImport_ImportRefModule(PyWrpIdUcsO_ModSelvane, RefVer_selvane_C6067AD5);
-    if (selvane == nullptr) return -1;
-    Py_DECREF(selvane);
-    PyObject* vistrel = PyShImport_ImportRefModule(PyWrpIdUcsO_ModVistrel, RefVer_vistrel_09723943);
-    if (vistrel == nullptr) return -1;
-    Py_DECREF(vistrel);
-    return 0;
+    if (PyShImport_CheckRefModule(PyWrpIdUcsO_ModSelvane, RefVer_selvane_C6067AD5) < 0) return -1;
+    return PyShImport_CheckRefModule(PyWrpIdUcsO_ModVistrel, RefVer_vistrel_09723943);
 }
 
 PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject*, PyObject*) {

@@ -32,10 +32,7 @@ PyObject*** wrpPyj_mlof_FFFFFF_dynamic_ucso() {
 }
 
 int wrpPyj_mlof_FFFFFF_rslv_stll() {
-    PyObject* selvane = PyShImport_ImportRefModule(PyWrpIdUcsO_ModSelvane, RefVer_selvane_C6067AD5);
-    if (selvane == nullptr) return -1;
-    Py_DECREF(selvane);
-    return 0;
+    return PyShImport_CheckRefModule(PyWrpIdUcsO_ModSelvane, RefVer_selvane_C6067AD5);
 }
 
 PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject*, PyObject*) {

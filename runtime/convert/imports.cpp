@@ -131,3 +131,10 @@ PyObject* PyShImport_ImportRefModule(PyObject* module_name, const int32_t* ref) 
     Py_DECREF(version);
     return module;
 }
+
+int PyShImport_CheckRefModule(PyObject* module_name, const int32_t* ref) {
+    PyObject* module = PyShImport_ImportRefModule(module_name, ref);
+    if (module == nullptr) return -1;
+    Py_DECREF(module);
+    return 0;
+}

@@ -16,3 +16,5 @@ PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_na
 PyObject* PyShImport_ImportTypeEx(PyObject* const* names);
 // The module, accepted when threshold <= ref <= VERSION; new reference.
 PyObject* PyShImport_ImportRefModule(PyObject* module_name, const int32_t* ref);
+// The same check when the module itself is not kept: 0, or -1 with its ImportError.
+int PyShImport_CheckRefModule(PyObject* module_name, const int32_t* ref);

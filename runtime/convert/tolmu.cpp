@@ -17,10 +17,9 @@ constexpr const char kCapsuleName[] = "tazvel.tolmu._C_APIF";
 int fn_import_tolmu_api() {
     PyObject* name = PyUnicode_FromString("tazvel.tolmu");
     if (name == nullptr) return -1;
-    PyObject* module = PyShImport_ImportRefModule(name, RefVer_tolmu_15FC0AB4);
+    int imported = PyShImport_CheckRefModule(name, RefVer_tolmu_15FC0AB4);
     Py_DECREF(name);
-    if (module == nullptr) return -1;
-    Py_DECREF(module);
+    if (imported < 0) return -1;
     void** table = static_cast<void**>(PyCapsule_Import(kCapsuleName, 0));
     if (table == nullptr) {
         PyShlErr_CapsuleImportError(kCapsuleName);
