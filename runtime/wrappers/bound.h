@@ -289,8 +289,10 @@ template <class... O, size_t... I>
 PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::index_sequence<I...>) {
     OverloadErrors errors;
     PyObject* result = nullptr;
-    const bool fit[] = {fn_arguments_fit(args, kwargs, O::keywords, O::arity)...};
-    bool called = ((fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
+    bool fit[sizeof...(O)] = {};  // filled as the overloads are reached
+    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity)) &&
+                    (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) ||
+                   ...);
     if (called) return result;
     called = ((!fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
     if (called) return result;
