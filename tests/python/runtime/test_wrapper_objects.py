@@ -187,7 +187,7 @@ def test_python_implementations_delegate_to_the_next_class():
     assert hash(impl) == -2  # a Python hash of -1 never reaches the interpreter as an error
     assert (impl == 1) == "mixin eq"
     bare = Bare()
-    assert repr(bare).startswith("<test_wrapper_objects.Bare object at")
+    assert repr(bare).startswith("<%s.Bare object at" % __name__)
     assert hash(bare) == object.__hash__(bare)
     assert bare == bare and bare != Bare()
     with pytest.raises(TypeError):

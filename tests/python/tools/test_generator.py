@@ -6,7 +6,7 @@ import textwrap
 
 import pytest
 
-TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "tools")
+TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools")
 
 MODULE = """
 module tazvel.probe
