@@ -12,8 +12,8 @@
 #include "../../runtime/wrappers/registration.h"
 #include "identifiers.h"
 
-// The generic and reverse-call tables the managed side receives.
-void* m_all_genconcptp_pytocsfx[1] = {nullptr};
+// The reverse-call table the managed side receives (the generic callback
+// table is generated with the generic collections).
 void* m_all_regltp_pytocsfx[1] = {nullptr};
 
 extern const bool tz_float_accepts_integers = true;

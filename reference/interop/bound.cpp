@@ -17,6 +17,19 @@ std::map<std::string, Value>& static_fields() {
 
 PyObj* none() { return reinterpret_cast<PyObj* (*)()>(g_callbacks.obj_api[0])(); }
 
+void* generic_callback(int pos) {
+    if (g_callbacks.generic_tables == nullptr || g_callbacks.generic_tables[pos] == nullptr)
+        throw_managed("System.InvalidOperationException", "the generic callbacks were not handed over");
+    return static_cast<void**>(g_callbacks.generic_tables[pos])[0];
+}
+
+void clear_python_error() {
+    PyObj* text = nullptr;
+    StringArg view{};
+    g_callbacks.catch_and_clear(&text, &view);
+    xdec_ref(text);
+}
+
 std::string show(const Value& value) {
     if (std::holds_alternative<std::monostate>(value)) return "null";
     if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
@@ -24,7 +37,13 @@ std::string show(const Value& value) {
     if (const auto* u = std::get_if<uint64_t>(&value)) return std::to_string(*u);
     if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
     if (const auto* text = std::get_if<std::u16string>(&value)) return "'" + utf8(*text) + "'";
-    if (const auto* object = std::get_if<ObjectRef>(&value)) return (*object)->type->name;
+    if (const auto* object = std::get_if<ObjectRef>(&value)) {
+        const std::string& name = (*object)->type->name;
+        if (name.rfind("Tazvel.Braxil.Generic.", 0) != 0) return name;
+        std::string text = "[";  // a generic collection shows its items
+        for (const Value& item : (*object)->items) text += (text.size() > 1 ? ", " : "") + show(item);
+        return text + "]";
+    }
     if (std::holds_alternative<PythonRefPtr>(value)) return "<python>";
     return "<bytes>";
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "interop.h"
 
@@ -152,22 +153,6 @@ struct Class {
     static Value fresh() { return make_object(require_type(TypeName.text)); }
 };
 
-// A generic collection argument: a managed collection by handle, a Python
-// list or sequence (kinds 2, 3) kept as the object; results are handles.
-template <Lit TypeName>
-struct Collection : Class<TypeName> {
-    using Arg = const VariantArg*;
-    static Value in(Arg value) {
-        if (value == nullptr || value->value == nullptr) return std::monostate{};
-        if (value->kind == 2 || value->kind == 3) {
-            auto* python = static_cast<PyObj*>(value->value);
-            xinc_ref(python);
-            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
-        }
-        return self_of(value->value);
-    }
-};
-
 // Graphics values: lent as kind 1 records, returned as owned handles.
 template <Lit TypeName>
 struct Foreign : Class<TypeName> {
@@ -218,6 +203,95 @@ struct Finished {
     static Value fresh() { return std::monostate{}; }
 };
 
+// ------------------------------------------- Python collections as arguments
+
+// One element as the module's converter writes it for the managed side:
+// records given by address are filled in place; a type object comes with
+// a temporary Python object to release.
+template <class R>
+struct ElementSlot {
+    using Arg = typename R::Arg;
+    static constexpr bool kByAddress = std::is_pointer_v<Arg> && std::is_const_v<std::remove_pointer_t<Arg>>;
+    using Local = std::conditional_t<kByAddress, std::remove_const_t<std::remove_pointer_t<Arg>>, Arg>;
+    static Value in(Local& local) {
+        if constexpr (kByAddress)
+            return R::in(&local);
+        else
+            return R::in(local);
+    }
+    static void release(Local&) {}
+};
+
+template <>
+struct ElementSlot<TypeValue> {
+    struct Local {
+        void* handle;
+        PyObj* temp;
+    };
+    static Value in(Local& local) { return TypeValue::in(local.handle); }
+    static void release(Local& local) { xdec_ref(local.temp); }
+};
+
+// The items of a Python list (kind 2) or sequence (kind 3) read one by one
+// through the module's callback at table position pos; null when an item
+// failed to convert (its exception stays pending for the caller).
+void* generic_callback(int pos);
+void clear_python_error();
+
+template <class E>
+Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
+    using Slot = ElementSlot<E>;
+    void* fn = generic_callback(pos);
+    ObjectRef collection = make_object(require_type(type));
+    for (int32_t i = 0;; ++i) {
+        typename Slot::Local local{};
+        PyObj* item = nullptr;
+        int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)
+                                : reinterpret_cast<int32_t (*)(PyObj*, int32_t, void*)>(fn)(python, i, &local);
+        if (code == -2) {
+            clear_python_error();
+            break;
+        }
+        if (code != 0) return std::monostate{};
+        struct Release {  // the item and the record's temporary, also when the element throws
+            PyObj* item;
+            typename Slot::Local& local;
+            ~Release() {
+                Slot::release(local);
+                xdec_ref(item);
+            }
+        } release{item, local};
+        collection->items.push_back(Slot::in(local));
+    }
+    return collection;
+}
+
+// A generic collection argument: a managed collection by handle, or a
+// Python list or sequence (kinds 2, 3) whose items the managed side reads
+// through the element's callbacks (positions -1: kept as the Python object);
+// results are handles.
+template <Lit TypeName, class E, int ListPos = -1, int SeqPos = -1>
+struct Collection : Class<TypeName> {
+    using Arg = const VariantArg*;
+    static Value in(Arg value) {
+        if (value == nullptr || value->value == nullptr) return std::monostate{};
+        if (value->kind == 2 || value->kind == 3) {
+            auto* python = static_cast<PyObj*>(value->value);
+            int pos = value->kind == 2 ? ListPos : SeqPos;
+            if (pos >= 0) return read_python_items<E>(TypeName.text, python, value->kind == 3, pos);
+            xinc_ref(python);
+            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+        }
+        return self_of(value->value);
+    }
+};
+
+// An object element: any value in, a finished Python object out.
+struct ObjectElement : Object {
+    using Ret = PyObj*;
+    static Ret out(const Value& value) { return value_to_python(value); }
+};
+
 // ---------------------------------------------------------------- entries
 
 template <Lit Cls, Lit Name, class Impl>
@@ -237,11 +311,14 @@ void add(AssemblyRegistry* registry) {
                   reinterpret_cast<void*>(&Guarded<Cls, Name, decltype(Impl)>::template call<Impl>));
 }
 
+// Reads every argument as the managed member would (a Python collection
+// item by item), and logs them.
 template <class... A>
 void log_arguments(const typename A::Arg&... args) {
+    std::vector<Value> values{A::in(args)...};
     if (!log_enabled()) return;
     std::string text;
-    ((text += (text.empty() ? "" : ", ") + show(A::in(args))), ...);
+    for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
     log_args(text);
 }
 
@@ -440,112 +517,81 @@ void interface_ops(AssemblyRegistry* r) {
     add<Cls, "btp_GetTpExtraBind", &interface_extra_bind>(r);
 }
 
-// Generic arrays and lists over an object's items, elements of kind R.
+// Generic arrays and lists: the one collection behaviour (items:: of
+// interop.h) with elements of kind R converted in and out.
 template <class R>
 struct Items {
-    static std::vector<Value>& of(void* self) { return self_of(self)->items; }
-    static bool in_range(void* self, int32_t index) {
-        return index >= 0 && static_cast<size_t>(index) < of(self).size();
-    }
-    static int32_t length(void* self) { return static_cast<int32_t>(of(self).size()); }
-    static int32_t contains(void* self, typename R::Arg value) {
-        Value wanted = R::in(value);
-        for (const Value& item : of(self))
-            if (same_value(item, wanted)) return 1;
+    using Arg = typename R::Arg;
+    using Ret = typename R::Ret;
+    // A stream element read without the check comes back in an out record.
+    static constexpr bool kOutRecord = std::is_same_v<Ret, VariantArg>;
+    static int32_t length(void* self) { return items::length(self); }
+    static int32_t contains(void* self, Arg value) { return items::contains(self, R::in(value)) ? 1 : 0; }
+    static int32_t count(void* self, Arg value) { return items::count(self, R::in(value)); }
+    static int32_t get(void* self, int32_t index, Ret* out) {
+        const Value* item = items::at(self, index);
+        if (item == nullptr) return 2;
+        *out = R::out(*item);
         return 0;
     }
-    static int32_t count(void* self, typename R::Arg value) {
-        Value wanted = R::in(value);
-        int32_t n = 0;
-        for (const Value& item : of(self)) n += same_value(item, wanted) ? 1 : 0;
-        return n;
-    }
-    static int32_t get(void* self, int32_t index, typename R::Ret* out) {
-        if (!in_range(self, index)) return 2;
-        *out = R::out(of(self)[static_cast<size_t>(index)]);
+    static Ret get_nocheck(void* self, int32_t index) { return R::out(items::at_checked(self, index)); }
+    static int32_t get_nocheck_out(void* self, int32_t index, Ret* out) {
+        *out = get_nocheck(self, index);
         return 0;
     }
-    static typename R::Ret get_nocheck(void* self, int32_t index) { return R::out(of(self).at(static_cast<size_t>(index))); }
-    static int32_t set(void* self, int32_t index, typename R::Arg value) {
-        if (!in_range(self, index)) return 2;
-        of(self)[static_cast<size_t>(index)] = R::in(value);
+    static int32_t set(void* self, int32_t index, Arg value) { return items::set(self, index, R::in(value)); }
+    static int32_t set_nocheck(void* self, int32_t index, Arg value) {
+        items::set_checked(self, index, R::in(value));
         return 0;
     }
-    static int32_t set_nocheck(void* self, int32_t index, typename R::Arg value) {
-        of(self).at(static_cast<size_t>(index)) = R::in(value);
+    static int32_t add(void* self, Arg value) {
+        items::add(self, R::in(value));
         return 0;
     }
-    static int32_t add(void* self, typename R::Arg value) {
-        of(self).push_back(R::in(value));
-        return 0;
-    }
-    static int32_t remove(void* self, typename R::Arg value) {
-        Value wanted = R::in(value);
-        auto& items = of(self);
-        for (auto it = items.begin(); it != items.end(); ++it)
-            if (same_value(*it, wanted)) {
-                items.erase(it);
-                return 1;
-            }
-        return 0;
-    }
+    static int32_t remove(void* self, Arg value) { return items::remove(self, R::in(value)); }
     static int32_t clear(void* self) {
-        of(self).clear();
+        items::clear(self);
         return 0;
     }
-    static int32_t insert(void* self, int32_t index, typename R::Arg value) {
-        auto& items = of(self);
-        size_t at = std::min(static_cast<size_t>(std::max(index, 0)), items.size());
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), R::in(value));
+    static int32_t insert(void* self, int32_t index, Arg value) {
+        items::insert(self, index, R::in(value));
         return 0;
     }
-    static int32_t remove_at(void* self, int32_t index) {
-        if (!in_range(self, index)) return 2;
-        of(self).erase(of(self).begin() + index);
-        return 0;
+    static int32_t remove_at(void* self, int32_t index) { return items::remove_at(self, index); }
+    static int32_t pop(void* self, int32_t given, int32_t index, Ret* out) {
+        Value item;
+        int32_t code = items::pop(self, given, index, &item);
+        if (code == 0) *out = R::out(item);
+        return code;
     }
-    static int32_t pop(void* self, int32_t given, int32_t index, typename R::Ret* out) {
-        auto& items = of(self);
-        if (items.empty()) return 1;
-        if (!given) index = static_cast<int32_t>(items.size()) - 1;
-        if (!in_range(self, index)) return 2;
-        *out = R::out(items[static_cast<size_t>(index)]);
-        items.erase(items.begin() + index);
-        return 0;
-    }
-    static int32_t not_done(void*, const VariantArg*) { return 0; }
+    static int32_t concat(void* self, const VariantArg* source) { return items::inplace_concat(self, source); }
     static int32_t repeat(void* self, int32_t count) {
-        auto& items = of(self);
-        std::vector<Value> copy = items;
-        items.clear();
-        for (int32_t i = 0; i < count; ++i) items.insert(items.end(), copy.begin(), copy.end());
+        items::inplace_repeat(self, count);
         return 0;
     }
-    static int32_t set_items(void*, const VariantArg*, int32_t, int32_t, int32_t) { return 0; }
+    static int32_t set_items(void* self, const VariantArg* source, int32_t start, int32_t count, int32_t step) {
+        return items::set_items(self, source, start, count, step);
+    }
+    template <bool LowestFirst>
     static int32_t remove_items(void* self, int32_t start, int32_t count, int32_t step) {
-        auto& items = of(self);
-        for (int32_t i = 0; i < count; ++i) {
-            size_t at = static_cast<size_t>(step == -1 ? start : start + i * step);
-            if (at < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        items::remove_items(self, start, count, step, LowestFirst);
         return 0;
     }
     static int32_t reverse(void* self) {
-        std::reverse(of(self).begin(), of(self).end());
+        items::reverse(self);
         return 0;
     }
-    static int32_t sort(void*, int32_t) { return 0; }
-    static int32_t index_by(void* self, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
-                            typename R::Arg value) {
-        Value wanted = R::in(value);
-        auto& items = of(self);
-        size_t first = has_start ? static_cast<size_t>(std::max(start, 0)) : 0;
-        size_t last = has_stop ? std::min(static_cast<size_t>(std::max(stop, 0)), items.size()) : items.size();
-        for (size_t i = first; i < last; ++i)
-            if (same_value(items[i], wanted)) return static_cast<int32_t>(i);
-        return -1;
+    static int32_t sort(void* self, int32_t reversed) {
+        items::sort(self, reversed);
+        return 0;
     }
-    static int32_t ensure_capacity(void*, int32_t) { return 0; }
+    static int32_t index_by(void* self, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, Arg value) {
+        return items::index_by(self, has_start, start, has_stop, stop, R::in(value));
+    }
+    static int32_t ensure_capacity(void* self, int32_t count) {
+        items::ensure_capacity(self, count);
+        return 0;
+    }
 };
 
 // The item entries arrays and lists share, in their binding order.
@@ -553,7 +599,10 @@ template <Lit Cls, class R>
 void item_entries(AssemblyRegistry* r) {
     using I = Items<R>;
     add<Cls, "SqGetItem", &I::get>(r);
-    add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
+    if constexpr (I::kOutRecord)
+        add<Cls, "SqGetItemNoCheck", &I::get_nocheck_out>(r);
+    else
+        add<Cls, "SqGetItemNoCheck", &I::get_nocheck>(r);
     add<Cls, "SqSetItem", &I::set>(r);
     add<Cls, "SqSetItemNoChek", &I::set_nocheck>(r);
 }
@@ -595,13 +644,57 @@ void generic_list(AssemblyRegistry* r) {
     add<Cls, "Insert", &I::insert>(r);
     add<Cls, "RemoveAt", &I::remove_at>(r);
     add<Cls, "Pop", &I::pop>(r);
-    add<Cls, "SqInplaceConcat", &I::not_done>(r);
+    add<Cls, "SqInplaceConcat", &I::concat>(r);
     add<Cls, "SqInplaceRepeat", &I::repeat>(r);
     add<Cls, "MpSetItems", &I::set_items>(r);
-    add<Cls, "MpRemoveItems", &I::remove_items>(r);
+    add<Cls, "MpRemoveItems", &I::template remove_items<true>>(r);
     ordering_entries<Cls, R>(r);
     add<Cls, "EnsureCapacity", &I::ensure_capacity>(r);
     class_ops<Cls, TypeName>(r);
+}
+
+// An indexed collection: the IList class and its collection class.
+template <Lit IList, Lit ICol, Lit TypeName, class R>
+void generic_ilist(AssemblyRegistry* r) {
+    using I = Items<R>;
+    using O = Ops<TypeName>;
+    add<ICol, "SqLength", &I::length>(r);
+    add<ICol, "Add", &I::add>(r);
+    add<ICol, "Remove", &I::remove>(r);
+    add<ICol, "Clear", &I::clear>(r);
+    add<ICol, "SqInplaceConcat", &I::concat>(r);
+    add<ICol, "SqInplaceRepeat", &I::repeat>(r);
+    add<ICol, "SqContains", &I::contains>(r);
+    add<ICol, "CountOf", &I::count>(r);
+    item_entries<IList, R>(r);
+    add<IList, "Insert", &I::insert>(r);
+    add<IList, "RemoveAt", &I::remove_at>(r);
+    add<IList, "Pop", &I::pop>(r);
+    add<IList, "SqInplaceConcat", &I::concat>(r);
+    add<IList, "SqInplaceRepeat", &I::repeat>(r);
+    add<IList, "MpSetItems", &I::set_items>(r);
+    add<IList, "MpRemoveItems", &I::template remove_items<false>>(r);
+    ordering_entries<IList, R>(r);
+    add<IList, "btp_TypeOf", &O::type_of>(r);
+    add<IList, "btp_CastTo", &O::cast_to>(r);
+    add<IList, "btp_CastAs", &O::cast_as_variant>(r);
+    add<IList, "btp_IsAssignable", &O::is_assignable_variant>(r);
+}
+
+// The enumerable of strings has type operations; the one of Person
+// answers whether an object is one.
+template <Lit Able, Lit TypeName>
+void generic_iterable_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Able, "btp_TypeOf", &O::type_of>(r);
+    add<Able, "btp_CastTo", &O::cast_to>(r);
+    add<Able, "btp_CastAs", &O::cast_as_variant>(r);
+    add<Able, "btp_IsAssignable", &O::is_assignable_variant>(r);
+}
+
+template <Lit Able, Lit TypeName>
+void generic_iterable_param(AssemblyRegistry* r) {
+    add<Able, "btp_IsAssignable", &Ops<TypeName>::is_assignable_variant>(r);
 }
 
 void define_class(const char* name, const char* base);

@@ -45,13 +45,13 @@ Value value_from_variant(const VariantArg* value) {
     }
 }
 
+namespace items {
+
+Items& of(void* handle) { return require_object(handle)->items; }
+
 namespace {
 
-using Items = std::vector<Value>;
-
-Items& items_of(void* handle) { return require_object(handle)->items; }
-
-bool in_range(const Items& items, int32_t index) { return index >= 0 && static_cast<size_t>(index) < items.size(); }
+bool in_range(const Items& items, int64_t index) { return index >= 0 && static_cast<size_t>(index) < items.size(); }
 
 // A Python-like position: negative counts from the end, clamped to [0, size].
 size_t clamp_position(const Items& items, int64_t index) {
@@ -60,178 +60,170 @@ size_t clamp_position(const Items& items, int64_t index) {
     return static_cast<size_t>(std::clamp<int64_t>(index, 0, size));
 }
 
-int32_t sq_length(void* handle) { return static_cast<int32_t>(items_of(handle).size()); }
-
-int32_t sq_contains(void* handle, VariantArg* value) {
-    Value wanted = value_from_variant(value);
-    const Items& items = items_of(handle);
-    return std::any_of(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); }) ? 1 : 0;
+auto equal_to(const Value& wanted) {
+    return [&wanted](const Value& v) { return same_value(v, wanted); };
 }
 
-int32_t count_of(void* handle, VariantArg* value) {
-    Value wanted = value_from_variant(value);
-    const Items& items = items_of(handle);
-    return static_cast<int32_t>(std::count_if(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); }));
+// A managed source: the items of another managed collection (copied, as
+// the source may be the collection itself).
+bool managed_source(const VariantArg* source, Items* copy) {
+    if (source == nullptr || (source->kind != 0 && source->kind != 1) || source->value == nullptr) return false;
+    ObjectRef object = object_of(source->value);
+    if (!object) return false;
+    *copy = object->items;
+    return true;
 }
 
-int32_t get_item(void* handle, int32_t index, PyObj** out) {
-    const Items& items = items_of(handle);
+// The order a managed sort gives: numbers and strings compare, other
+// elements do not.
+bool value_less(const Value& a, const Value& b) {
+    auto number = [](const Value& v, double* out) {
+        if (const auto* n = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*n), true;
+        if (const auto* u = std::get_if<uint64_t>(&v)) return *out = static_cast<double>(*u), true;
+        if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
+        if (const auto* f = std::get_if<bool>(&v)) return *out = *f ? 1.0 : 0.0, true;
+        return false;
+    };
+    double x = 0, y = 0;
+    if (number(a, &x) && number(b, &y)) return x < y;
+    const auto* s = std::get_if<std::u16string>(&a);
+    const auto* t = std::get_if<std::u16string>(&b);
+    if (s != nullptr && t != nullptr) return *s < *t;
+    if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b))
+        return std::holds_alternative<std::monostate>(a) && !std::holds_alternative<std::monostate>(b);
+    throw_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+}
+
+}  // namespace
+
+int32_t length(void* handle) { return static_cast<int32_t>(of(handle).size()); }
+
+bool contains(void* handle, const Value& wanted) {
+    const Items& items = of(handle);
+    return std::any_of(items.begin(), items.end(), equal_to(wanted));
+}
+
+int32_t count(void* handle, const Value& wanted) {
+    const Items& items = of(handle);
+    return static_cast<int32_t>(std::count_if(items.begin(), items.end(), equal_to(wanted)));
+}
+
+const Value* at(void* handle, int32_t index) {
+    const Items& items = of(handle);
+    return in_range(items, index) ? &items[static_cast<size_t>(index)] : nullptr;
+}
+
+const Value& at_checked(void* handle, int32_t index) {
+    const Value* item = at(handle, index);
+    if (item == nullptr) throw_managed("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    return *item;
+}
+
+int32_t set(void* handle, int32_t index, Value value) {
+    Items& items = of(handle);
     if (!in_range(items, index)) return 2;
-    *out = value_to_python(items[static_cast<size_t>(index)]);
-    return *out != nullptr ? 0 : -1;
-}
-
-PyObj* get_item_nocheck(void* handle, int32_t index) {
-    const Items& items = items_of(handle);
-    if (!in_range(items, index)) throw_managed("System.IndexOutOfRangeException", "index");
-    return value_to_python(items[static_cast<size_t>(index)]);
-}
-
-int32_t set_item(void* handle, int32_t index, VariantArg* value) {
-    Items& items = items_of(handle);
-    if (!in_range(items, index)) return 2;
-    items[static_cast<size_t>(index)] = value_from_variant(value);
+    items[static_cast<size_t>(index)] = std::move(value);
     return 0;
 }
 
-int32_t set_item_nocheck(void* handle, int32_t index, VariantArg* value) {
-    Items& items = items_of(handle);
-    if (!in_range(items, index)) throw_managed("System.IndexOutOfRangeException", "index");
-    items[static_cast<size_t>(index)] = value_from_variant(value);
-    return 0;
+void set_checked(void* handle, int32_t index, Value value) {
+    if (set(handle, index, std::move(value)) != 0)
+        throw_managed("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
 }
 
-int32_t add_item(void* handle, VariantArg* value) {
-    items_of(handle).push_back(value_from_variant(value));
-    return 0;
+void add(void* handle, Value value) { of(handle).push_back(std::move(value)); }
+
+void insert(void* handle, int32_t index, Value value) {
+    Items& items = of(handle);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(clamp_position(items, index)), std::move(value));
 }
 
-int32_t insert(void* handle, int32_t index, VariantArg* value) {
-    Items& items = items_of(handle);
-    Value item = value_from_variant(value);
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(clamp_position(items, index)), std::move(item));
-    return 0;
-}
-
-int32_t remove(void* handle, VariantArg* value) {
-    Value wanted = value_from_variant(value);
-    Items& items = items_of(handle);
-    auto found = std::find_if(items.begin(), items.end(), [&](const Value& v) { return same_value(v, wanted); });
+int32_t remove(void* handle, const Value& wanted) {
+    Items& items = of(handle);
+    auto found = std::find_if(items.begin(), items.end(), equal_to(wanted));
     if (found == items.end()) return 0;
     items.erase(found);
     return 1;
 }
 
 int32_t remove_at(void* handle, int32_t index) {
-    Items& items = items_of(handle);
+    Items& items = of(handle);
     if (!in_range(items, index)) return 2;
     items.erase(items.begin() + index);
     return 0;
 }
 
-int32_t pop(void* handle, int32_t given, int32_t index, PyObj** out) {
-    Items& items = items_of(handle);
+int32_t pop(void* handle, int32_t given, int32_t index, Value* out) {
+    Items& items = of(handle);
     if (items.empty()) return 1;
     int64_t position = given ? index : -1;
     if (position < 0) position += static_cast<int64_t>(items.size());
-    if (position < 0 || position >= static_cast<int64_t>(items.size())) return 2;
-    *out = value_to_python(items[static_cast<size_t>(position)]);
-    if (*out == nullptr) return -1;
+    if (!in_range(items, position)) return 2;
+    *out = std::move(items[static_cast<size_t>(position)]);
     items.erase(items.begin() + position);
     return 0;
 }
 
-int32_t clear(void* handle) {
-    items_of(handle).clear();
-    return 0;
-}
+void clear(void* handle) { of(handle).clear(); }
 
-// A managed source: the items of another managed collection.
-const Items* managed_source(const VariantArg* source) {
-    if (source->kind != 0 || source->value == nullptr) return nullptr;
-    ObjectRef object = object_of(source->value);
-    return object ? &object->items : nullptr;
-}
-
-int32_t inplace_concat(void* handle, VariantArg* source) {
-    const Items* from = managed_source(source);
-    if (from == nullptr) return 0;
-    Items copy = *from;  // the source may be the list itself
-    Items& items = items_of(handle);
+int32_t inplace_concat(void* handle, const VariantArg* source) {
+    Items copy;
+    if (!managed_source(source, &copy)) return 0;
+    Items& items = of(handle);
     items.insert(items.end(), copy.begin(), copy.end());
     return 1;
 }
 
-int32_t inplace_repeat(void* handle, int32_t count) {
-    Items& items = items_of(handle);
+void inplace_repeat(void* handle, int32_t count) {
+    Items& items = of(handle);
     Items original = items;
     items.clear();
     for (int32_t i = 0; i < count; ++i) items.insert(items.end(), original.begin(), original.end());
-    return 0;
 }
 
-int32_t set_items(void* handle, VariantArg* source, int32_t start, int32_t count, int32_t step) {
-    const Items* from = managed_source(source);
-    if (from == nullptr || static_cast<int64_t>(from->size()) != count) return 0;
-    Items copy = *from;
-    Items& items = items_of(handle);
+int32_t set_items(void* handle, const VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    Items copy;
+    if (!managed_source(source, &copy) || static_cast<int64_t>(copy.size()) != count) return 0;
+    Items& items = of(handle);
     for (int32_t k = 0; k < count; ++k) {
         int64_t position = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
-        if (position < 0 || position >= static_cast<int64_t>(items.size()))
-            throw_managed("System.ArgumentOutOfRangeException", "slice");
+        if (!in_range(items, position)) throw_managed("System.ArgumentOutOfRangeException", "slice");
         items[static_cast<size_t>(position)] = copy[static_cast<size_t>(k)];
     }
     return 1;
 }
 
-// Removes count items at start, start + step, ...; the step walks downward.
-int32_t remove_items(void* handle, int32_t start, int32_t count, int32_t step) {
+void remove_items(void* handle, int32_t start, int32_t count, int32_t step, bool lowest_first) {
     log_args(std::to_string(start) + ", " + std::to_string(count) + ", " + std::to_string(step));
-    Items& items = items_of(handle);
+    Items& items = of(handle);
+    if (lowest_first && step == -1) {
+        if (start < 0 || static_cast<int64_t>(start) + count > static_cast<int64_t>(items.size()))
+            throw_managed("System.ArgumentOutOfRangeException", "range");
+        items.erase(items.begin() + start, items.begin() + start + count);
+        return;
+    }
     for (int32_t k = 0; k < count; ++k) {
         int64_t position = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
-        if (position < 0 || position >= static_cast<int64_t>(items.size()))
-            throw_managed("System.ArgumentOutOfRangeException", "slice");
+        if (!in_range(items, position)) throw_managed("System.ArgumentOutOfRangeException", "slice");
         items.erase(items.begin() + position);
     }
-    return 0;
 }
 
-// An array list takes a contiguous range (step -1) by its lowest index.
-int32_t remove_range(void* handle, int32_t start, int32_t count, int32_t step) {
-    if (step != -1) return remove_items(handle, start, count, step);
-    log_args(std::to_string(start) + ", " + std::to_string(count) + ", " + std::to_string(step));
-    Items& items = items_of(handle);
-    if (start < 0 || static_cast<int64_t>(start) + count > static_cast<int64_t>(items.size()))
-        throw_managed("System.ArgumentOutOfRangeException", "range");
-    items.erase(items.begin() + start, items.begin() + start + count);
-    return 0;
-}
-
-int32_t reverse(void* handle) {
-    Items& items = items_of(handle);
+void reverse(void* handle) {
+    Items& items = of(handle);
     std::reverse(items.begin(), items.end());
-    return 0;
 }
 
-bool value_less(const Value& a, const Value& b) {
-    if (a.index() != b.index()) throw_managed("System.InvalidOperationException", "items are not comparable");
-    if (const auto* x = std::get_if<int64_t>(&a)) return *x < std::get<int64_t>(b);
-    if (const auto* x = std::get_if<double>(&a)) return *x < std::get<double>(b);
-    if (const auto* x = std::get_if<std::u16string>(&a)) return *x < std::get<std::u16string>(b);
-    throw_managed("System.InvalidOperationException", "items are not comparable");
+void sort(void* handle, int32_t reversed) {
+    Items& items = of(handle);
+    Items sorted = items;  // a failed comparison leaves the items as they were
+    std::stable_sort(sorted.begin(), sorted.end(), value_less);
+    if (reversed) std::reverse(sorted.begin(), sorted.end());
+    items = std::move(sorted);
 }
 
-int32_t sort(void* handle, int32_t reversed) {
-    Items& items = items_of(handle);
-    std::stable_sort(items.begin(), items.end(), value_less);
-    if (reversed) std::reverse(items.begin(), items.end());
-    return 0;
-}
-
-int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, VariantArg* value) {
-    Value wanted = value_from_variant(value);
-    const Items& items = items_of(handle);
+int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, const Value& wanted) {
+    const Items& items = of(handle);
     size_t from = has_start ? clamp_position(items, start) : 0;
     size_t to = has_stop ? clamp_position(items, stop) : items.size();
     for (size_t i = from; i < to; ++i)
@@ -239,10 +231,100 @@ int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_sto
     return -1;
 }
 
-int32_t ensure_capacity(void* handle, int32_t count) {
-    ObjectRef object = require_object(handle);
-    object->items.reserve(object->items.size() + static_cast<size_t>(std::max(count, 0)));
+void ensure_capacity(void* handle, int32_t count) {
+    Items& items = of(handle);
+    items.reserve(items.size() + static_cast<size_t>(std::max(count, 0)));
     log_args(std::to_string(count));
+}
+
+}  // namespace items
+
+namespace {
+
+// The interop wrappers: System.Object items, finished Python objects out.
+int32_t sq_length(void* handle) { return items::length(handle); }
+int32_t sq_contains(void* handle, VariantArg* value) { return items::contains(handle, value_from_variant(value)) ? 1 : 0; }
+int32_t count_of(void* handle, VariantArg* value) { return items::count(handle, value_from_variant(value)); }
+
+int32_t get_item(void* handle, int32_t index, PyObj** out) {
+    const Value* item = items::at(handle, index);
+    if (item == nullptr) return 2;
+    *out = value_to_python(*item);
+    return *out != nullptr ? 0 : -1;
+}
+
+PyObj* get_item_nocheck(void* handle, int32_t index) { return value_to_python(items::at_checked(handle, index)); }
+int32_t set_item(void* handle, int32_t index, VariantArg* value) { return items::set(handle, index, value_from_variant(value)); }
+
+int32_t set_item_nocheck(void* handle, int32_t index, VariantArg* value) {
+    items::set_checked(handle, index, value_from_variant(value));
+    return 0;
+}
+
+int32_t add_item(void* handle, VariantArg* value) {
+    items::add(handle, value_from_variant(value));
+    return 0;
+}
+
+int32_t insert(void* handle, int32_t index, VariantArg* value) {
+    items::insert(handle, index, value_from_variant(value));
+    return 0;
+}
+
+int32_t remove(void* handle, VariantArg* value) { return items::remove(handle, value_from_variant(value)); }
+int32_t remove_at(void* handle, int32_t index) { return items::remove_at(handle, index); }
+
+int32_t pop(void* handle, int32_t given, int32_t index, PyObj** out) {
+    Value item;
+    int32_t code = items::pop(handle, given, index, &item);
+    if (code != 0) return code;
+    *out = value_to_python(item);
+    return *out != nullptr ? 0 : -1;
+}
+
+int32_t clear(void* handle) {
+    items::clear(handle);
+    return 0;
+}
+
+int32_t inplace_concat(void* handle, VariantArg* source) { return items::inplace_concat(handle, source); }
+
+int32_t inplace_repeat(void* handle, int32_t count) {
+    items::inplace_repeat(handle, count);
+    return 0;
+}
+
+int32_t set_items(void* handle, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    return items::set_items(handle, source, start, count, step);
+}
+
+int32_t remove_items(void* handle, int32_t start, int32_t count, int32_t step) {
+    items::remove_items(handle, start, count, step, false);
+    return 0;
+}
+
+// An array list takes a contiguous range (step -1) by its lowest index.
+int32_t remove_range(void* handle, int32_t start, int32_t count, int32_t step) {
+    items::remove_items(handle, start, count, step, true);
+    return 0;
+}
+
+int32_t reverse(void* handle) {
+    items::reverse(handle);
+    return 0;
+}
+
+int32_t sort(void* handle, int32_t reversed) {
+    items::sort(handle, reversed);
+    return 0;
+}
+
+int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, VariantArg* value) {
+    return items::index_by(handle, has_start, start, has_stop, stop, value_from_variant(value));
+}
+
+int32_t ensure_capacity(void* handle, int32_t count) {
+    items::ensure_capacity(handle, count);
     return 0;
 }
 

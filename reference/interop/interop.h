@@ -4,6 +4,8 @@
 // (ExchangeHost, ObjectHost) every assembly carries.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -92,6 +94,38 @@ void* callback_table(int index);
 PyObj* value_to_python(const Value& value);
 // A System.Object argument as the managed side stores it.
 Value value_from_variant(const VariantArg* value);
+
+// The one collection behaviour of the managed side: the items of an object
+// as a managed array, list or collection keeps them. The interop wrappers
+// and the typed generic collections convert their arguments and results
+// around these.
+namespace items {
+using Items = std::vector<Value>;
+Items& of(void* handle);
+int32_t length(void* handle);
+bool contains(void* handle, const Value& wanted);
+int32_t count(void* handle, const Value& wanted);
+const Value* at(void* handle, int32_t index);      // null when out of range
+const Value& at_checked(void* handle, int32_t index);  // IndexOutOfRangeException
+int32_t set(void* handle, int32_t index, Value value);  // 0, or 2 out of range
+void set_checked(void* handle, int32_t index, Value value);
+void add(void* handle, Value value);
+void insert(void* handle, int32_t index, Value value);  // clamped as Python's insert
+int32_t remove(void* handle, const Value& wanted);      // 1 removed, 0 not found
+int32_t remove_at(void* handle, int32_t index);         // 0, or 2 out of range
+int32_t pop(void* handle, int32_t given, int32_t index, Value* out);  // 0, 1 empty, 2 out of range
+void clear(void* handle);
+int32_t inplace_concat(void* handle, const VariantArg* source);  // 1 done (a managed source), else 0
+void inplace_repeat(void* handle, int32_t count);
+int32_t set_items(void* handle, const VariantArg* source, int32_t start, int32_t count, int32_t step);
+// Removes count items at start, start + step, ... (step negative); with
+// lowest_first a step -1 run is given by its lowest index.
+void remove_items(void* handle, int32_t start, int32_t count, int32_t step, bool lowest_first);
+void reverse(void* handle);
+void sort(void* handle, int32_t reversed);
+int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, const Value& wanted);
+void ensure_capacity(void* handle, int32_t count);
+}  // namespace items
 
 // Registers the interop classes that every assembly carries.
 void register_interop_classes(AssemblyRegistry* registry);

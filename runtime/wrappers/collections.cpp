@@ -177,9 +177,9 @@ template <const ListSpec& L, const ListSpec& LengthSpec, bool InPlace>
 PySequenceMethods list_sequence() {
     PySequenceMethods methods{};
     methods.sq_length = sq_length<LengthSpec>;
-    methods.sq_concat = sq_concat<L>;
-    methods.sq_repeat = sq_repeat<L>;
-    methods.sq_item = sq_item<L>;
+    methods.sq_concat = sq_concat<L, VariantItem>;
+    methods.sq_repeat = sq_repeat<L, VariantItem>;
+    methods.sq_item = sq_item<L, VariantItem>;
     methods.sq_ass_item = sq_ass_item<L, VariantItem>;
     methods.sq_contains = sq_contains<L, VariantItem>;
     if constexpr (InPlace) {
@@ -193,7 +193,7 @@ template <const ListSpec& L, const ListSpec& LengthSpec>
 PyMappingMethods list_mapping() {
     PyMappingMethods methods{};
     methods.mp_length = sq_length<LengthSpec>;
-    methods.mp_subscript = mp_subscript<L>;
+    methods.mp_subscript = mp_subscript<L, VariantItem>;
     methods.mp_ass_subscript = mp_ass_subscript<L, VariantItem>;
     return methods;
 }
@@ -214,14 +214,14 @@ PyMappingMethods arrlist_mapping = list_mapping<kArrList, kArrList>();
     {"append", append<L, VariantItem>, METH_O, nullptr},                                              \
         {"insert", insert<L, VariantItem>, METH_VARARGS, nullptr},                                    \
         {"extend", extend<L, VariantItem>, METH_O, nullptr},                                          \
-        {"remove", remove<L, VariantItem>, METH_O, nullptr}, {"pop", pop<L>, METH_VARARGS, nullptr},   \
+        {"remove", remove<L, VariantItem>, METH_O, nullptr}, {"pop", pop<L, VariantItem>, METH_VARARGS, nullptr},   \
         {"clear", call_plain<L, &ListSpec::clear>, METH_NOARGS, nullptr},                             \
         {"index", index<L, VariantItem>, METH_VARARGS, nullptr},                                      \
         {"count", count<L, VariantItem>, METH_O, nullptr},                                            \
         {"contains", contains<L, VariantItem>, METH_O, nullptr},                                      \
         {"sort", reinterpret_cast<PyCFunction>(sort<L>), METH_VARARGS | METH_KEYWORDS, nullptr},      \
         {"reverse", call_plain<L, &ListSpec::reverse>, METH_NOARGS, nullptr},                         \
-        {"copy", copy<L>, METH_NOARGS, nullptr}
+        {"copy", copy<L, VariantItem>, METH_NOARGS, nullptr}
 
 PyMethodDef icol_methods[] = {TZ_ICOL_METHODS, TZ_PROTOCOL_HELPER_METHODS(kIColProtocol), {nullptr, nullptr, 0, nullptr}};
 PyMethodDef ilist_methods[] = {TZ_ILIST_METHODS(kIList), TZ_PROTOCOL_HELPER_METHODS(kIListProtocol),
@@ -231,7 +231,7 @@ PyMethodDef array_methods[] = {
     {"count", count<kArray, VariantItem>, METH_O, nullptr},
     {"sort", reinterpret_cast<PyCFunction>(sort<kArray>), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"reverse", call_plain<kArray, &ListSpec::reverse>, METH_NOARGS, nullptr},
-    {"copy", copy<kArray>, METH_NOARGS, nullptr},
+    {"copy", copy<kArray, VariantItem>, METH_NOARGS, nullptr},
     {"contains", contains<kArray, VariantItem>, METH_O, nullptr},
     TZ_CLASS_PROTOCOL_HELPER_METHODS(kArrayProtocol),
     {nullptr, nullptr, 0, nullptr},
@@ -241,13 +241,13 @@ PyMethodDef arrlist_methods[] = {
     {"append", append<kArrList, VariantItem>, METH_O, nullptr},
     {"insert", insert<kArrList, VariantItem>, METH_VARARGS, nullptr},
     {"remove", remove<kArrList, VariantItem>, METH_O, nullptr},
-    {"pop", pop<kArrList>, METH_VARARGS, nullptr},
+    {"pop", pop<kArrList, VariantItem>, METH_VARARGS, nullptr},
     {"clear", call_plain<kArrList, &ListSpec::clear>, METH_NOARGS, nullptr},
     {"index", index<kArrList, VariantItem>, METH_VARARGS, nullptr},
     {"count", count<kArrList, VariantItem>, METH_O, nullptr},
     {"sort", reinterpret_cast<PyCFunction>(sort<kArrList>), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"reverse", call_plain<kArrList, &ListSpec::reverse>, METH_NOARGS, nullptr},
-    {"copy", copy<kArrList>, METH_NOARGS, nullptr},
+    {"copy", copy<kArrList, VariantItem>, METH_NOARGS, nullptr},
     {"contains", contains<kArrList, VariantItem>, METH_O, nullptr},
     TZ_CLASS_PROTOCOL_HELPER_METHODS(kArrListProtocol),
     {nullptr, nullptr, 0, nullptr},

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "bound.h"
+#include "collections.h"
+#include "list_protocol.h"
 #include "protocols.h"
 
 namespace tzg {
@@ -119,55 +121,6 @@ struct ArrayKind : tzk::VariantArgument<array_argument<Type, State, H, IsAssigna
     }
 };
 
-template <const ProtocolSpec& P>
-struct CollectionMethods {
-    static inline PyMethodDef table[] = {
-        {"_type_of", protocol_type_of<P>, METH_NOARGS | METH_STATIC, nullptr},
-        {"_cast_to", protocol_cast_to<P>, METH_O | METH_STATIC, nullptr},
-        {"_cast_from", protocol_cast_from, METH_O, nullptr},
-        {"_reinterpret_obj", class_reinterpret_obj<P>, METH_O | METH_STATIC, nullptr},
-        {"_cast_as", class_cast_as<P>, METH_O | METH_STATIC, nullptr},
-        {"_is_assignable", class_is_assignable<P>, METH_O | METH_STATIC, nullptr},
-        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},
-        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr},
-        {nullptr, nullptr, 0, nullptr},
-    };
-};
-
-// Length and typed items of an array or list: the host's SqLength and
-// SqGetItem with the element's out-value.
-Py_ssize_t fn_collection_length(const HostBase& host, int slot, PyObject* self);
-
-template <const ProtocolSpec& P, int Length>
-Py_ssize_t collection_length(PyObject* self) {
-    return fn_collection_length(P.host(), Length, self);
-}
-
-template <const ProtocolSpec& P, int Length, int Item, class Element>
-struct CollectionSequence {
-    static PyObject* item(PyObject* self, Py_ssize_t index) {
-        if (index < 0) {
-            Py_ssize_t length = collection_length<P, Length>(self);
-            if (length < 0) return nullptr;
-            index += length;
-        }
-        return tzb::sq_item<P, Item, Element>(self, index);
-    }
-    static inline PySequenceMethods table = {collection_length<P, Length>, nullptr, nullptr, item};
-};
-
-// The static type object of _ArrayWrapper_<id> (base: the runtime's
-// _ArrayWrapper) or _ListWrapper_<id>.
-PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation,
-                                        PyMethodDef* methods, getiterfunc iteration, PySequenceMethods* sequence);
-
-// Length at slot 0 of both hosts; the item entry at Item.
-template <const ProtocolSpec& P, int Item, class Element>
-PyTypeObject collection_type(const char* name, PyTypeObject* base, getiterfunc iteration) {
-    return fn_generic_collection_type(name, base, protocol_tp_new<P>, CollectionMethods<P>::table, iteration,
-                                      &CollectionSequence<P, 0, Item, Element>::table);
-}
-
 // The helper methods of every generic wrapper type.
 #define TZ_GENERIC_HELPER_METHODS(spec)                                                                   \
     {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
@@ -196,5 +149,231 @@ template <const ProtocolSpec& P, class Element>
 PyTypeObject iter_type(const char* name) {
     return fn_generic_iter_type(name, protocol_tp_new<P>, IterMethods<P>::table, iter_next<P, Element>);
 }
+
+
+// ----------------------------------------------- elements and list specs
+
+// String and object elements come back as finished Python objects; an
+// object element goes in through the System.Object conversion.
+struct ObjectElement : tzk::VariantArgument<fn_conv_py_variant_to_clr_variant>, tzk::FinishedObject {};
+
+// An element kind as the item of the list protocol (list_protocol.h).
+template <class K>
+struct KindItem {
+    using Arg = typename K::Local;
+    static Arg initial() { return K::initial(); }
+    static int convert(PyObject* value, Arg* out) { return K::convert(value, out); }
+    static auto pass(Arg& arg) { return K::pass(arg); }
+    static void release(Arg& arg) { K::release(arg); }
+    using Result = typename K::Result;
+    static PyObject* wrap(Result item) { return K::wrap(item); }
+    static void discard(const Result& item) { tzk::discard<K>(item); }
+};
+
+extern const char* const kIListEntries[19];  // the IList host
+extern const char* const kIColEntries[8];    // its collection host
+
+template <const char* Class>
+const HostBase& ilist_host() {
+    return host_of<Class, 19, kIListEntries>();
+}
+
+template <const char* Class>
+const HostBase& icol_host() {
+    return host_of<Class, 8, kIColEntries>();
+}
+
+// Entry slots of the array, list and IList hosts.
+constexpr ListSpec array_list_spec(const HostBase& (*host)()) {
+    //       host  length len cont count get nock set snck add ins rem rmat pop clr icat irep sets rems rev sort idx ens
+    return {host, host, 0, 1, 10, 2, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1, 7, 8, 9, -1,
+            false, true, true, false};
+}
+constexpr ListSpec list_list_spec(const HostBase& (*host)()) {
+    return {host, host, 0, 4, 19, 5, 6, 7, 8, 1, 9, 2, 10, 11, 3, 12, 13, 14, 15, 16, 17, 18, 20, true, false, false, false};
+}
+// Length, add, remove, clear and contains come from the collection host.
+constexpr ListSpec ilist_list_spec(const HostBase& (*ilist)(), const HostBase& (*icol)()) {
+    return {ilist, icol, 0, 6, 14, 0, 1, 2, 3, 1, 4, 2, 5, 6, 3, 7, 8, 9, 10, 11, 12, 13, -1, false, false, false, true};
+}
+
+// Type operations of the IList host: IsAssignable, TypeOf, CastTo, CastAs.
+constexpr ProtocolSpec ilist_spec(PyTypeObject* type, const HostBase& (*host)(), const PyHostState& (*state)()) {
+    return ProtocolSpec{type, host, state, 18, 15, 16, 17, "IList"};
+}
+
+// ------------------------------------------------------------ type tables
+
+#define TZ_GENERIC_CLASS_HELPER_METHODS(spec)                                                             \
+    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_reinterpret_obj", class_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},                \
+        {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
+        {"_is_assignable", class_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                    \
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
+#define TZ_GENERIC_LIST_METHOD(name, fn, flags) {name, reinterpret_cast<PyCFunction>(fn), flags, nullptr}
+
+// The sequence, mapping and attribute tables of a list-like wrapper.
+template <const ListSpec& L, class Item, bool Growing>
+struct ListTables {
+    static PySequenceMethods make_sequence() {
+        PySequenceMethods methods{};
+        methods.sq_length = tzlist::sq_length<L>;
+        methods.sq_concat = tzlist::sq_concat<L, Item>;
+        methods.sq_repeat = tzlist::sq_repeat<L, Item>;
+        methods.sq_item = tzlist::sq_item<L, Item>;
+        methods.sq_ass_item = tzlist::sq_ass_item<L, Item>;
+        methods.sq_contains = tzlist::sq_contains<L, Item>;
+        if constexpr (Growing) {
+            methods.sq_inplace_concat = tzlist::sq_inplace_concat<L, Item>;
+            methods.sq_inplace_repeat = tzlist::sq_inplace_repeat<L>;
+        }
+        return methods;
+    }
+    static inline PySequenceMethods sequence = make_sequence();
+    static inline PyMappingMethods mapping = {tzlist::sq_length<L>, tzlist::mp_subscript<L, Item>,
+                                              tzlist::mp_ass_subscript<L, Item>};
+    static inline PyGetSetDef getset[] = {
+        {"length", tzlist::length_property<L>, nullptr, nullptr, nullptr},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+};
+
+template <const ProtocolSpec& P, const ListSpec& L, class Item>
+struct ArrayMethods {
+    static inline PyMethodDef table[] = {
+        TZ_GENERIC_CLASS_HELPER_METHODS(P),
+        TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),
+        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O),
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+template <const ProtocolSpec& P, const ListSpec& L, class Item>
+struct ListMethods {
+    static inline PyMethodDef table[] = {
+        TZ_GENERIC_CLASS_HELPER_METHODS(P),
+        TZ_GENERIC_LIST_METHOD("extend", (tzlist::extend<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("append", (tzlist::append<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("insert", (tzlist::insert<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("remove", (tzlist::remove<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("pop", (tzlist::pop<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("clear", (tzlist::call_plain<L, &ListSpec::clear>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),
+        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O),
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+template <const ProtocolSpec& P, const ListSpec& L, class Item>
+struct IListMethods {
+    static inline PyMethodDef table[] = {
+        TZ_GENERIC_HELPER_METHODS(P),
+        TZ_GENERIC_LIST_METHOD("extend", (tzlist::extend<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("insert", (tzlist::insert<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("pop", (tzlist::pop<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),
+        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),
+        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("append", (tzlist::append<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("remove", (tzlist::remove<L, Item>), METH_O),
+        TZ_GENERIC_LIST_METHOD("clear", (tzlist::call_plain<L, &ListSpec::clear>), METH_NOARGS),
+        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O),
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+// The static type object of a list-like generic wrapper.
+PyTypeObject fn_generic_collection_type(const char* name, PyTypeObject* base, newfunc creation, PyMethodDef* methods,
+                                        getiterfunc iteration, PySequenceMethods* sequence, PyMappingMethods* mapping,
+                                        PyGetSetDef* getset);
+
+template <const ProtocolSpec& P, const ListSpec& L, class Element>
+PyTypeObject array_type(const char* name, getiterfunc iteration) {
+    using T = ListTables<L, KindItem<Element>, false>;
+    return fn_generic_collection_type(name, &wrpPye_tyds_ArrayWrapper, protocol_tp_new<P>,
+                                      ArrayMethods<P, L, KindItem<Element>>::table, iteration, &T::sequence,
+                                      &T::mapping, T::getset);
+}
+
+template <const ProtocolSpec& P, const ListSpec& L, class Element>
+PyTypeObject list_type(const char* name, getiterfunc iteration) {
+    using T = ListTables<L, KindItem<Element>, true>;
+    return fn_generic_collection_type(name, nullptr, protocol_tp_new<P>, ListMethods<P, L, KindItem<Element>>::table,
+                                      iteration, &T::sequence, &T::mapping, T::getset);
+}
+
+template <const ProtocolSpec& P, const ListSpec& L, class Element>
+PyTypeObject ilist_type(const char* name, getiterfunc iteration) {
+    using T = ListTables<L, KindItem<Element>, true>;
+    return fn_generic_collection_type(name, nullptr, protocol_tp_new<P>, IListMethods<P, L, KindItem<Element>>::table,
+                                      iteration, &T::sequence, &T::mapping, T::getset);
+}
+
+// ------------------------------------------------ the enumerable of strings
+
+// Its host binds the type operations after GetEnumerator; the enumerable
+// of Person binds btp_IsAssignable.
+extern const char* const kIterableTypeEntries[5];
+extern const char* const kIterableParamEntries[2];
+
+template <const char* Class>
+const HostBase& iterable_type_host() {
+    return host_of<Class, 5, kIterableTypeEntries>();
+}
+
+template <const char* Class>
+const HostBase& iterable_param_host() {
+    return host_of<Class, 2, kIterableParamEntries>();
+}
+
+constexpr ProtocolSpec iterable_spec(PyTypeObject* type, const HostBase& (*host)(), const PyHostState& (*state)()) {
+    return ProtocolSpec{type, host, state, 4, 1, 2, 3, "IEnumerable"};
+}
+
+template <const ProtocolSpec& P>
+struct IterableMethods {
+    static inline PyMethodDef table[] = {
+        TZ_GENERIC_HELPER_METHODS(P),
+        {nullptr, nullptr, 0, nullptr},
+    };
+};
+
+PyTypeObject fn_generic_iterable_type(const char* name, newfunc creation, PyMethodDef* methods, getiterfunc iteration);
+
+template <const ProtocolSpec& P>
+PyTypeObject iterable_type(const char* name, getiterfunc iteration) {
+    return fn_generic_iterable_type(name, protocol_tp_new<P>, IterableMethods<P>::table, iteration);
+}
+
+// The enumerable parameter: None, the enumerable type (type may be null),
+// a managed enumerable the host accepts (slot is_assignable), or any Python
+// iterable as itself (kind 2).
+int fn_iterable_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
+                         PyObject* value, VariantArg* out);
+
+// ------------------------------------- Python collections the managed side reads
+
+// One element of a Python list, sequence or iterator converted for the
+// managed side by the element's parameter converter.
+//   list:     0 converted (the item stays the list's), -1 error, -2 past the end
+//   sequence: as list; on 0 the item is handed over in *item
+//   iterator: 0 converted (item handed over), 1 exhausted, 2 error
+int32_t fn_pylist_item(PyObject* list, int32_t index, tzk::Converter convert, void* out);
+int32_t fn_pyseq_item(PyObject* sequence, int32_t index, PyObject** item, tzk::Converter convert, void* out);
+int32_t fn_pyiter_next(PyObject* iterator, PyObject** item, tzk::Converter convert, void* out);
 
 }  // namespace tzg

@@ -12,6 +12,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "../convert/module_support.h"
@@ -28,14 +29,26 @@ struct ListSpec {
         inplace_concat, inplace_repeat, set_items, remove_items, reverse, sort, index_by, ensure_capacity;
     bool contiguous_removal_from_lowest;  // array lists pass a step -1 range by its lowest index
     bool fixed_length;                    // arrays: nothing is removed
+    bool deletion_is_type_error = false;  // the typed arrays refuse deletion with TypeError
+    bool members_from_length_host = false;  // add, remove, clear and contains from length_host
 };
 
-// Items of the untyped wrappers: any Python value as a System.Object.
+// Items of the untyped wrappers: any Python value as a System.Object in,
+// a finished Python object out.
+//   Arg, initial, convert, pass, release: a Python value as the entry's argument;
+//   Result, wrap (consumes), discard: an item the entry hands back.
 struct VariantItem {
     using Arg = VariantArg;
+    static Arg initial() { return {0, nullptr}; }
     static int convert(PyObject* value, Arg* out) { return fn_conv_py_variant_to_clr_variant(value, out); }
     static Arg* pass(Arg& arg) { return &arg; }
     static void release(Arg&) {}
+    using Result = PyObject*;
+    static PyObject* wrap(Result item) {
+        if (item == nullptr && !PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "the managed list gave no item");
+        return item;
+    }
+    static void discard(Result item) { Py_XDECREF(item); }
 };
 
 // Slice unpacking, by interpreter version.
@@ -59,7 +72,7 @@ inline bool out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32
 // An item that has been converted for one entry call.
 template <class Item>
 struct Converted {
-    typename Item::Arg arg{};
+    typename Item::Arg arg = Item::initial();
     bool ok;
     explicit Converted(PyObject* value) : ok(Item::convert(value, &arg) == 1) {}
     Converted(const Converted&) = delete;
@@ -75,6 +88,14 @@ using Native = decltype(Item::pass(std::declval<typename Item::Arg&>()));
 template <const ListSpec& L, class F>
 F entry(int slot) {
     return L.host().template entry<F>(static_cast<size_t>(slot));
+}
+
+// add, remove, clear and contains: from the collection host where the
+// list host has none.
+template <const ListSpec& L, class F>
+F member_entry(int slot) {
+    const HostBase& host = L.members_from_length_host ? L.length_host() : L.host();
+    return host.template entry<F>(static_cast<size_t>(slot));
 }
 
 // Bytes-free sizing: a new list of n slots, MemoryError on overflow.
@@ -107,7 +128,7 @@ int sq_contains(PyObject* self, PyObject* value) {
     Converted<Item> item(value);
     if (!item.ok) return -1;
     using Fn = int32_t (*)(void*, Native<Item>);
-    int32_t found = entry<L, Fn>(L.contains)(fn_handle_of(self), item.native());
+    int32_t found = member_entry<L, Fn>(L.contains)(fn_handle_of(self), item.native());
     return PyErr_Occurred() ? -1 : (found != 0);
 }
 
@@ -128,46 +149,59 @@ PyObject* count(PyObject* self, PyObject* value) {
 
 // ------------------------------------------------------------- item reads
 
-template <const ListSpec& L>
+// The item at index without the range test: the entry's result (a stream
+// record comes back through an out record).
+template <const ListSpec& L, class Item>
 PyObject* item_nocheck(PyObject* self, Py_ssize_t index) {
-    PyObject* item = entry<L, PyObject* (*)(void*, int32_t)>(L.get_item_nocheck)(fn_handle_of(self),
-                                                                               static_cast<int32_t>(index));
+    using R = typename Item::Result;
+    R item{};
+    if constexpr (std::is_same_v<R, VariantArg>)
+        entry<L, int32_t (*)(void*, int32_t, R*)>(L.get_item_nocheck)(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    else
+        item = entry<L, R (*)(void*, int32_t)>(L.get_item_nocheck)(fn_handle_of(self), static_cast<int32_t>(index));
     if (PyErr_Occurred()) {
-        Py_XDECREF(item);
+        Item::discard(item);
         return nullptr;
     }
-    if (item == nullptr) PyErr_SetString(PyExc_SystemError, "the managed list gave no item");
-    return item;
+    return Item::wrap(item);
 }
 
 // Fills slots [offset, offset + n) of result with the list's items 0..n-1.
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 bool fill_from_list(PyObject* self, PyObject* result, Py_ssize_t offset, Py_ssize_t n) {
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck<L>(self, i);
+        PyObject* item = item_nocheck<L, Item>(self, i);
         if (item == nullptr) return false;
         PyList_SET_ITEM(result, offset + i, item);
     }
     return true;
 }
 
-template <const ListSpec& L>
-PyObject* sq_item(PyObject* self, Py_ssize_t index) {
-    if (out_of_int32(index)) return nullptr;
-    PyObject* item = nullptr;
-    int32_t code = entry<L, int32_t (*)(void*, int32_t, PyObject**)>(L.get_item)(fn_handle_of(self),
-                                                                               static_cast<int32_t>(index), &item);
+// A read that answered code with item: the Python item, or the error of code.
+template <class Item>
+PyObject* read_result(int32_t code, typename Item::Result& item, const char* empty = nullptr) {
     if (PyErr_Occurred()) {
-        Py_XDECREF(item);
+        Item::discard(item);
         return nullptr;
     }
-    if (code == 0 && item != nullptr) return item;
-    Py_XDECREF(item);
-    if (code == 2)
-        PyErr_SetString(PyExc_IndexError, "list index out of range");
+    if (code == 0) return Item::wrap(item);
+    Item::discard(item);
+    if (code == 1 && empty != nullptr)
+        PyErr_SetString(PyExc_IndexError, empty);
+    else if (code == 2)
+        PyErr_SetString(PyExc_IndexError, empty != nullptr ? "pop index out of range" : "list index out of range");
     else
         PyErr_Format(PyExc_SystemError, "the managed list failed (%d)", static_cast<int>(code));
     return nullptr;
+}
+
+template <const ListSpec& L, class Item>
+PyObject* sq_item(PyObject* self, Py_ssize_t index) {
+    if (out_of_int32(index)) return nullptr;
+    typename Item::Result item{};
+    using Fn = int32_t (*)(void*, int32_t, typename Item::Result*);
+    int32_t code = entry<L, Fn>(L.get_item)(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    return read_result<Item>(code, item);
 }
 
 // An index key with the length added once to a negative value.
@@ -191,14 +225,14 @@ inline bool unpack_slice(PyObject* slice, Py_ssize_t length, Py_ssize_t* start, 
     return true;
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 PyObject* mp_subscript(PyObject* self, PyObject* key) {
     Py_ssize_t length = sq_length<L>(self);
     if (length < 0) return nullptr;
     if (PyIndex_Check(key)) {
         Py_ssize_t index;
         if (!index_key(key, length, &index)) return nullptr;
-        return sq_item<L>(self, index);
+        return sq_item<L, Item>(self, index);
     }
     if (!PySlice_Check(key)) {
         not_a_key(key);
@@ -210,7 +244,7 @@ PyObject* mp_subscript(PyObject* self, PyObject* key) {
     PyObject* result = PyList_New(n);
     if (result == nullptr) return nullptr;
     for (Py_ssize_t k = 0; k < n; ++k) {
-        PyObject* item = item_nocheck<L>(self, start + k * step);
+        PyObject* item = item_nocheck<L, Item>(self, start + k * step);
         if (item == nullptr) {
             Py_DECREF(result);
             return nullptr;
@@ -232,12 +266,18 @@ inline int status_result(int32_t code) {
     return -1;
 }
 
+template <const ListSpec& L>
+int refuse_deletion() {
+    if (L.deletion_is_type_error)
+        PyErr_SetString(PyExc_TypeError, "the object does not support item deletion");
+    else
+        PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+    return -1;
+}
+
 template <const ListSpec& L, class Item>
 int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
-    if (value == nullptr && L.fixed_length) {
-        PyErr_SetString(PyExc_ValueError, "elements removing not supported");
-        return -1;
-    }
+    if (value == nullptr && L.fixed_length) return refuse_deletion<L>();
     if (out_of_int32(index)) return -1;
     void* handle = fn_handle_of(self);
     auto position = static_cast<int32_t>(index);
@@ -328,10 +368,7 @@ int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
     Py_ssize_t start, step, n;
     if (!unpack_slice(key, length, &start, &step, &n)) return -1;
     if (value == nullptr) {
-        if (L.fixed_length) {
-            PyErr_SetString(PyExc_ValueError, "elements removing not supported");
-            return -1;
-        }
+        if (L.fixed_length) return refuse_deletion<L>();
         return remove_slice<L>(self, start, step, n);
     }
     return assign_slice<L, Item>(self, start, step, n, value);
@@ -437,28 +474,28 @@ inline PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, FillF
     return result;
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 bool fill_list(PyObject* self, PyObject* result, Py_ssize_t n) {
-    return fill_from_list<L>(self, result, 0, n);
+    return fill_from_list<L, Item>(self, result, 0, n);
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 PyObject* sq_concat(PyObject* self, PyObject* other) {
     Py_ssize_t n = sq_length<L>(self);
     if (n < 0) return nullptr;
-    return concat_with(self, n, other, fill_list<L>);
+    return concat_with(self, n, other, fill_list<L, Item>);
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 PyObject* sq_repeat(PyObject* self, Py_ssize_t count) {
     Py_ssize_t n = sq_length<L>(self);
     if (n < 0) return nullptr;
-    return repeat_of(self, n, count, fill_list<L>);
+    return repeat_of(self, n, count, fill_list<L, Item>);
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 PyObject* copy(PyObject* self, PyObject*) {
-    return sq_repeat<L>(self, 1);
+    return sq_repeat<L, Item>(self, 1);
 }
 
 // A collection has no indexed access: its items come from its iterator,
@@ -517,7 +554,7 @@ bool add_item(PyObject* self, PyObject* value) {
     Converted<Item> item(value);
     if (!item.ok) return false;
     using Fn = int32_t (*)(void*, Native<Item>);
-    entry<L, Fn>(L.add)(fn_handle_of(self), item.native());
+    member_entry<L, Fn>(L.add)(fn_handle_of(self), item.native());
     return !PyErr_Occurred();
 }
 
@@ -621,7 +658,7 @@ PyObject* remove(PyObject* self, PyObject* value) {
     Converted<Item> item(value);
     if (!item.ok) return nullptr;
     using Fn = int32_t (*)(void*, Native<Item>);
-    int32_t removed = entry<L, Fn>(L.remove)(fn_handle_of(self), item.native());
+    int32_t removed = member_entry<L, Fn>(L.remove)(fn_handle_of(self), item.native());
     if (PyErr_Occurred()) return nullptr;
     if (removed == 0) {
         PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
@@ -630,34 +667,23 @@ PyObject* remove(PyObject* self, PyObject* value) {
     Py_RETURN_NONE;
 }
 
-template <const ListSpec& L>
+template <const ListSpec& L, class Item>
 PyObject* pop(PyObject* self, PyObject* args) {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, "pop", 0, 1)) return nullptr;
     Py_ssize_t index = 0;
     if (given == 1 && !fn_conv_py_optional_to_ssize_t(args, &index)) return nullptr;
     if (out_of_int32(index)) return nullptr;
-    PyObject* item = nullptr;
-    using Fn = int32_t (*)(void*, int32_t, int32_t, PyObject**);
+    typename Item::Result item{};
+    using Fn = int32_t (*)(void*, int32_t, int32_t, typename Item::Result*);
     int32_t code = entry<L, Fn>(L.pop)(fn_handle_of(self), static_cast<int32_t>(given), static_cast<int32_t>(index), &item);
-    if (PyErr_Occurred()) {
-        Py_XDECREF(item);
-        return nullptr;
-    }
-    if (code == 0 && item != nullptr) return item;
-    Py_XDECREF(item);
-    if (code == 1)
-        PyErr_SetString(PyExc_IndexError, "pop from empty list");
-    else if (code == 2)
-        PyErr_SetString(PyExc_IndexError, "pop index out of range");
-    else
-        PyErr_Format(PyExc_SystemError, "the managed list failed (%d)", static_cast<int>(code));
-    return nullptr;
+    return read_result<Item>(code, item, "pop from empty list");
 }
 
 template <const ListSpec& L, int ListSpec::*Slot>
 PyObject* call_plain(PyObject* self, PyObject*) {
-    entry<L, int32_t (*)(void*)>(L.*Slot)(fn_handle_of(self));
+    auto fn = Slot == &ListSpec::clear ? member_entry<L, int32_t (*)(void*)>(L.*Slot) : entry<L, int32_t (*)(void*)>(L.*Slot);
+    fn(fn_handle_of(self));
     if (PyErr_Occurred()) return nullptr;
     Py_RETURN_NONE;
 }
@@ -665,13 +691,13 @@ PyObject* call_plain(PyObject* self, PyObject*) {
 template <const ListSpec& L, class Item>
 PyObject* index(PyObject* self, PyObject* args) {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
-    typename Item::Arg arg{};
+    typename Item::Arg arg = Item::initial();
     Py_ssize_t start = 0, stop = 0;
-    if (!PyArg_ParseTuple(args, "O&|nn:index", Item::convert, &arg, &start, &stop)) return nullptr;
-    struct Release {
+    struct Release {  // also when a later argument fails to parse
         typename Item::Arg& arg;
         ~Release() { Item::release(arg); }
     } release{arg};
+    if (!PyArg_ParseTuple(args, "O&|nn:index", Item::convert, &arg, &start, &stop)) return nullptr;
     if (out_of_int32(start) || out_of_int32(stop)) return nullptr;
     using Fn = int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, Native<Item>);
     int32_t found = entry<L, Fn>(L.index_by)(fn_handle_of(self), given >= 2 ? 1 : 0, static_cast<int32_t>(start),

@@ -95,13 +95,13 @@ def emit_header(ctx):
     for g in m.generics.values():
         for _, type_object in g.wrapper_types():
             out.append("extern PyTypeObject %s;" % type_object)
-        if "iterable" in g.kinds:
+        if "iterable" in g.host_kinds():
             out.append("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self);" % g.id)
-            out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message);" % g.id)
-        for k in ("array", "list"):
-            if k in g.kinds or k + "-input" in g.kinds:
-                out.append("const HostBase& tzgh_%s_%s();" % (k, g.id))
-                out.append("const PyHostState& tzgst_%s_%s();" % (k, g.id))
+        for k in g.host_kinds():
+            out.append("const HostBase& tzgh_%s_%s();" % (k, g.id))
+            out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (g.id, k))
+        for k, _ in generic_states(g):
+            out.append("const PyHostState& tzgst_%s_%s();" % (k, g.id))
     return "\n".join(out) + "\n"
 
 
@@ -337,57 +337,149 @@ def emit_namespace(ctx, ns):
 
 # ---------------------------------------------------------------- generics
 
+# The managed support class of each host kind.
+GENERIC_CLASSES = {"iterable": "SiApiEnumerable", "iter": "SiApiEnumerator", "array": "SiApiArray",
+                   "list": "SiApiList", "ilist": "SiApiCntList", "icol": "SiApiCntCollection"}
+
+
+def element_kind(ctx, g):
+    """The element's kind as the generic runtime reads and writes it."""
+    if g.element == "object":
+        return "tzg::ObjectElement"
+    return ctx.kind(g.element, g.ns)
+
+
+def emit_generic_hosts(g, out):
+    i = g.id
+    iterable = {"iterable": "iterable_host", "iterable-type": "iterable_type_host",
+                "iterable-param": "iterable_param_host"}
+    for word, host in iterable.items():
+        if word in g.kinds:
+            out.append("const HostBase& tzgh_iterable_%s() { return tzg::%s<tzgc_iterable_%s>(); }" % (i, host, i))
+    for k in ("iter", "ilist", "icol"):
+        if k in g.host_kinds():
+            out.append("const HostBase& tzgh_%s_%s() { return tzg::%s_host<tzgc_%s_%s>(); }" % (k, i, k, k, i))
+    for k in ("array", "list"):
+        if k in g.kinds:
+            out.append("const HostBase& tzgh_%s_%s() { return tzg::%s_host<tzgc_%s_%s>(); }" % (k, i, k, k, i))
+        elif k + "-input" in g.kinds:
+            out.append("const HostBase& tzgh_%s_%s() { return tzg::assignable_host<tzgc_%s_%s>(); }" % (k, i, k, i))
+
+
+def generic_states(g):
+    """(kind, state expression) of the id's types and input-only hosts."""
+    i = g.id
+    able = "wrpPygn_bltp_%s_iterable_is_not_valid" % i
+    states = []
+    if "iter" in g.kinds:
+        states.append(("iter", "tzg::iter_state<tzgh_iter_%s>" % i))
+    if "array" in g.kinds:
+        states.append(("array", "host_state<tzgh_array_%s, wrpPye_bltp_array_is_not_valid, %s>" % (i, able)))
+    elif "array-input" in g.kinds:
+        states.append(("array", "host_state<tzgh_array_%s>" % i))
+    if "list" in g.kinds:
+        states.append(("list", "host_state<tzgh_list_%s, %s>" % (i, able)))
+    elif "list-input" in g.kinds:
+        states.append(("list", "host_state<tzgh_list_%s>" % i))
+    if "ilist" in g.kinds:
+        states.append(("ilist", "host_state<tzgh_ilist_%s, host_is_not_valid<tzgh_icol_%s>, %s>" % (i, i, able)))
+    if "iterable-type" in g.kinds or "iterable-param" in g.kinds:
+        states.append(("iterable", "host_state<tzgh_iterable_%s>" % i))
+    return states
+
+
+def emit_generic_types(ctx, g, element, out):
+    m, i = ctx.module, g.id
+    name = m.package + "._braxil._generic._%s_" + i
+    able = "wrpPygn_bltp_%s_iterable_tp_iter" % i
+    if "iter" in g.kinds:
+        out.append("namespace {")
+        out.append("constexpr ProtocolSpec tzgs_iter_%s = tzg::iter_spec(&wrpPygn_tyds_%s_IterWrapper, tzgh_iter_%s, "
+                   "tzgst_iter_%s);" % (i, i, i, i))
+        out.append("}  // namespace")
+        out.append('PyTypeObject wrpPygn_tyds_%s_IterWrapper = tzg::iter_type<tzgs_iter_%s, %s>("%s");'
+                   % (i, i, element, name % "IterWrapper"))
+    forms = {"array": ("ArrayWrapper", "tzg::collection_spec(&wrpPygn_tyds_%s_ArrayWrapper, tzgh_array_%s, "
+                       "tzgst_array_%s, tzg::kArrayTypeOf)", "tzg::array_list_spec(tzgh_array_%s)"),
+             "list": ("ListWrapper", "tzg::collection_spec(&wrpPygn_tyds_%s_ListWrapper, tzgh_list_%s, "
+                      "tzgst_list_%s, tzg::kListTypeOf)", "tzg::list_list_spec(tzgh_list_%s)"),
+             "ilist": ("IListWrapper", "tzg::ilist_spec(&wrpPygn_tyds_%s_IListWrapper, tzgh_ilist_%s, "
+                       "tzgst_ilist_%s)", "tzg::ilist_list_spec(tzgh_ilist_%s, tzgh_icol_%s)")}
+    for k, (wrapper, spec, lspec) in forms.items():
+        if k not in g.kinds:
+            continue
+        out.append("namespace {")
+        out.append("constexpr ProtocolSpec tzgs_%s_%s = %s;" % (k, i, spec % (i, i, i)))
+        out.append("constexpr ListSpec tzgl_%s_%s = %s;" % (k, i, lspec % ((i,) * lspec.count("%s"))))
+        out.append("}  // namespace")
+        out.append('PyTypeObject wrpPygn_tyds_%s_%s = tzg::%s_type<tzgs_%s_%s, tzgl_%s_%s, %s>("%s", %s);'
+                   % (i, wrapper, k, k, i, k, i, element, name % wrapper, able))
+    if "iterable-type" in g.kinds:
+        out.append("namespace {")
+        out.append("constexpr ProtocolSpec tzgs_iterable_%s = tzg::iterable_spec(&wrpPygn_tyds_%s_IterableWrapper, "
+                   "tzgh_iterable_%s, tzgst_iterable_%s);" % (i, i, i, i))
+        out.append("}  // namespace")
+        out.append('PyTypeObject wrpPygn_tyds_%s_IterableWrapper = tzg::iterable_type<tzgs_iterable_%s>("%s", %s);'
+                   % (i, i, name % "IterableWrapper", able))
+
+
+CALLBACK_FORMS = {
+    "pylist": ("get_item", "PyObject* list, int32_t index, void* out", "tzg::fn_pylist_item(list, index, %s, out)"),
+    "pyseq": ("get_item", "PyObject* sequence, int32_t index, PyObject** item, void* out",
+              "tzg::fn_pyseq_item(sequence, index, item, %s, out)"),
+    "pyiter": ("iter_next", "PyObject* iterator, PyObject** item, void* out",
+               "tzg::fn_pyiter_next(iterator, item, %s, out)"),
+}
+
+
+def emit_callbacks(ctx, out):
+    """The callbacks through which the managed side reads Python
+    collections, and their table in its fixed order."""
+    m = ctx.module
+    tables = []
+    for form, i in m.generic_callbacks:
+        g = m.generics[i]
+        suffix, params, call = CALLBACK_FORMS[form]
+        convert = "%s::convert" % ctx.kind(g.element, g.ns) if g.element != "object" else "tzg::ObjectElement::convert"
+        fn = "fn_clbk_%s_%s_%s" % (form, i, suffix)
+        out.append("TZ_EXPORT int32_t %s(%s) { return %s; }" % (fn, params, call % convert))
+        table = "m_pygn_%s_%s_pytocsfx" % (form, i)
+        out.append("static void* %s[1] = {reinterpret_cast<void*>(&%s)};" % (table, fn))
+        tables.append(table)
+    if tables:  # a module without them defines an empty table itself
+        out.append("void* m_all_genconcptp_pytocsfx[%d] = {%s};" % (len(tables), ", ".join(tables)))
+
 
 def emit_generics(ctx):
     m = ctx.module
     out = [HEADER, '#include "tzgen_types.h"\n']
     for g in m.generics.values():
-        element = ctx.kind(g.element, g.ns)
+        element = element_kind(ctx, g)
         i = g.id
         out.append("// %s: collections of %s" % (i, g.element))
         out.append("namespace {")
-        out.append('constexpr char tzgc_able_%s[] = "Tazvel.Braxil.Generic.SiApiEnumerable_%s";' % (i, i))
-        out.append('constexpr char tzgc_iter_%s[] = "Tazvel.Braxil.Generic.SiApiEnumerator_%s";' % (i, i))
-        out.append('constexpr char tzgc_array_%s[] = "Tazvel.Braxil.Generic.SiApiArray_%s";' % (i, i))
-        out.append('constexpr char tzgc_list_%s[] = "Tazvel.Braxil.Generic.SiApiList_%s";' % (i, i))
-        if "iter" in g.kinds:
-            out.append("constexpr ProtocolSpec tzgs_%s = tzg::iter_spec(&wrpPygn_tyds_%s_IterWrapper, "
-                       "tzg::iter_host<tzgc_iter_%s>, tzg::iter_state<tzg::iter_host<tzgc_iter_%s>>);" % (i, i, i, i))
+        for k in g.host_kinds():
+            out.append('constexpr char tzgc_%s_%s[] = "Tazvel.Braxil.Generic.%s_%s";' % (k, i, GENERIC_CLASSES[k], i))
         out.append("}  // namespace")
-        if "iterable" in g.kinds:
+        emit_generic_hosts(g, out)
+        for k in g.host_kinds():
+            if k in ("iterable", "iter", "ilist", "icol"):
+                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message) {" % (i, k))
+                out.append("    return host_is_not_valid<tzgh_%s_%s>(message);" % (k, i))
+                out.append("}")
+        for k, state in generic_states(g):
+            out.append("const PyHostState& tzgst_%s_%s() { return %s(); }" % (k, i, state))
+            if k in ("array", "list"):
+                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message) {" % (i, k))
+                out.append("    return fn_state_is_not_valid(tzgst_%s_%s(), message);" % (k, i))
+                out.append("}")
+        if "iterable" in g.host_kinds():
             out.append("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self) {" % i)
-            out.append("    return tzg::fn_iterable_iter(tzg::iterable_host<tzgc_able_%s>(), self, "
-                       "&wrpPygn_tyds_%s_IterWrapper);" % (i, i))
+            out.append("    return tzg::fn_iterable_iter(tzgh_iterable_%s(), self, &wrpPygn_tyds_%s_IterWrapper);" % (i, i))
             out.append("}")
-            out.append("bool wrpPygn_bltp_%s_iterable_is_not_valid(std::string& message) {" % i)
-            out.append("    return host_is_not_valid<tzg::iterable_host<tzgc_able_%s>>(message);" % i)
-            out.append("}")
-        if "iter" in g.kinds:
-            out.append("PyTypeObject wrpPygn_tyds_%s_IterWrapper = tzg::iter_type<tzgs_%s, %s>(" % (i, i, element))
-            out.append('    "%s._braxil._generic._IterWrapper_%s");' % (m.package, i))
-        for k, host, first, deps, base in (
-                ("array", "array_host", "tzg::kArrayTypeOf",
-                 "wrpPye_bltp_array_is_not_valid, wrpPygn_bltp_%s_iterable_is_not_valid" % i, "&wrpPye_tyds_ArrayWrapper"),
-                ("list", "list_host", "tzg::kListTypeOf", "wrpPygn_bltp_%s_iterable_is_not_valid" % i, "nullptr")):
-            if k in g.kinds:
-                out.append("const HostBase& tzgh_%s_%s() { return tzg::%s<tzgc_%s_%s>(); }" % (k, i, host, k, i))
-                out.append("const PyHostState& tzgst_%s_%s() { return host_state<tzgh_%s_%s, %s>(); }"
-                           % (k, i, k, i, deps))
-                wrapper = "%sWrapper" % k.capitalize()
-                out.append("namespace {")
-                out.append("constexpr ProtocolSpec tzgs_%s_%s = tzg::collection_spec(&wrpPygn_tyds_%s_%s, tzgh_%s_%s, "
-                           "tzgst_%s_%s, %s);" % (k, i, i, wrapper, k, i, k, i, first))
-                out.append("}  // namespace")
-                item = 2 if k == "array" else 5  # SqGetItem in the host
-                out.append("PyTypeObject wrpPygn_tyds_%s_%s = tzg::collection_type<tzgs_%s_%s, %d, %s>(" % (
-                    i, wrapper, k, i, item, element))
-                out.append('    "%s._braxil._generic._%s_%s", %s, wrpPygn_bltp_%s_iterable_tp_iter);' % (
-                    m.package, wrapper, i, base, i))
-            elif k + "-input" in g.kinds:
-                out.append("const HostBase& tzgh_%s_%s() { return tzg::assignable_host<tzgc_%s_%s>(); }" % (k, i, k, i))
-                out.append("const PyHostState& tzgst_%s_%s() { return host_state<tzgh_%s_%s>(); }"
-                           % (k, i, k, i))
+        emit_generic_types(ctx, g, element, out)
         out.append("")
+    emit_callbacks(ctx, out)
     return "\n".join(out) + "\n"
 
 

@@ -8,12 +8,29 @@ from .model import resolve
 from .schema import Class, Enum, Interface
 
 
+def callback_position(module, form, ref):
+    for position, entry in enumerate(module.generic_callbacks):
+        if entry == (form, ref):
+            return position
+    return -1
+
+
+def element(module, g):
+    """The element kind of a generic id's entries."""
+    if g.element == "object":
+        return "tzrk::ObjectElement"
+    return kind(module, g.ns, g.element)
+
+
 def kind(module, ns, text):
     head, ref = kinds.split(text)
     if ref is None:
         return kinds.SIMPLE[head][1]
     if head in ("array", "list"):
-        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s">' % (head.capitalize(), ref)
+        g = module.generics[ref]
+        positions = (callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
+        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s", %s, %d, %d>' % (
+            (head.capitalize(), ref, kind(module, g.ns, g.element)) + positions)
     t = resolve(module, ns, ref, None)
     if head == "enum":
         return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
@@ -72,6 +89,28 @@ def emit_class(module, c, out):
     out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
 
 
+def emit_generic(module, g, out):
+    e, i = element(module, g), g.id
+    cls = lambda kind: '"Tazvel.Braxil.Generic.%s_%s"' % (kind, i)
+    if "iterable" in g.host_kinds():
+        out.append("    generic_iteration<%s, %s, %s>(r);" % (cls("SiApiEnumerable"), cls("SiApiEnumerator"), e))
+    if "iterable-type" in g.kinds or "iterable-param" in g.kinds:
+        managed = "Tazvel.Braxil.Generic.Enumerable_" + i
+        out.append('    define_class("%s", "System.Object");' % managed)
+        form = "ops" if "iterable-type" in g.kinds else "param"
+        out.append('    generic_iterable_%s<%s, "%s">(r);' % (form, cls("SiApiEnumerable"), managed))
+    for k, support in (("array", "SiApiArray"), ("list", "SiApiList"), ("ilist", "SiApiCntList")):
+        if k in g.kinds or k + "-input" in g.kinds:
+            managed = "Tazvel.Braxil.Generic.%s_%s" % ("IList" if k == "ilist" else k.capitalize(), i)
+            out.append('    define_class("%s", "System.Object");' % managed)
+            if k + "-input" in g.kinds:
+                out.append('    generic_assignable<%s, "%s">(r);' % (cls(support), managed))
+            elif k == "ilist":
+                out.append('    generic_ilist<%s, %s, "%s", %s>(r);' % (cls(support), cls("SiApiCntCollection"), managed, e))
+            else:
+                out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls(support), managed, e))
+
+
 def emit(module):
     out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n",
            "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"]
@@ -92,19 +131,7 @@ def emit(module):
                 out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
             out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
     for g in module.generics.values():
-        element = kind(module, g.ns, g.element)
-        if "iterable" in g.kinds:
-            out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
-                       "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, element))
-        for k in ("array", "list"):
-            if k in g.kinds or k + "-input" in g.kinds:
-                managed = "Tazvel.Braxil.Generic.%s_%s" % (k.capitalize(), g.id)
-                out.append('    define_class("%s", "System.Object");' % managed)
-                cls = '"Tazvel.Braxil.Generic.SiApi%s_%s"' % (k.capitalize(), g.id)
-                if k + "-input" in g.kinds:
-                    out.append('    generic_assignable<%s, "%s">(r);' % (cls, managed))
-                else:
-                    out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls, managed, element))
+        emit_generic(module, g, out)
     out.append("}\n")
     out.append("}  // namespace tzref::interop")
     return "\n".join(out) + "\n"

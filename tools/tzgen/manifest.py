@@ -1,8 +1,30 @@
 """A JSON description of every bound member, for the tests that sweep the
 whole surface of a module."""
 
+from . import kinds
 from .emit_module import method_groups
+from .model import resolve
 from .schema import Class, Enum, GenericType, Interface
+
+
+WRAPPER_KINDS = {"_ArrayWrapper_": ("array", "Array"), "_ListWrapper_": ("list", "List"),
+                 "_IListWrapper_": ("ilist", "IList"), "_IterWrapper_": ("iter", None),
+                 "_IterableWrapper_": ("iterable", "Enumerable")}
+
+
+def generic_entry(module, t):
+    """A generic type's collection kind, element id, the managed collection
+    the reference runtime makes for it and the element's managed class."""
+    g = t.generic
+    prefix = t.name[:-len(g.id)]
+    collection, managed = WRAPPER_KINDS[prefix]
+    out = {"collection": collection, "id": g.id,
+           "managed": "Tazvel.Braxil.Generic.%s_%s" % (managed, g.id) if managed else None, "element_managed": None}
+    head, ref = kinds.split(g.element)
+    if head == "class":
+        out["element_managed"] = resolve(module, g.ns, ref, g.where).managed_name
+        out["element_type"] = resolve(module, g.ns, ref, g.where).full_name
+    return out
 
 
 def build(module):
@@ -27,6 +49,6 @@ def build(module):
                 item=any(m.what == "item" for m in t.members),
                 iterable=t.iter is not None)
         else:
-            entry.update(kind="generic", element=t.generic.element)
+            entry.update(kind="generic", element=t.generic.element, **generic_entry(module, t))
         types.append(entry)
     return {"package": module.package, "types": types}

@@ -7,7 +7,8 @@ from .schema import Class, Enum, Generic, GenericType, Interface, fail
 GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "item": 3}
 CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
-GENERIC_KINDS = ("iterable", "iter", "array", "array-input", "list")
+GENERIC_KINDS = ("iterable", "iterable-type", "iterable-param", "iter", "array", "array-input", "list", "list-input",
+                 "ilist")
 
 
 def complete(module):
@@ -33,6 +34,7 @@ def complete(module):
             complete_class(module, t)
     for g in module.generics.values():
         complete_generic(module, g)
+    complete_callbacks(module)
     check_ids(module)
     complete_registration(module)
 
@@ -170,7 +172,7 @@ def complete_class(module, c):
         check_dep(module, c, dep)
     if c.iter is not None and c.iter != "plain":
         g = module.generics.get(c.iter)
-        if g is None or "iterable" not in g.kinds:
+        if g is None or "iterable" not in g.host_kinds():
             fail(c.where, "%s: no iterable generic %s" % (c.name, c.iter))
 
 
@@ -187,7 +189,7 @@ def check_dep(module, c, dep):
         return
     if dep.startswith("iterable:"):
         g = module.generics.get(dep.split(":", 1)[1])
-        if g is None or "iterable" not in g.kinds:
+        if g is None or "iterable" not in g.host_kinds():
             fail(c.where, "%s: dependency on an undescribed iterable %s" % (c.name, dep))
         return
     resolve(module, c.ns, dep, c.where, Class)
@@ -197,13 +199,31 @@ def complete_generic(module, g):
     for k in g.kinds:
         if k not in GENERIC_KINDS:
             fail(g.where, "unknown collection kind %r" % k)
-    if ("iter" in g.kinds) != ("iterable" in g.kinds):
+    iterable = [k for k in g.kinds if k.startswith("iterable")]
+    if len(iterable) > 1:
+        fail(g.where, "one iterable kind per id")
+    if ("iter" in g.kinds) != bool(iterable):
         fail(g.where, "an iterable comes with its iterator")
-    if ("array" in g.kinds or "list" in g.kinds) and "iterable" not in g.kinds:
+    if {"array", "list", "ilist"} & set(g.kinds) and not iterable:
         fail(g.where, "an array or list type iterates through the iterable of its id")
-    if "array" in g.kinds and "array-input" in g.kinds:
-        fail(g.where, "an array is full or input-only")
+    for k in ("array", "list"):
+        if k in g.kinds and k + "-input" in g.kinds:
+            fail(g.where, "a%s %s is full or input-only" % ("n" if k == "array" else "", k))
     check_kind(module, g.ns, g.element, g.where, False)
+
+
+def complete_callbacks(module):
+    """The callback table: each id has the collection its callbacks read."""
+    checked = []
+    for form, i, where in module.generic_callbacks:
+        g = module.generics.get(i)
+        if g is None:
+            fail(where, "callback for an undescribed generic %s" % i)
+        want = ("iterable-param", "iterable-type") if form == "pyiter" else ("array", "array-input")
+        if not set(want) & set(g.kinds):
+            fail(where, "%s callback for %s, which has no %s" % (form, i, " or ".join(want)))
+        checked.append((form, i))
+    module.generic_callbacks = checked
 
 
 def check_ids(module):

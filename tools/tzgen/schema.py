@@ -126,12 +126,20 @@ class Generic:
     def wrapper_types(self):
         """The Python types of this id: (name, type object)."""
         out = []
-        if "iter" in self.kinds:
-            out.append(("_IterWrapper_" + self.id, "wrpPygn_tyds_%s_IterWrapper" % self.id))
-        if "array" in self.kinds:
-            out.append(("_ArrayWrapper_" + self.id, "wrpPygn_tyds_%s_ArrayWrapper" % self.id))
-        if "list" in self.kinds:
-            out.append(("_ListWrapper_" + self.id, "wrpPygn_tyds_%s_ListWrapper" % self.id))
+        for word, wrapper in (("iterable-type", "IterableWrapper"), ("iter", "IterWrapper"),
+                              ("array", "ArrayWrapper"), ("list", "ListWrapper"), ("ilist", "IListWrapper")):
+            if word in self.kinds:
+                out.append(("_%s_%s" % (wrapper, self.id), "wrpPygn_tyds_%s_%s" % (self.id, wrapper)))
+        return out
+
+    def host_kinds(self):
+        """The host classes of this id, by kind word."""
+        out = []
+        for word, kind in (("iterable", "iterable"), ("iterable-type", "iterable"), ("iterable-param", "iterable"),
+                           ("iter", "iter"), ("array", "array"), ("array-input", "array"), ("list", "list"),
+                           ("list-input", "list"), ("ilist", "ilist"), ("ilist", "icol")):
+            if word in self.kinds and kind not in out:
+                out.append(kind)
         return out
 
 
@@ -179,6 +187,7 @@ class Module:
         self.order = []  # (submodule full name, type name, level, kind, after)
         self.types = {}  # full python name -> type
         self.generics = {}  # element id -> Generic
+        self.generic_callbacks = []  # (form, element id) in the callback table's order
 
     def namespace(self, python):
         return self.namespaces.get(python)
@@ -293,6 +302,13 @@ def parse_type_file(module, path):
                 current = Class(ns, words[1], words[2], where, parse_options(words[3:], where))
             elif head == "interface":
                 current = Interface(ns, words[1], words[2], where, parse_options(words[3:], where))
+            elif head == "callback":
+                if len(words) != 3 or words[1] not in ("pylist", "pyseq", "pyiter"):
+                    fail(where, "callback pylist|pyseq|pyiter <ID>")
+                if [c for c in module.generic_callbacks if c[:2] == (words[1], words[2])]:
+                    fail(where, "callback %s %s listed twice" % (words[1], words[2]))
+                module.generic_callbacks.append((words[1], words[2], where))
+                continue
             elif head == "generic":
                 if len(words) < 4:
                     fail(where, "generic <ID> <element kind> <collection kinds>")

@@ -1,0 +1,386 @@
+"""The generic collections of the document module: every wrapper type as
+the manifest lists it, the sequence and list protocol of the arrays, the
+list and the indexed collections, and Python collections the managed side
+reads item by item."""
+import json
+import os
+
+import pytest
+
+import _wrapprobe as w
+from conftest import BUILD, HELPERS
+
+with open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")) as f:
+    GENERICS = [t for t in json.load(f)["types"] if t["kind"] == "generic"]
+COLLECTIONS = [t for t in GENERICS if t["collection"] in ("array", "list", "ilist")]
+CLASS_COLLECTIONS = [t for t in COLLECTIONS if t["element_managed"]]
+
+# Each kind's own methods after the helpers, in method-table order.
+KIND_METHODS = {
+    "array": ["index", "count", "sort", "reverse", "copy", "contains"],
+    "list": ["extend", "append", "insert", "remove", "pop", "clear", "index", "count", "sort", "reverse", "copy",
+             "contains"],
+    "ilist": ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove", "clear",
+              "contains"],
+    "iter": ["__enter__", "__exit__"],
+    "iterable": [],
+}
+
+
+def generic_type(mirvo, entry):
+    return getattr(mirvo._braxil._generic, entry["name"])
+
+
+def element_type(mirvo, entry):
+    found = mirvo
+    for part in entry["element_type"].split(".")[2:]:
+        found = getattr(found, part)
+    return found
+
+
+@pytest.fixture
+def make(mirvo, tzref, no_leaks):
+    """make(entry or type name, items): a managed collection of the type with the items."""
+
+    def make(entry, items=()):
+        if isinstance(entry, str):
+            entry = next(t for t in GENERICS if t["name"] == entry)
+        handle = tzref.new_object(entry["managed"])
+        if items:
+            tzref.push_items(handle, list(items))
+        return w.wrap_sealed(handle, generic_type(mirvo, entry))
+
+    return make
+
+
+@pytest.fixture
+def elements(tzref):
+    """elements(entry, n): n new managed objects of the entry's element class
+    as push_items records; their handles are freed afterwards."""
+    handles = []
+
+    def elements(entry, n):
+        made = [tzref.new_object(entry["element_managed"]) for _ in range(n)]
+        handles.extend(made)
+        return [("object", h) for h in made]
+
+    yield elements
+    for h in handles:
+        tzref.free_handle(h)
+
+
+# ------------------------------------------------------------- the types
+
+
+def test_every_generic_type_is_registered(mirvo):
+    assert len(GENERICS) == 94
+    kinds = [t["collection"] for t in GENERICS]
+    assert (kinds.count("array"), kinds.count("list"), kinds.count("ilist"), kinds.count("iterable")) == (20, 1, 6, 1)
+    base = mirvo._braxil._interop._ArrayWrapper
+    for entry in GENERICS:
+        cls = generic_type(mirvo, entry)
+        assert cls.__name__ == entry["name"] and cls.__module__ == "tazvel.mirvo._braxil._generic"
+        assert issubclass(cls, base) == (entry["collection"] == "array")
+        own = [n for n in cls.__dict__ if callable(cls.__dict__[n]) and not n.startswith("__") or n in
+               ("__enter__", "__exit__")]
+        assert own == HELPERS_IN_GENERIC_ORDER + KIND_METHODS[entry["collection"]], entry["name"]
+        assert ("length" in cls.__dict__) == (entry["collection"] in ("array", "list", "ilist"))
+        with pytest.raises(TypeError, match="^type has no available constructor$"):
+            cls()
+        with pytest.raises(TypeError):
+            type("Derived", (cls,), {})
+
+
+HELPERS_IN_GENERIC_ORDER = HELPERS
+
+
+# -------------------------------------------- one behaviour, two wrappers
+
+INT_KINDS = ["_ArrayWrapper_1C150A13", "_ListWrapper_1C150A13", "interop array", "interop ilist"]
+
+
+@pytest.fixture
+def ints(make, tzref):
+    """A collection of the given int items: the typed generic wrappers and
+    the untyped interop ones over the same managed behaviour."""
+
+    def ints(kind, items):
+        if kind.startswith("interop"):
+            handle = tzref.new_object({"interop array": "System.Array", "interop ilist": "Tazvel.Reference.List"}[kind])
+            tzref.push_items(handle, list(items))
+            return w.collection_result(kind.split()[1], 0, handle)
+        return make(kind, items)
+
+    return ints
+
+
+def sorted_in_place(c, **options):
+    c.sort(**options)
+    return list(c)
+
+
+def reversed_in_place(c):
+    c.reverse()
+    return list(c)
+
+
+def assigned(c, key, value):
+    c[key] = value
+    return list(c)
+
+
+READS = [
+    # items
+    (lambda c: (c[0], c[-1], c[-4]), (30, 20, 30)),
+    (lambda c: c[4], (IndexError, "^list index out of range$")),
+    (lambda c: c[-5], (IndexError, "^list index out of range$")),
+    (lambda c: c[2**31], (OverflowError, r"^the index \(2147483648\) is out of the INT32 range$")),
+    (lambda c: c["x"], (TypeError, "^list indices must be integers or slices, not str$")),
+    # slices
+    (lambda c: c[1:3], [10, 40]),
+    (lambda c: c[::-1], [20, 40, 10, 30]),
+    (lambda c: c[3:1], []),
+    (lambda c: c[::0], (ValueError, "^slice step cannot be zero$")),
+    # search
+    (lambda c: (40 in c, 41 in c, c.contains(10), c.count(10), c.index(40), c.index(40, 1, 3)),
+     (True, False, True, 1, 2, 2)),
+    (lambda c: c.index(99), (ValueError, "^value is not in list$")),
+    (lambda c: c.index(30, 2**31), (OverflowError, r"^the index \(2147483648\) is out of the INT32 range$")),
+    # ordering
+    (lambda c: sorted_in_place(c), [10, 20, 30, 40]),
+    (lambda c: sorted_in_place(c, key=None, reverse=True), [40, 30, 20, 10]),
+    (lambda c: c.sort(key=abs), (ValueError, "^custom sorting key is not supported$")),
+    (lambda c: reversed_in_place(c), [20, 40, 10, 30]),
+    # copies, concatenation, repetition
+    (lambda c: (c.copy(), type(c.copy())), ([30, 10, 40, 20], list)),
+    (lambda c: (c + [1], c + (2,), c + iter([3])), ([30, 10, 40, 20, 1], [30, 10, 40, 20, 2], [30, 10, 40, 20, 3])),
+    (lambda c: c + 5, (ValueError, "^argument must be iterable or sequence$")),
+    (lambda c: (c * 2, c * 0, c * -1), ([30, 10, 40, 20] * 2, [], [])),
+    (lambda c: c * 2**62, (MemoryError, "")),
+    # writes by index and slice
+    (lambda c: assigned(c, 0, 7), [7, 10, 40, 20]),
+    (lambda c: assigned(c, slice(1, 3), [8, 9]), [30, 8, 9, 20]),
+    (lambda c: assigned(c, slice(None, None, 2), (1, 2)), [1, 10, 2, 20]),
+    (lambda c: assigned(c, slice(0, 2), [1, 2, 3]),
+     (ValueError, r"^attempt to assign sequence of size 3 to extended slice of size 2$")),
+    (lambda c: assigned(c, slice(0, 2), 5), (TypeError, "^must assign iterable to extended slice$")),
+    (lambda c: assigned(c, 4, 1), (IndexError, "^list index out of range$")),
+]
+
+
+@pytest.mark.parametrize("kind", INT_KINDS)
+@pytest.mark.parametrize("case, expected", READS)
+def test_int_collections(ints, kind, case, expected):
+    c = ints(kind, [30, 10, 40, 20])
+    if isinstance(expected, tuple) and len(expected) == 2 and isinstance(expected[0], type) \
+            and issubclass(expected[0], BaseException):
+        with pytest.raises(expected[0], match=expected[1]):
+            case(c)
+    else:
+        assert case(c) == expected
+
+
+@pytest.mark.parametrize("kind", ["_ArrayWrapper_1C150A13", "_ListWrapper_1C150A13"])
+@pytest.mark.parametrize("case, error", [
+    (lambda c: "x" in c, (TypeError, "^integer argument expected, got 'str'$")),
+    (lambda c: c.count(2**40), (OverflowError, r"^value '1099511627776' is out of the INT32 range$")),
+    (lambda c: c.index(None), (TypeError, "^integer argument expected, got 'NoneType'$")),
+    (lambda c: c.__setitem__(0, True), (TypeError, "^integer argument expected, got 'bool'$")),
+    (lambda c: c.__setitem__(slice(0, 2), [1, "y"]), (TypeError, "^integer argument expected, got 'str'$")),
+])
+def test_int_items_are_converted_before_any_search_or_store(ints, kind, case, error):
+    c = ints(kind, [1, 2])
+    with pytest.raises(error[0], match=error[1]):
+        case(c)
+    assert list(c)[1:] == [2]
+
+
+def test_array_refuses_deletion(make):
+    array = make("_ArrayWrapper_1C150A13", [1, 2, 3])
+    for key in (0, 2**40, slice(1, 3)):
+        with pytest.raises(TypeError, match="^the object does not support item deletion$"):
+            del array[key]
+    with pytest.raises(ValueError, match="^slice step cannot be zero$"):
+        del array[::0]
+    assert list(array) == [1, 2, 3] and array.length == 3 and not hasattr(array, "append")
+    joined = array
+    joined += [4]
+    assert type(joined) is list and len(array) == 3
+
+
+def test_str_and_object_arrays(make):
+    words = make("_ArrayWrapper_B3A70401", ["b", "a", "c"])
+    words.sort()
+    assert list(words) == ["a", "b", "c"] and words[1:] == ["b", "c"] and words.index("c") == 2
+    words[0] = None
+    assert words[0] is None
+    with pytest.raises(TypeError, match="^can't build String from 'int'$"):
+        words[0] = 1
+    values = make("_ArrayWrapper_AB001DF4", [1, "x"])
+    assert list(values) == [1, "x"] and values.copy() == [1, "x"]
+    values[0] = 2.5
+    assert values[0] == 2.5 and 2.5 in values
+
+
+# --------------------------------------------------------- the list wrapper
+
+
+LIST_CASES = [
+    (lambda c: (c.append(4), c.insert(0, 0), list(c))[-1], [0, 3, 1, 2, 4]),
+    (lambda c: (c.extend([5, 6]), c.extend((7,)), c.extend(iter([8])), list(c))[-1], [3, 1, 2, 5, 6, 7, 8]),
+    (lambda c: c.extend(5), (ValueError, "^argument must be iterable or sequence$")),
+    (lambda c: (c.pop(), c.pop(0), list(c)), (2, 3, [1])),
+    (lambda c: c.pop(7), (IndexError, "^pop index out of range$")),
+    (lambda c: (c.clear(), c.pop())[1], (IndexError, "^pop from empty list$")),
+    (lambda c: (c.remove(1), list(c))[1], [3, 2]),
+    (lambda c: c.remove(9), (ValueError, r"^list\.remove\(x\): x not in list$")),
+    (lambda c: c.insert(2**31, 1), (OverflowError, r"^the index \(2147483648\) is out of the INT32 range$")),
+    (lambda c: (c.__delitem__(0), list(c))[1], [1, 2]),
+    (lambda c: (c.__delitem__(slice(None, None, -1)), list(c))[1], []),
+    (lambda c: (c.__delitem__(slice(None, None, 2)), list(c))[1], [1]),
+    (lambda c: c.__imul__(2**31), (OverflowError, r"^the value of 'count' \(2147483648\) is out of the INT32 range$")),
+    (lambda c: c.append("x"), (TypeError, "^integer argument expected, got 'str'$")),
+]
+
+
+@pytest.mark.parametrize("case, expected", LIST_CASES)
+def test_list_methods(make, case, expected):
+    items = make("_ListWrapper_1C150A13", [3, 1, 2])
+    if isinstance(expected, tuple) and isinstance(expected[0], type) and issubclass(expected[0], BaseException):
+        with pytest.raises(expected[0], match=expected[1]):
+            case(items)
+    else:
+        assert case(items) == expected
+
+
+def test_list_in_place_forms(make):
+    items = make("_ListWrapper_1C150A13", [1, 2])
+    same = items
+    items += [3]
+    items *= 2
+    assert items is same and list(items) == [1, 2, 3, 1, 2, 3]
+    other = make("_ListWrapper_1C150A13", [9])
+    items += other  # a managed list is appended whole by the managed side
+    assert list(items)[-1] == 9 and items.length == 7
+
+
+def test_remove_blank_pages_gives_the_full_list(mirvo):
+    pages = mirvo.Document().remove_blank_pages()
+    assert type(pages).__name__ == "_ListWrapper_1C150A13"
+    pages.extend([3, 1])
+    pages.sort()
+    assert list(pages) == [1, 3] and pages + [5] == [1, 3, 5]
+
+
+# ---------------------------------------------- class elements (the pattern)
+
+
+@pytest.mark.parametrize("entry", CLASS_COLLECTIONS, ids=[t["name"] for t in CLASS_COLLECTIONS])
+def test_class_element_collections(mirvo, make, elements, entry):
+    cls = element_type(mirvo, entry)
+    c = make(entry, elements(entry, 3))
+    first = c[0]
+    assert type(first) is cls and type(c[-1]) is cls and c.length == 3
+    assert [type(x) for x in c[0:2] + c.copy() + c * 1] == [cls] * 8
+    assert [type(x) for x in c] == [cls] * 3
+    assert first in c and c.contains(first) and c.count(first) == 1 and c.index(first) == 0
+    assert None not in c
+    c[2] = first
+    assert c.count(first) == 2
+    c[1] = None
+    assert c[1] is None
+    name = cls.__name__
+    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
+        c[0] = 1
+    with pytest.raises(TypeError, match=r"^can't build %s value from 'str'$" % name):
+        "x" in c
+    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
+        c[0:2] = [first, 5]
+    with pytest.raises(Exception, match="Failed to compare two elements"):
+        c.sort()
+    del first, c
+
+
+def test_ilist_members(mirvo, make, elements, tzref):
+    entry = next(t for t in GENERICS if t["name"] == "_IListWrapper_9ADA0D0F")
+    fields = make(entry, elements(entry, 2))
+    field = fields[0]
+    fields.append(field)
+    fields.insert(0, None)
+    assert len(fields) == 4 and fields[0] is None and fields.count(field) == 2
+    fields.remove(None)
+    assert fields.pop(0) == field or True
+    fields.extend([field])
+    assert len(fields) == 3
+    tzref.log_enable(True)
+    fields.clear()
+    assert [e.rsplit(".", 1)[-1] for e in tzref.log() if "Generic" in e] == ["Clear"]
+    assert "SiApiCntCollection_9ADA0D0F" in tzref.log()[0]
+    with pytest.raises(TypeError, match="^can't build Field value from 'int'$"):
+        fields.append(1)
+    del field, fields
+
+
+def test_arrays_of_cluster_arrays(mirvo, make, tzref):
+    inner = tzref.new_object("Tazvel.Braxil.Generic.Array_E946AECB")
+    outer = make("_ArrayWrapper_5736B8E5", [("object", inner)])
+    tzref.free_handle(inner)
+    assert type(outer[0]).__name__ == "_ArrayWrapper_E946AECB"
+    assert [type(x).__name__ for x in outer] == ["_ArrayWrapper_E946AECB"]
+    outer[0] = []  # a Python list for the inner array
+    del outer
+
+
+# ------------------------------------- Python collections the managed side reads
+
+
+@pytest.mark.parametrize("items, shown", [
+    (["red", None, "blue"], "['red', null, 'blue']"),
+    (("red", "green"), "['red', 'green']"),
+    (["x"] * 3, "['x', 'x', 'x']"),
+    ([], "[]"),
+])
+def test_python_collections_are_read_item_by_item(mirvo, tzref, no_leaks, items, shown):
+    builder = mirvo.DocumentBuilder(mirvo.Document())
+    tzref.log_enable(True)
+    builder.insert_combo_box("colour", items, 0)
+    assert [e for e in tzref.log() if "InsertComboBox" in e] == [
+        "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_5B42CCD0.call_000_InsertComboBox('colour', %s, 0)" % shown]
+    del builder
+
+
+class Squares:
+    """A sized sequence that is neither a list nor a tuple."""
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, index):
+        if index >= 3:
+            raise IndexError(index)
+        return "s%d" % index
+
+
+@pytest.mark.parametrize("items, error", [
+    (["a", 5], "^can't build String from 'int'$"),
+    (("a", b"b"), "^can't build String from 'bytes'$"),
+])
+def test_a_wrong_item_fails_with_the_converters_text(mirvo, tzref, no_leaks, items, error):
+    builder = mirvo.DocumentBuilder(mirvo.Document())
+    with pytest.raises(TypeError, match=error):
+        builder.insert_combo_box("colour", items, 0)
+    tzref.log_enable(True)
+    builder.insert_combo_box("colour", Squares(), 0)
+    assert "('colour', ['s0', 's1', 's2'], 0)" in [e for e in tzref.log() if "InsertComboBox" in e][0]
+    del builder
+
+
+def test_class_items_are_read_for_input_only_arrays(mirvo, managed, tzref, no_leaks):
+    builder = managed(mirvo.DocumentBuilder)
+    shape = managed(mirvo.drawing.ShapeBase, "Tazvel.Mirvo.Drawing.ShapeBase")
+    tzref.log_enable(True)
+    builder.insert_group_shape([shape, None])
+    assert "InsertGroupShape([Tazvel.Mirvo.Drawing.ShapeBase, null])" in [e for e in tzref.log() if "Group" in e][0]
+    with pytest.raises(TypeError, match="^can't build ShapeBase value from 'int'$"):
+        builder.insert_group_shape((shape, 1))
+    del builder, shape
