@@ -132,9 +132,11 @@ Value answer_copy(const Asked& asked) {
     return copy_of(asked.self, deep == nullptr || *deep);
 }
 
+// The nearest node up the receiver's parents of the declared type.
 Value answer_parent(const Asked& asked) {
-    ObjectRef parent = asked.self->parent.lock();
-    return is_a(parent, asked.declared) ? answer(parent) : std::monostate{};
+    for (ObjectRef n = asked.self->parent.lock(); n; n = n->parent.lock())
+        if (is_a(n, asked.declared)) return n;
+    return std::monostate{};
 }
 
 // The document a node belongs to: itself or the nearest node up its
