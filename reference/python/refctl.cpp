@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "reference_runtime.h"
 
@@ -141,7 +142,8 @@ PyObject* log(PyObject*, PyObject*) {
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(count));
     if (list == nullptr) return nullptr;
     for (int64_t i = 0; i < count; ++i) {
-        PyObject* text = PyUnicode_FromString(entry(i));
+        const char* logged = entry(i);  // arguments may hold lone surrogates, logged as they came
+        PyObject* text = PyUnicode_DecodeUTF8(logged, static_cast<Py_ssize_t>(strlen(logged)), "surrogatepass");
         if (text == nullptr) {
             Py_DECREF(list);
             return nullptr;
