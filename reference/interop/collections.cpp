@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interop.h"
+#include "model.h"
 
 namespace tzref::interop {
 
@@ -47,7 +48,7 @@ Value value_from_variant(const VariantArg* value) {
 
 namespace items {
 
-Items& of(void* handle) { return require_object(handle)->items; }
+Items& of(void* handle) { return tzrk::items_of(*require_object(handle)); }  // through its view
 
 namespace {
 
@@ -70,7 +71,7 @@ bool managed_source(const VariantArg* source, Items* copy) {
     if (source == nullptr || (source->kind != 0 && source->kind != 1) || source->value == nullptr) return false;
     ObjectRef object = object_of(source->value);
     if (!object) return false;
-    *copy = object->items;
+    *copy = tzrk::items_of(*object);
     return true;
 }
 
