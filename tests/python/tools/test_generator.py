@@ -39,7 +39,7 @@ interface ICall 0000000E
 
 def generate(tmp_path, types, registration=REGISTRATION):
     schema = tmp_path / "schema"
-    (schema / "root").mkdir(parents=True)
+    (schema / "root").mkdir(parents=True, exist_ok=True)
     (schema / "module.tzs").write_text(textwrap.dedent(MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
@@ -51,9 +51,9 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     result = generate(tmp_path, GOOD)
     assert result.returncode == 0, result.stderr
     names = sorted(os.listdir(tmp_path / "out"))
-    assert names == ["generic.cpp", "manifest.json", "ns_root.cpp", "reference.cpp", "registration.cpp",
-                     "tzgen_types.h"]
-    unit = (tmp_path / "out" / "ns_root.cpp").read_text()
+    assert names == ["generic.cpp", "manifest.json", "ns_root.types.cpp", "ref_root.types.cpp", "reference.cpp",
+                     "registration.cpp", "tzgen_root.h", "tzgen_types.h"]
+    unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit
     assert '"get_Color", "set_Color", "btp_TypeOf"' in unit
 
@@ -112,7 +112,7 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
     finally:
         MODULE = saved
     assert result.returncode == 0, result.stderr
-    unit = (tmp_path / "out" / "ns_root.cpp").read_text()
+    unit = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ns_"))
     assert ('"call_000_Grow", "call_001_Grow", "get_Color", "set_Color", "getsa_Empty", "btp_TypeOf", "btp_CastTo", '
             '"btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable", "btp_GetTpExtraBind", '
             '"btp_GetTpExtraTie"') in unit
@@ -123,3 +123,69 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
                  "tazvel.probe._C_APIT_Tazvel.Probe.Color", "tazvel.probe._C_APIT_Tazvel.Probe.Derived"):
         assert '"%s"' % name in registration
     assert '{"ToBase", "FromBase"}' in registration and ".value = true" in registration
+
+
+def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path):
+    # Each schema file is a unit of its own; a second run with one file
+    # changed rewrites that file's units and nothing the build would
+    # recompile besides.
+    other = tmp_path / "schema" / "root" / "other.tzs"
+    other.parent.mkdir(parents=True)
+    other.write_text("namespace tazvel.probe managed=Tazvel.Probe\nclass Other 0000000D\n  prop size Size int rw\n")
+    assert generate(tmp_path, GOOD).returncode == 0
+    out = tmp_path / "out"
+    before = {name: os.stat(out / name).st_mtime_ns for name in os.listdir(out)}
+    assert {"ns_root.other.cpp", "ref_root.other.cpp", "ns_root.types.cpp", "ref_root.types.cpp"} <= set(before)
+    other.write_text(other.read_text() + "  prop width Width float rw\n")
+    os.utime(out / "ns_root.types.cpp", ns=(1, 1))  # an old file the rerun must not touch
+    before["ns_root.types.cpp"] = 1
+    assert generate(tmp_path, GOOD).returncode == 0
+    changed = sorted(name for name in before if os.stat(out / name).st_mtime_ns != before[name])
+    assert changed == ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]
+    # A unit includes the declarations of the namespaces it names, not all.
+    assert '#include "tzgen_root.h"' in (out / "ns_root.other.cpp").read_text()
+    assert "tzgen_types.h" not in (out / "ns_root.other.cpp").read_text()
+
+
+def test_a_large_file_is_compiled_in_parts(tmp_path):
+    big = ["class Base 0000000B"] + ["  prop p%d P%d int rw" % (i, i) for i in range(200)]
+    big += ["class Other 0000000D"] + ["  prop q%d Q%d int rw" % (i, i) for i in range(200)]
+    types = GOOD.replace("class Base 0000000B\n  prop color Color enum:Color rw", "\n".join(big))
+    assert generate(tmp_path, types).returncode == 0
+    out = tmp_path / "out"
+    assert "tzs_0000000B" in (out / "ns_root.types.cpp").read_text()
+    assert "tzs_0000000D{" in (out / "ns_root.types.2.cpp").read_text()
+    assert "register_root_types_2(r);" in (out / "reference.cpp").read_text()
+
+
+def test_rule_words_reach_the_reference_entries_only(tmp_path):
+    types = GOOD.replace("  method go Go(x: int) -> str",
+                         "  method go Go(x: int) -> str\n  method copy Copy() -> class:Base answer=copy"
+                         "\n  prop parent Parent class:Base ro answer=parent").replace(
+        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent")
+    result = generate(tmp_path, types)
+    assert result.returncode == 0, result.stderr
+    units = {name: (tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")}
+    reference = "".join(text for name, text in units.items() if name.startswith("ref"))
+    assert '&Answer<&answer_copy, "Copy", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&AnswerGet<&answer_parent, "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&Keeping<"Tazvel.Probe.Derived", "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    # the module's unit is the same as without the words
+    assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
+
+
+@pytest.mark.parametrize("change, message", [
+    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
+    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str keep=x:X"), "keep= is for constructors"),
+    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
+    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
+])
+def test_rule_words_are_checked(tmp_path, change, message):
+    old, new = change
+    assert old in GOOD
+    result = generate(tmp_path, GOOD.replace(old, new))
+    assert result.returncode == 1
+    assert message in result.stderr, result.stderr
