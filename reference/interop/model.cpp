@@ -166,7 +166,8 @@ Value answer_owner(const Asked& asked) {
 
 // ImportNode(node, children, ...): a copy of the node made for the receiver.
 Value answer_import(const Asked& asked) {
-    ObjectRef source = required_node(asked, 0, "srcNode");
+    ObjectRef source = argument(asked, 0);
+    if (!source) return std::monostate{};
     const auto* deep = asked.args.size() > 1 ? std::get_if<bool>(&asked.args[1]) : nullptr;
     ObjectRef copy = copy_of(source, deep == nullptr || *deep);
     std::function<void(const ObjectRef&)> adopt = [&](const ObjectRef& node) {
