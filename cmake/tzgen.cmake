@@ -27,7 +27,7 @@ function(tazvel_generate word variable)
                      COMMENT "Generating the ${word} bindings")
   add_custom_target(tzgen_${word} DEPENDS ${stamp})
   set(module_units ${files})
-  list(FILTER module_units INCLUDE REGEX "/(ns_[a-z_]+|generic|registration)\\.cpp$")
+  list(FILTER module_units INCLUDE REGEX "/(ns_[a-z_]+|generic|registration|reverse)\\.cpp$")
   # Generated units are many small template instantiations: no debug info.
   set_source_files_properties(${files} PROPERTIES GENERATED TRUE COMPILE_OPTIONS -g0)
   set(${variable}_MODULE ${module_units} PARENT_SCOPE)

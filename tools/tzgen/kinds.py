@@ -35,9 +35,11 @@ SIMPLE = {
     "sizef": ("tzk::SizeF", "tzrk::Foreign<\"System.Drawing.SizeF\">", False, True),
 }
 
-# Parameterised kinds: enum:<Enum>, class:<Class>, iface:<Interface>, and
-# the generic collections array:<element id>, list:<element id>.
-PARAMETERISED = ("enum", "class", "iface", "array", "list")
+# Parameterised kinds: enum:<Enum>, class:<Class>, iface:<Interface>, the
+# generic collections array:<element id>, list:<element id>, record:<Class>
+# (a class result handed over in a VariantArg record) and, for parameters
+# of interface methods, out:<kind> (a by-reference parameter).
+PARAMETERISED = ("enum", "class", "iface", "array", "list", "record", "out")
 GENERIC = ("array", "list")
 
 
