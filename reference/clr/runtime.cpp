@@ -187,9 +187,10 @@ void add_interface(const TypeInfo* type, const std::string& interface_name) {
 }
 
 Object::Object(const TypeInfo* t) : type(t) {
-    static int32_t next_hash = 0x2A5F11;
-    next_hash = next_hash * 1103515245 + 12345;
-    hash = next_hash & 0x7FFFFFFF;
+    // unsigned: the generator wraps around by design
+    static uint32_t next_hash = 0x2A5F11u;
+    next_hash = next_hash * 1103515245u + 12345u;
+    hash = static_cast<int32_t>(next_hash & 0x7FFFFFFFu);
 }
 
 std::u16string Object::to_string() const {
