@@ -35,11 +35,12 @@ SIMPLE = {
     "sizef": ("tzk::SizeF", "tzrk::Foreign<\"System.Drawing.SizeF\">", False, True),
 }
 
-# Parameterised kinds: enum:<Enum>, class:<Class>, iface:<Interface>, the
-# generic collections array:<element id>, list:<element id>, record:<Class>
-# (a class result handed over in a VariantArg record) and, for parameters
-# of interface methods, out:<kind> (a by-reference parameter).
-PARAMETERISED = ("enum", "class", "iface", "array", "list", "record", "out")
+# Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,
+# iface:<Interface>, the generic collections array:<element id>,
+# list:<element id>, record:<Class> (a class result handed over in a
+# VariantArg record) and, for parameters of interface methods, out:<kind>
+# (a by-reference parameter).
+PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "record", "out")
 GENERIC = ("array", "list")
 
 
