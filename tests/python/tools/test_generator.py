@@ -37,10 +37,10 @@ interface ICall 0000000E
 """
 
 
-def generate(tmp_path, types, registration=REGISTRATION, module=MODULE):
+def generate(tmp_path, types, registration=REGISTRATION, module=None):
     schema = tmp_path / "schema"
     (schema / "root").mkdir(parents=True, exist_ok=True)
-    (schema / "module.tzs").write_text(textwrap.dedent(module))
+    (schema / "module.tzs").write_text(textwrap.dedent(module or MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
     return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out")], cwd=TOOLS,
