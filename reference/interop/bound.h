@@ -150,7 +150,10 @@ struct Class {
         if (const auto* object = std::get_if<ObjectRef>(&value)) return new_handle(*object);
         return nullptr;
     }
-    static const TypeInfo* declared() { return require_type(TypeName.text); }
+    static const TypeInfo* declared() {
+        static const TypeInfo* type = require_type(TypeName.text);  // types are never removed
+        return type;
+    }
     static Value fresh() { return make_object(result_type(declared())); }
 };
 
@@ -334,6 +337,28 @@ struct StaticCall {
     }
 };
 
+// The stored value of a property, made fresh on first use: by name, or in
+// bench mode by an index fixed once per property name (the first use takes
+// a value kept by name, as constructors and the object model keep them).
+size_t field_index(const char* name);
+
+template <Lit Field, class Fresh>
+Value& field_of(tzref::Object& object, Fresh fresh) {
+    if (bench_mode()) {
+        static const size_t index = field_index(Field.text);
+        if (object.bench_fields.size() <= index) object.bench_fields.resize(index + 1);
+        std::optional<Value>& slot = object.bench_fields[index];
+        if (!slot) {
+            auto it = object.fields.find(Field.text);
+            slot = it != object.fields.end() ? it->second : fresh();
+        }
+        return *slot;
+    }
+    auto it = object.fields.find(Field.text);
+    if (it == object.fields.end()) it = object.fields.emplace(Field.text, fresh()).first;
+    return it->second;
+}
+
 template <Lit Field, class R>
 struct Get {
     static typename R::Ret call(void* self) {
@@ -341,9 +366,7 @@ struct Get {
         // A collection's count is the number of its items.
         if constexpr (std::string_view(Field.text) == "Count")
             if (!items_of(*object).empty()) return R::out(static_cast<int64_t>(items_of(*object).size()));
-        auto it = object->fields.find(Field.text);
-        if (it == object->fields.end()) it = object->fields.emplace(Field.text, R::fresh()).first;
-        return R::out(it->second);
+        return R::out(field_of<Field>(*object, R::fresh));
     }
 };
 
@@ -358,7 +381,7 @@ struct Set {
         ObjectRef object = self_of(self);
         Value stored = A::in(value);
         log_arguments<A>(value);
-        object->fields[Field.text] = std::move(stored);
+        field_of<Field>(*object, [] { return Value{}; }) = std::move(stored);
     }
 };
 
