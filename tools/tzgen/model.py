@@ -41,6 +41,7 @@ def complete(module):
     for t in module.types.values():
         if isinstance(t, Class):
             resolve_base(module, t)
+            resolve_outer(module, t)
     for t in module.types.values():
         if isinstance(t, Class):
             complete_class(module, t)
@@ -112,6 +113,22 @@ def resolve_base(module, c):
             if a in seen:
                 fail(c.where, "%s: cyclic base" % c.name)
             seen.add(a)
+
+
+def resolve_outer(module, c):
+    if c.outer_ref is None:
+        return
+    outer = module.types.get(c.ns.python + "." + c.outer_ref)
+    if not isinstance(outer, Class) or isinstance(outer, Interface) or outer.outer_ref:
+        fail(c.where, "%s: in=%s names no outer class of its namespace" % (c.name, c.outer_ref))
+    if c.value or c.static or isinstance(c, Interface):
+        fail(c.where, "%s: only a class can be nested" % c.name)
+    c.outer = outer
+
+
+def registration_key(t):
+    """The name a type is listed under: its module and simple name."""
+    return t.ns.python + "." + t.name
 
 
 def complete_class(module, c):
@@ -316,7 +333,7 @@ def complete_registration(module):
         listed[key] = (level, kind, after, where)
     described = {}
     for t in module.types.values():
-        described[t.full_name] = t
+        described[registration_key(t)] = t
     for g in module.generics.values():
         for name, type_object in g.wrapper_types():
             described[module.package + "._braxil._generic." + name] = GenericType(g, name, type_object)
@@ -332,7 +349,9 @@ def complete_registration(module):
             fail(t.where, "%s: IntEnum/IntFlag differs from the registration order" % full)
         parents = []
         if isinstance(t, Class) and t.base is not None:
-            parents.append(t.base.full_name)
+            parents.append(registration_key(t.base))
+        if isinstance(t, Class) and t.outer is not None:
+            parents.append(registration_key(t.outer))
         if after:
             parents.append(module.package + "." + after)
         for p in parents:

@@ -66,11 +66,18 @@ class Member:
 
 
 class Described:
-    """What every described type has: its namespace, name and id."""
+    """What every described type has: its namespace, name and id. A nested
+    class (in=<Outer>) keeps the nesting with "+" in its names."""
+
+    outer_ref = None
+
+    @property
+    def nested_name(self):
+        return self.outer_ref + "+" + self.name if self.outer_ref else self.name
 
     @property
     def full_name(self):
-        return self.ns.python + "." + self.name
+        return self.ns.python + "." + self.nested_name
 
     @property
     def interop_class(self):
@@ -78,7 +85,7 @@ class Described:
 
     @property
     def managed_name(self):
-        return self.ns.managed + "." + self.name
+        return self.ns.managed + "." + self.nested_name
 
 
 class Enum(Described):
@@ -100,6 +107,8 @@ class Class(Described):
         self.managed_override = options.pop("managed", None)
         self.value = options.pop("value", False)  # a value type (instances of kind 1)
         self.cast_from = options.pop("castfrom", False)  # value types: a managed _cast_from
+        self.outer_ref = options.pop("in", None)  # a nested class: its outer class in the namespace
+        self.outer = None
         if self.cast_from and not self.value:
             fail(where, "castfrom is an option of value types")
         if options:

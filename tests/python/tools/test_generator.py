@@ -195,6 +195,26 @@ def test_rule_words_are_checked(tmp_path, change, message):
     assert message in result.stderr, result.stderr
 
 
+def test_a_nested_class_lives_in_its_outer_class(tmp_path):
+    global MODULE
+    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
+    try:
+        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base\n",
+                          REGISTRATION + "  Inner 1 type after=Base\n")
+        refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
+                           REGISTRATION + "  Inner 1 type after=Base\n")
+    finally:
+        MODULE = saved
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
+    assert '"tazvel.probe.Base+Inner"' in units
+    registration = (out / "registration.cpp").read_text()
+    assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
+    assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
+    assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
+
+
 REVERSE_MODULE = MODULE.replace("module tazvel.probe", "module tazvel.probe reverse-calls=3")
 
 
