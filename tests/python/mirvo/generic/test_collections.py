@@ -73,7 +73,7 @@ def elements(tzref):
 
 
 def test_every_generic_type_is_registered(mirvo):
-    assert len(GENERICS) == 94
+    assert len(GENERICS) == 96
     kinds = [t["collection"] for t in GENERICS]
     assert (kinds.count("array"), kinds.count("list"), kinds.count("ilist"), kinds.count("iterable")) == (20, 1, 6, 1)
     base = mirvo._braxil._interop._ArrayWrapper
