@@ -17,7 +17,7 @@ ANSWERS = {
     "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
     "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
-    "paragraph": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
+    "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
     "writeln": "void",
 }
@@ -41,6 +41,7 @@ def complete(module):
     for t in module.types.values():
         if isinstance(t, Class):
             resolve_base(module, t)
+            resolve_outer(module, t)
     for t in module.types.values():
         if isinstance(t, Class):
             complete_class(module, t)
@@ -49,6 +50,7 @@ def complete(module):
     check_ids(module)
     complete_by_value(module)
     complete_registration(module)
+    complete_reverse_calls(module)
 
 
 def resolve(module, ns, ref, where, want=None):
@@ -71,6 +73,8 @@ def check_kind(module, ns, kind, where, argument):
     if not kinds.is_known(kind):
         fail(where, "unknown kind %r" % kind)
     head, ref = kinds.split(kind)
+    if head == "out":
+        fail(where, "out:%s stands for by-reference parameters of interface methods only" % ref)
     if ref is None:
         _, _, as_argument, as_result = kinds.SIMPLE[head]
         if argument and not as_argument:
@@ -83,9 +87,9 @@ def check_kind(module, ns, kind, where, argument):
         if g is None or not ({head, head + "-input"} & set(g.kinds)):
             fail(where, "no %s generic %s" % (head, ref))
         return g
-    want = {"enum": Enum, "class": Class, "value": Class, "iface": Interface}[head]
+    want = {"enum": Enum, "class": Class, "value": Class, "record": Class, "iface": Interface}[head]
     t = resolve(module, ns, ref, where, want)
-    if head == "class" and isinstance(t, Interface):
+    if head in ("class", "record") and isinstance(t, Interface):
         fail(where, "%s is an interface: use iface:%s" % (ref, ref))
     if (head == "value") != bool(getattr(t, "value", False)):
         fail(where, "%s is %sa value type: use %s:%s" % (ref, "" if head == "class" else "not ",
@@ -111,6 +115,22 @@ def resolve_base(module, c):
             seen.add(a)
 
 
+def resolve_outer(module, c):
+    if c.outer_ref is None:
+        return
+    outer = module.types.get(c.ns.python + "." + c.outer_ref)
+    if not isinstance(outer, Class) or isinstance(outer, Interface) or outer.outer_ref:
+        fail(c.where, "%s: in=%s names no outer class of its namespace" % (c.name, c.outer_ref))
+    if c.value or c.static or isinstance(c, Interface):
+        fail(c.where, "%s: only a class can be nested" % c.name)
+    c.outer = outer
+
+
+def registration_key(t):
+    """The name a type is listed under: its module and simple name."""
+    return t.ns.python + "." + t.name
+
+
 def complete_class(module, c):
     if c.value and (c.static or c.base_ref or isinstance(c, Interface)):
         fail(c.where, "%s: a value type has no base and is no static class or interface" % c.name)
@@ -125,7 +145,17 @@ def complete_class(module, c):
             fail(m.where, "%s: entry out of binding order (constructors, methods and static members, properties, "
                           "item access)" % c.name)
         rank = r
+        inputs = True
         for p in m.params:
+            head, inner = kinds.split(p.kind)
+            if head == "out":
+                if not isinstance(c, Interface) or m.what != "method":
+                    fail(m.where, "only interface methods have by-reference parameters")
+                inputs = False
+                check_kind(module, c.ns, inner, m.where, True)
+                continue
+            if not inputs:
+                fail(m.where, "by-reference parameters come after the others")
             check_kind(module, c.ns, p.kind, m.where, True)
         names = [p.name for p in m.params]
         if len(set(names)) != len(names):
@@ -177,8 +207,11 @@ def complete_class(module, c):
         fail(c.where, "%s: an entry name occurs twice" % c.name)
     if isinstance(c, Interface):
         for m in c.members:
-            if m.what != "method":
-                fail(m.where, "an interface has methods only")
+            if m.what not in ("method", "prop"):
+                fail(m.where, "an interface has methods and properties only")
+            wanted = 2 if m.what == "prop" and m.writable else 1
+            if m.positions and len(m.positions) != wanted:
+                fail(m.where, "%s needs %d reverse-call position(s)" % (m.py, wanted))
         ops = INTERFACE_OPS
     elif c.value:
         ops = [op for op in VALUE_OPS if op != "btp_CastFrom" or c.cast_from]
@@ -212,15 +245,19 @@ def check_rule_words(c, m):
         head, _ = kinds.split(m.result)
         if head != need:
             fail(m.where, "answer=%s needs a %s result" % (m.answer, need))
+    if (m.keep is not None or m.owner is not None) and m.what != "ctor":
+        fail(m.where, "keep= and owner= are for constructors")
+    names = [p.name for p in m.params]
     if m.keep is not None:
-        if m.what != "ctor":
-            fail(m.where, "keep= is for constructors")
-        names = [p.name for p in m.params]
         for item in m.keep.split(","):
             param, _, field = item.partition(":")
-            if param not in names or not field:
+            if param not in names or not field or not field[0].isupper():
                 fail(m.where, "keep=<parameter>:<Field>,...: no parameter %r" % param)
         m.kept = {item.split(":")[0]: item.split(":")[1] for item in m.keep.split(",")}
+    if m.owner is not None:
+        if m.owner not in names or m.owner in m.kept:
+            fail(m.where, "owner=<parameter>: no parameter %r, or one kept" % m.owner)
+        m.kept[m.owner] = "^"  # the node's document link, not a field
 
 
 def register_name(py_kinds, name, face, where):
@@ -300,7 +337,7 @@ def complete_registration(module):
         listed[key] = (level, kind, after, where)
     described = {}
     for t in module.types.values():
-        described[t.full_name] = t
+        described[registration_key(t)] = t
     for g in module.generics.values():
         for name, type_object in g.wrapper_types():
             described[module.package + "._braxil._generic." + name] = GenericType(g, name, type_object)
@@ -316,7 +353,9 @@ def complete_registration(module):
             fail(t.where, "%s: IntEnum/IntFlag differs from the registration order" % full)
         parents = []
         if isinstance(t, Class) and t.base is not None:
-            parents.append(t.base.full_name)
+            parents.append(registration_key(t.base))
+        if isinstance(t, Class) and t.outer is not None:
+            parents.append(registration_key(t.outer))
         if after:
             parents.append(module.package + "." + after)
         for p in parents:
@@ -331,3 +370,34 @@ def complete_registration(module):
             rows.append((level, index, sub, t))
     rows.sort(key=lambda row: row[:2])
     module.registrations = [(sub, t) for _, _, sub, t in rows]
+
+
+def reverse_calls(module):
+    """The reverse calls in table order: (position, interface, member, role),
+    role "method", "get" or "set"."""
+    calls = []
+    for t in module.types.values():
+        if isinstance(t, Interface):
+            for m in t.members:
+                roles = ["method"] if m.what == "method" else ["get", "set"]
+                for position, role in zip(m.positions, roles):
+                    calls.append((position, t, m, role))
+    return sorted(calls, key=lambda call: call[0])
+
+
+def complete_reverse_calls(module):
+    """The reverse-call table: every position of 0 .. reverse-calls - 1 taken
+    exactly once."""
+    calls = reverse_calls(module)
+    size = int(module.options.get("reverse-calls", 0))
+    seen = {}
+    for position, t, m, _ in calls:
+        if position in seen:
+            fail(m.where, "reverse-call position %d already taken by %s" % (position, seen[position]))
+        if position >= size:
+            fail(m.where, "reverse-call position %d outside the table of %d" % (position, size))
+        seen[position] = "%s.%s" % (t.name, m.py)
+    missing = [p for p in range(size) if p not in seen]
+    if missing:
+        fail(module.where, "no reverse call at position(s) %s" % ", ".join(map(str, missing)))
+    module.reverse_calls = calls

@@ -53,23 +53,33 @@ class Member:
         self.twin = twin  # field: the static method that reads it too (empty)
         # Words for the reference runtime only: answer=<rule> (how the entry
         # answers from the object model), keep=<param>:<Field>,... (what a
-        # constructor keeps). The modules never see them.
+        # constructor keeps), owner=<param> (the document a constructor
+        # makes a node for). The modules never see them.
         options = dict(options or {})
         self.answer = options.pop("answer", None)
         self.keep = options.pop("keep", None)
+        self.owner = options.pop("owner", None)
         self.kept = {}  # keep=: parameter -> field
         if options:
             fail(where, "unknown member option(s): " + ", ".join(sorted(options)))
         self.entries = []  # entry names, filled by the model
         self.slot = None  # slot of the first entry
+        self.positions = []  # interfaces: reverse-call positions (a property: getter, setter)
 
 
 class Described:
-    """What every described type has: its namespace, name and id."""
+    """What every described type has: its namespace, name and id. A nested
+    class (in=<Outer>) keeps the nesting with "+" in its names."""
+
+    outer_ref = None
+
+    @property
+    def nested_name(self):
+        return self.outer_ref + "+" + self.name if self.outer_ref else self.name
 
     @property
     def full_name(self):
-        return self.ns.python + "." + self.name
+        return self.ns.python + "." + self.nested_name
 
     @property
     def interop_class(self):
@@ -77,7 +87,7 @@ class Described:
 
     @property
     def managed_name(self):
-        return self.ns.managed + "." + self.name
+        return self.ns.managed + "." + self.nested_name
 
 
 class Enum(Described):
@@ -99,6 +109,8 @@ class Class(Described):
         self.managed_override = options.pop("managed", None)
         self.value = options.pop("value", False)  # a value type (instances of kind 1)
         self.cast_from = options.pop("castfrom", False)  # value types: a managed _cast_from
+        self.outer_ref = options.pop("in", None)  # a nested class: its outer class in the namespace
+        self.outer = None
         if self.cast_from and not self.value:
             fail(where, "castfrom is an option of value types")
         if options:
@@ -188,6 +200,7 @@ class Submodule:
 class Module:
     def __init__(self):
         self.package = None
+        self.where = None
         self.options = {}
         self.submodules = []  # in creation order, the root first
         self.namespaces = {}  # python path -> Namespace
@@ -251,6 +264,7 @@ def parse_module_file(module, path):
         words = tokens_of(line)
         if words[0] == "module":
             module.package = words[1]
+            module.where = where
             module.options = parse_options(words[2:], where)
             module.submodules.append(Submodule(module.package, None, None, True))
         elif words[0] == "submodule":
@@ -350,7 +364,22 @@ def check_name(t, where):
         fail(where, "type id %r is not eight hexadecimal digits" % t.id)
 
 
+POSITIONS_RE = re.compile(r"\s@(\d+(?:,\d+)?)$")
+
+
 def parse_member(cls, words, text, where):
+    positions = POSITIONS_RE.search(text)
+    if positions:
+        text = text[:positions.start()].rstrip()
+        words = tokens_of(text)
+    parse_member_line(cls, words, text, where)
+    if positions:
+        if not isinstance(cls, Interface) or cls.members[-1].what not in ("method", "prop"):
+            fail(where, "only interface methods and properties have reverse-call positions")
+        cls.members[-1].positions = [int(p) for p in positions.group(1).split(",")]
+
+
+def parse_member_line(cls, words, text, where):
     what = words[0]
     if text.startswith("ctor("):
         what = "ctor"

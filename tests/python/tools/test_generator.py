@@ -37,10 +37,10 @@ interface ICall 0000000E
 """
 
 
-def generate(tmp_path, types, registration=REGISTRATION):
+def generate(tmp_path, types, registration=REGISTRATION, module=None):
     schema = tmp_path / "schema"
     (schema / "root").mkdir(parents=True, exist_ok=True)
-    (schema / "module.tzs").write_text(textwrap.dedent(MODULE))
+    (schema / "module.tzs").write_text(textwrap.dedent(module or MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
     return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out")], cwd=TOOLS,
@@ -68,8 +68,12 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     (("0000000C", "0000000B"), "already used"),
     (("method go Go(x: int)", "method go Go(x: void)"), "cannot be a parameter"),
     (("  RED = 0", "  RED = 0\n  RED = 1"), "listed twice"),
-    (("interface ICall 0000000E\n  method call Call()", "interface ICall 0000000E\n  prop p P int ro"),
-     "methods only"),
+    (("interface ICall 0000000E\n  method call Call()", "interface ICall 0000000E\n  item int"),
+     "methods and properties only"),
+    (("  method call Call()", "  method call Call()  @0"), "outside the table of 0"),
+    (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str  @0"), "only interface methods and properties"),
+    (("  method call Call()", "  method call Call(v: out:object, x: int)"), "come after"),
+    (("  method go Go(x: int) -> str", "  method go Go(x: out:int) -> str"), "only interface methods have"),
     (("deps Base", "deps iterable:12345678"), "undescribed iterable"),
     (("ctor(base: class:Base)", "ctor(base: class:ICall)"), "is an interface"),
     (("ctor(base: class:Base)", "ctor(base: value:Base)"), "Base is not a value type: use class:Base"),
@@ -162,14 +166,16 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     types = GOOD.replace("  method go Go(x: int) -> str",
                          "  method go Go(x: int) -> str\n  method copy Copy() -> class:Base answer=copy"
                          "\n  prop parent Parent class:Base ro answer=parent").replace(
-        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent")
-    result = generate(tmp_path, types)
+        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent").replace(
+        "interface ICall", "class Owned 0000000F\n  ctor(doc: class:Base, x: int) owner=doc\ninterface ICall")
+    result = generate(tmp_path, types, REGISTRATION.replace("  Other 0 type", "  Other 0 type\n  Owned 0 type"))
     assert result.returncode == 0, result.stderr
     units = {name: (tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")}
     reference = "".join(text for name, text in units.items() if name.startswith("ref"))
     assert '&Answer<&answer_copy, "Copy", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
     assert '&AnswerGet<&answer_parent, "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
     assert '&Keeping<"Tazvel.Probe.Derived", "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&Keeping<"Tazvel.Probe.Owned", "^,", tzrk::Class<"Tazvel.Probe.Base">, tzrk::Int32>::call' in reference
     # the module's unit is the same as without the words
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
 
@@ -177,7 +183,9 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
 @pytest.mark.parametrize("change, message", [
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
-    (("-> str", "-> str keep=x:X"), "keep= is for constructors"),
+    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
     (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
@@ -187,5 +195,51 @@ def test_rule_words_are_checked(tmp_path, change, message):
     old, new = change
     assert old in GOOD
     result = generate(tmp_path, GOOD.replace(old, new))
+    assert result.returncode == 1
+    assert message in result.stderr, result.stderr
+
+
+def test_a_nested_class_lives_in_its_outer_class(tmp_path):
+    global MODULE
+    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
+    try:
+        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base\n",
+                          REGISTRATION + "  Inner 1 type after=Base\n")
+        refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
+                           REGISTRATION + "  Inner 1 type after=Base\n")
+    finally:
+        MODULE = saved
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
+    assert '"tazvel.probe.Base+Inner"' in units
+    registration = (out / "registration.cpp").read_text()
+    assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
+    assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
+    assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
+
+
+REVERSE_MODULE = MODULE.replace("module tazvel.probe", "module tazvel.probe reverse-calls=3")
+
+
+def test_reverse_calls_fill_the_table_in_position_order(tmp_path):
+    types = GOOD.replace("  method call Call()", "  method call Call(n: int, v: out:object) -> bool  @2\n"
+                                                  "  prop p P int rw  @0,1")
+    result = generate(tmp_path, types, module=REVERSE_MODULE)
+    assert result.returncode == 0, result.stderr
+    unit = (tmp_path / "out" / "reverse.cpp").read_text()
+    table = unit[unit.index("m_all_regltp_pytocsfx[3]"):]
+    assert table.index("rwpPy_pafn_0000000E_ICall_000_get_p") < table.index("rwpPy_pafn_0000000E_ICall_000_set_p") \
+        < table.index("rwpPy_mtfn_0000000E_ICall_000_call")
+    assert '{&PyWrpIdUcsO_call, "call"}' in unit
+
+
+@pytest.mark.parametrize("member, message", [
+    ("  method call Call()  @0\n  method other Other()  @1", "no reverse call at position(s) 2"),
+    ("  method call Call()  @0\n  method other Other()  @0", "position 0 already taken"),
+    ("  prop p P int rw  @0", "needs 2 reverse-call position(s)"),
+])
+def test_reverse_call_positions_are_checked(tmp_path, member, message):
+    result = generate(tmp_path, GOOD.replace("  method call Call()", member), module=REVERSE_MODULE)
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
