@@ -333,6 +333,15 @@ private:
 // given twice. A signature that does not fit fails to parse for sure.
 bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity);
 
+// An overload's may_fit, where it has one.
+template <class O>
+bool overload_may_fit(PyObject* args, PyObject* kwargs) {
+    if constexpr (requires { O::may_fit(args, kwargs); })
+        return O::may_fit(args, kwargs);
+    else
+        return true;
+}
+
 // Tries the overloads in order; the first that parses is called and is
 // final. Overloads whose signature cannot fit the call are not parsed on the
 // way (which would only raise); when none succeeds they are parsed for
@@ -342,7 +351,7 @@ PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::i
     OverloadErrors<sizeof...(O)> errors;
     PyObject* result = nullptr;
     bool fit[sizeof...(O)] = {};  // filled as the overloads are reached
-    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity) && O::may_fit(args, kwargs)) &&
+    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity) && overload_may_fit<O>(args, kwargs)) &&
                     (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) ||
                    ...);
     if (called) return result;
