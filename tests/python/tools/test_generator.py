@@ -195,7 +195,7 @@ def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     global MODULE
     saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
     try:
-        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base\n",
+        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base capsule=deprecated\n",
                           REGISTRATION + "  Inner 1 type after=Base\n")
         refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
                            REGISTRATION + "  Inner 1 type after=Base\n")
@@ -208,4 +208,29 @@ def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     registration = (out / "registration.cpp").read_text()
     assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
     assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
+    assert "Base+Inner\", tzct_4, reinterpret_cast<void*>(&wrapClrObject_conv_py_to_clr_capsifc)" in registration
     assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
+
+
+def test_the_value_types_of_a_used_module_are_kinds(tmp_path):
+    other = tmp_path / "other"
+    (other / "root").mkdir(parents=True)
+    (other / "module.tzs").write_text("module tazvel.other\n")
+    (other / "registration.tzs").write_text("submodule tazvel.other\n  Thing 0 type\n")
+    (other / "root" / "types.tzs").write_text("namespace tazvel.other managed=Other.Drawing\n"
+                                              "class Thing 0000001A value\n  ctor()\n")
+    global MODULE
+    saved, MODULE = MODULE, MODULE + "uses tazvel.other ../other\n"
+    try:
+        result = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: thing) -> thing"))
+        wrong = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: things) -> str"))
+    finally:
+        MODULE = saved
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
+    assert 'tzk::ForeignKind<"tazvel.other", "Thing", "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A">' in units
+    reference = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ref"))
+    assert 'tzrk::Foreign<"Other.Drawing.Thing">' in reference
+    assert 'add<"Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "btp_IsAssignable"' in reference
+    assert wrong.returncode == 1 and "unknown kind 'things'" in wrong.stderr
