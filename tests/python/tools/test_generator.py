@@ -37,10 +37,10 @@ interface ICall 0000000E
 """
 
 
-def generate(tmp_path, types, registration=REGISTRATION):
+def generate(tmp_path, types, registration=REGISTRATION, module=MODULE):
     schema = tmp_path / "schema"
     (schema / "root").mkdir(parents=True, exist_ok=True)
-    (schema / "module.tzs").write_text(textwrap.dedent(MODULE))
+    (schema / "module.tzs").write_text(textwrap.dedent(module))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
     return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out")], cwd=TOOLS,
@@ -105,12 +105,8 @@ VALUES = GOOD.replace("class Base 0000000B", """class Base 0000000B value castfr
 
 
 def test_value_types_mixed_methods_and_capsules(tmp_path):
-    global MODULE
-    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules") + "byvalue H Base\n"
-    try:
-        result = generate(tmp_path, VALUES, REGISTRATION.replace("Derived 1 type", "Derived 0 type"))
-    finally:
-        MODULE = saved
+    module = MODULE.replace("module tazvel.probe", "module tazvel.probe capsules") + "byvalue H Base\n"
+    result = generate(tmp_path, VALUES, REGISTRATION.replace("Derived 1 type", "Derived 0 type"), module)
     assert result.returncode == 0, result.stderr
     unit = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ns_"))
     assert ('"call_000_Grow", "call_001_Grow", "get_Color", "set_Color", "getsa_Empty", "btp_TypeOf", "btp_CastTo", '
@@ -192,15 +188,10 @@ def test_rule_words_are_checked(tmp_path, change, message):
 
 
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):
-    global MODULE
-    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
-    try:
-        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base capsule=deprecated\n",
-                          REGISTRATION + "  Inner 1 type after=Base\n")
-        refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
-                           REGISTRATION + "  Inner 1 type after=Base\n")
-    finally:
-        MODULE = saved
+    module = MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
+    registration = REGISTRATION + "  Inner 1 type after=Base\n"
+    result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base capsule=deprecated\n", registration, module)
+    refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n", registration, module)
     assert result.returncode == 0, result.stderr
     out = tmp_path / "out"
     units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
@@ -219,13 +210,11 @@ def test_the_value_types_of_a_used_module_are_kinds(tmp_path):
     (other / "registration.tzs").write_text("submodule tazvel.other\n  Thing 0 type\n")
     (other / "root" / "types.tzs").write_text("namespace tazvel.other managed=Other.Drawing\n"
                                               "class Thing 0000001A value\n  ctor()\n")
-    global MODULE
-    saved, MODULE = MODULE, MODULE + "uses tazvel.other ../other\n"
-    try:
-        result = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: thing) -> thing"))
-        wrong = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: things) -> str"))
-    finally:
-        MODULE = saved
+    module = MODULE + "uses tazvel.other ../other\n"
+    result = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: thing) -> thing"),
+                      module=module)
+    wrong = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: things) -> str"),
+                     module=module)
     assert result.returncode == 0, result.stderr
     out = tmp_path / "out"
     units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
