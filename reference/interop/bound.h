@@ -305,7 +305,8 @@ struct AnswerGet {
 };
 
 // A constructor that keeps arguments as the fields of properties: Fields
-// lists one field name per parameter, empty for one not kept.
+// lists one field name per parameter, empty for one not kept, ^ for the
+// document the node is made for (kept weakly: the document owns its tree).
 template <Lit TypeName, Lit Fields, class... A>
 struct Keeping {
     static void* call(typename A::Arg... args) {
@@ -315,7 +316,11 @@ struct Keeping {
         std::string_view fields(Fields.text);
         for (Value& value : values) {
             std::string_view field = fields.substr(0, fields.find(','));
-            if (!field.empty()) object->fields[std::string(field)] = std::move(value);
+            if (field == "^") {
+                if (const auto* owner = std::get_if<ObjectRef>(&value)) object->owner = *owner;
+            } else if (!field.empty()) {
+                object->fields[std::string(field)] = std::move(value);
+            }
             fields.remove_prefix(std::min(fields.size(), field.size() + 1));
         }
         return new_handle(object);

@@ -17,7 +17,7 @@ ANSWERS = {
     "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
     "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
-    "paragraph": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
+    "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
     "writeln": "void",
 }
@@ -235,15 +235,19 @@ def check_rule_words(c, m):
         head, _ = kinds.split(m.result)
         if head != need:
             fail(m.where, "answer=%s needs a %s result" % (m.answer, need))
+    if (m.keep is not None or m.owner is not None) and m.what != "ctor":
+        fail(m.where, "keep= and owner= are for constructors")
+    names = [p.name for p in m.params]
     if m.keep is not None:
-        if m.what != "ctor":
-            fail(m.where, "keep= is for constructors")
-        names = [p.name for p in m.params]
         for item in m.keep.split(","):
             param, _, field = item.partition(":")
-            if param not in names or not field:
+            if param not in names or not field or not field[0].isupper():
                 fail(m.where, "keep=<parameter>:<Field>,...: no parameter %r" % param)
         m.kept = {item.split(":")[0]: item.split(":")[1] for item in m.keep.split(",")}
+    if m.owner is not None:
+        if m.owner not in names or m.owner in m.kept:
+            fail(m.where, "owner=<parameter>: no parameter %r, or one kept" % m.owner)
+        m.kept[m.owner] = "^"  # the node's document link, not a field
 
 
 def register_name(py_kinds, name, face, where):

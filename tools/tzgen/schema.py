@@ -53,10 +53,12 @@ class Member:
         self.twin = twin  # field: the static method that reads it too (empty)
         # Words for the reference runtime only: answer=<rule> (how the entry
         # answers from the object model), keep=<param>:<Field>,... (what a
-        # constructor keeps). The modules never see them.
+        # constructor keeps), owner=<param> (the document a constructor
+        # makes a node for). The modules never see them.
         options = dict(options or {})
         self.answer = options.pop("answer", None)
         self.keep = options.pop("keep", None)
+        self.owner = options.pop("owner", None)
         self.kept = {}  # keep=: parameter -> field
         if options:
             fail(where, "unknown member option(s): " + ", ".join(sorted(options)))
