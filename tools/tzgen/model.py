@@ -19,7 +19,7 @@ ANSWERS = {
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
     "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
-    "writeln": "void",
+    "writeln": "void", "child": "class", "current": "class", "to-array": "array",
 }
 
 

@@ -80,6 +80,16 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     (("class Base 0000000B", "class Base 0000000B castfrom"), "castfrom is an option of value types"),
     (("class Derived 0000000C base=Base", "class Derived 0000000C base=Base value"), "a value type has no base"),
     (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str\n  field go Go int"), "used twice"),
+    # the reference runtime's rule words
+    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
+    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
+    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
+    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
 ])
 def test_invalid_schemas_are_refused(tmp_path, change, message):
     old, new = change
@@ -178,25 +188,6 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     assert '&Keeping<"Tazvel.Probe.Owned", "^,", tzrk::Class<"Tazvel.Probe.Base">, tzrk::Int32>::call' in reference
     # the module's unit is the same as without the words
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
-
-
-@pytest.mark.parametrize("change, message", [
-    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
-    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
-    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
-    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
-    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
-])
-def test_rule_words_are_checked(tmp_path, change, message):
-    old, new = change
-    assert old in GOOD
-    result = generate(tmp_path, GOOD.replace(old, new))
-    assert result.returncode == 1
-    assert message in result.stderr, result.stderr
 
 
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):
