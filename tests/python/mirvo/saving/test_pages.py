@@ -29,12 +29,11 @@ def test_page_range_takes_two_int32s(saving, tzref, no_leaks):
 
 @pytest.mark.parametrize("args, kwargs, entry", [
     ((5,), {}, "ctor_000_PageSet(5)"),
-    (([1, 2],), {}, "ctor_001_PageSet(<python>)"),
-    (((1, 2),), {}, "ctor_001_PageSet(<python>)"),
-    (("ab",), {}, "ctor_001_PageSet(<python>)"),  # a str is a sequence with a length
+    (([1, 2],), {}, "ctor_001_PageSet([1, 2])"),  # the managed side reads the items
+    (((1, 2),), {}, "ctor_001_PageSet([1, 2])"),
     ((None,), {}, "ctor_001_PageSet(null)"),
-    ((), {"pages": [3]}, "ctor_001_PageSet(<python>)"),
-    ((), {"ranges": "R"}, "ctor_002_PageSet(<python>)"),
+    ((), {"pages": [3]}, "ctor_001_PageSet([3])"),
+    ((), {"ranges": "R"}, "ctor_002_PageSet([Tazvel.Mirvo.Saving.PageRange, null])"),
 ])
 def test_page_set_overloads(saving, tzref, args, kwargs, entry, no_leaks):
     if kwargs.get("ranges") == "R":
@@ -43,6 +42,11 @@ def test_page_set_overloads(saving, tzref, args, kwargs, entry, no_leaks):
     made = saving.PageSet(*args, **kwargs)
     assert calls(tzref, PAGE_SET) == [entry]
     del made, kwargs
+
+
+def test_page_set_items_are_converted_by_the_managed_side(saving, no_leaks):
+    with pytest.raises(TypeError, match="^integer argument expected, got 'str'$"):
+        saving.PageSet("ab")  # a str is a sequence with a length: its items are read
 
 
 def test_no_page_set_overload_parses(saving):
