@@ -10,6 +10,12 @@ const TypeInfo* require_type(const char* name) {
 
 ObjectRef self_of(void* handle) { return require_object(handle); }
 
+tzref::Object& self_ref(void* handle) {
+    tzref::Object* object = object_pointer(handle);
+    if (object == nullptr) throw_null_reference();
+    return *object;
+}
+
 size_t field_index(const char* name) {
     static std::map<std::string, size_t> indexes;
     return indexes.emplace(name, indexes.size()).first->second;
@@ -181,6 +187,10 @@ int32_t value_reinterpret(void* source, void** out) {
 void* value_extra() { return new_handle(make_object(object_type())); }
 
 void define_interface(const char* name) { define_type(name, "", false, true); }
+
+void define_implements(const char* name, const char* interface_name) {
+    add_interface(find_type(name), interface_name);
+}
 
 void define_enum(const char* name) { define_type(name, "System.Enum", true, false, true); }
 
