@@ -668,6 +668,9 @@ def emit_callbacks(ctx, out):
     m = ctx.module
     tables = []
     for form, i in m.generic_callbacks:
+        if form == "reserved":
+            tables.append("nullptr")
+            continue
         g = m.generics[i]
         suffix, params, call = CALLBACK_FORMS[form]
         convert = "%s::convert" % ctx.kind(g.element, g.ns) if g.element != "object" else "tzg::ObjectElement::convert"

@@ -313,6 +313,9 @@ def complete_callbacks(module):
     """The callback table: each id has the collection its callbacks read."""
     checked = []
     for form, i, where in module.generic_callbacks:
+        if form == "reserved":  # a place kept for an element not bound yet
+            checked.append((form, i))
+            continue
         g = module.generics.get(i)
         if g is None:
             fail(where, "callback for an undescribed generic %s" % i)

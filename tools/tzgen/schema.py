@@ -352,9 +352,9 @@ def parse_type_file(module, path):
             elif head == "interface":
                 current = Interface(ns, words[1], words[2], where, parse_options(words[3:], where))
             elif head == "callback":
-                if len(words) != 3 or words[1] not in ("pylist", "pyseq", "pyiter"):
-                    fail(where, "callback pylist|pyseq|pyiter <ID>")
-                if [c for c in module.generic_callbacks if c[:2] == (words[1], words[2])]:
+                if len(words) != 3 or words[1] not in ("pylist", "pyseq", "pyiter", "reserved"):
+                    fail(where, "callback pylist|pyseq|pyiter|reserved <ID>")
+                if words[1] != "reserved" and [c for c in module.generic_callbacks if c[:2] == (words[1], words[2])]:
                     fail(where, "callback %s %s listed twice" % (words[1], words[2]))
                 module.generic_callbacks.append((words[1], words[2], where))
                 continue

@@ -384,3 +384,14 @@ def test_class_items_are_read_for_input_only_arrays(mirvo, managed, tzref, no_le
     with pytest.raises(TypeError, match="^can't build ShapeBase value from 'int'$"):
         builder.insert_group_shape((shape, 1))
     del builder, shape
+
+
+def test_enumeration_items_are_read_as_their_values(mirvo, tzref, no_leaks):
+    loading = mirvo.loading
+    preferences = loading.LanguagePreferences()
+    tzref.log_enable(True)
+    preferences.add_editing_languages([loading.EditingLanguage.AFRIKAANS, loading.EditingLanguage.ALBANIAN])
+    assert "AddEditingLanguages([1078, 1052])" in [e for e in tzref.log() if "AddEditingLanguages" in e][0]
+    with pytest.raises(TypeError, match="^can't build EditingLanguage value from 'int'$"):
+        preferences.add_editing_languages([loading.EditingLanguage.AFRIKAANS, 1078])
+    del preferences
