@@ -2,7 +2,10 @@
 # schema/<word> into gen/<word> of the build tree and sets <variable>_MODULE
 # (the module's C++ units) and <variable>_REFERENCE (the reference runtime's
 # per-type entries). Any schema change reconfigures, so the list of units
-# follows the namespaces the schema declares.
+# follows the namespaces and files the schema declares. The generator
+# rewrites only the files whose text changed, and the build restats them:
+# an edit recompiles the units it changed and those including a header it
+# changed.
 function(tazvel_generate word variable)
   set(schema ${CMAKE_SOURCE_DIR}/schema/${word})
   set(out ${CMAKE_BINARY_DIR}/gen/${word})
@@ -27,10 +30,12 @@ function(tazvel_generate word variable)
                      COMMENT "Generating the ${word} bindings")
   add_custom_target(tzgen_${word} DEPENDS ${stamp})
   set(module_units ${files})
-  list(FILTER module_units INCLUDE REGEX "/(ns_[a-z_]+|generic|registration)\\.cpp$")
+  list(FILTER module_units INCLUDE REGEX "/(ns_[^/]+|generic|registration)\\.cpp$")
+  set(reference_units ${files})
+  list(FILTER reference_units INCLUDE REGEX "/(ref_[^/]+|reference)\\.cpp$")
   # Generated units are many small template instantiations: no debug info.
   set_source_files_properties(${files} PROPERTIES GENERATED TRUE COMPILE_OPTIONS -g0)
   set(${variable}_MODULE ${module_units} PARENT_SCOPE)
-  set(${variable}_REFERENCE ${out}/reference.cpp PARENT_SCOPE)
+  set(${variable}_REFERENCE ${reference_units} PARENT_SCOPE)
   set(${variable}_DIR ${out} PARENT_SCOPE)
 endfunction()

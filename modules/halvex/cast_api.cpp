@@ -73,8 +73,9 @@ PyObject* call_method(PyObject* target, PyObject* name, PyObject* argument) {
     return PyObject_CallMethodOneArg(target, name, argument);
 }
 
-// A cast-result object's value when its status is nonzero; null with the
-// TypeError when the helper answered something else. *status receives it.
+// A cast-result object's status and value (borrowed; None for a cast that
+// took place without a value); false with the TypeError when the helper
+// answered something else.
 bool read_cast_result(PyObject* result, PyObject* method, int* status, PyObject** value) {
     if (!PyShCastOpResult_IsType(result)) {
         PyErr_Format(PyExc_TypeError,
@@ -84,7 +85,7 @@ bool read_cast_result(PyObject* result, PyObject* method, int* status, PyObject*
     }
     auto* record = reinterpret_cast<PyShCastOpResultObject*>(result);
     *status = record->status;
-    *value = record->value;
+    *value = record->value != nullptr || record->status == 0 ? record->value : Py_None;
     return true;
 }
 
@@ -193,7 +194,10 @@ PyObject* fn_cast(PyObject*, PyObject* args) {
     managed_type.reset(nullptr);
     if (!converted) return nullptr;
     if (!read_cast_result(converted.get(), PyWrpIdCastMeth_CastFrom, &status, &value)) return nullptr;
-    if (status != 0) return call_method(type, PyWrpIdCastMeth_ReInterpretObj, value);
+    if (status != 0) {
+        if (value == Py_None) Py_RETURN_NONE;  // nothing to reinterpret
+        return call_method(type, PyWrpIdCastMeth_ReInterpretObj, value);
+    }
     return unable_to_cast(source.object, reinterpret_cast<PyTypeObject*>(type));
 }
 

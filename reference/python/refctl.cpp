@@ -139,7 +139,11 @@ PyObject* log(PyObject*, PyObject*) {
     return list;
 }
 
-void release_python(void* object) { Py_DecRef(static_cast<PyObject*>(object)); }
+// The runtime drops what it keeps when it likes, from its static destructors
+// at exit too: once the interpreter is finalizing the reference is left.
+void release_python(void* object) {
+    if (Py_IsInitialized() && !_Py_IsFinalizing()) Py_DecRef(static_cast<PyObject*>(object));
+}
 
 // set_python(handle, obj): the managed object keeps obj (an enumerable then
 // hands it back as its enumerator).

@@ -309,6 +309,10 @@ int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out) {
 }
 
 int32_t fn_read_py_string(PyObject* value, PyStringArg* out) {
+    if (!PyUnicode_Check(value)) {  // the managed side may hand any object
+        PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
+    }
     return fn_conv_py_string_to_clr_string_value(value, out);
 }
 

@@ -31,3 +31,8 @@ int fn_import_tolmu_api() {
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(table[3]);
     return 0;
 }
+
+PyObject* fn_cast_result(int32_t status, PyObject* value) {
+    if (status == 0) return PyShCastOpResult_New(0, nullptr);
+    return PyShCastOpResult_New(status, value != nullptr ? value : Py_None);
+}

@@ -34,6 +34,12 @@ extern const int32_t RefVer_tolmu_15FC0AB4[4];
 // the capsule's entries. 0, or -1 with an ImportError set.
 int fn_import_tolmu_api();
 
+// The cast result every helper method answers: status 0 carries no value; a
+// cast that took place carries its value, None for a cast that gave none.
+// Borrows value.
+PyObject* fn_cast_result(int32_t status, PyObject* value);
+inline PyObject* fn_no_cast() { return fn_cast_result(0, nullptr); }
+
 inline bool fn_is_safe_handle(PyObject* object) {
     return PyShSafeTargetHandle_IsType != nullptr && PyShSafeTargetHandle_IsType(object) != 0;
 }

@@ -351,5 +351,11 @@ PyObject* fn_conv_clr_bytes_to_py_bytes(const char* bytes, int32_t count) {
 
 PyObject* fn_get_py_none() { Py_RETURN_NONE; }
 void fn_xinc_ref(PyObject* object) { Py_XINCREF(object); }
-void fn_xdec_ref(PyObject* object) { Py_XDECREF(object); }
+// The managed side lets go of the Python objects it holds whenever it likes,
+// the process's exit included: the host shuts down from a static destructor,
+// after the interpreter has finalized. From the start of finalization on, a
+// reference is no longer given back and the object lives to the process's end.
+void fn_xdec_ref(PyObject* object) {
+    if (object != nullptr && Py_IsInitialized() && !_Py_IsFinalizing()) Py_DECREF(object);
+}
 PyObject* fn_intern_from_string(const char* text) { return PyUnicode_InternFromString(text); }

@@ -98,7 +98,7 @@ PyTypeObject fn_bound_class_type(const char* name, PyTypeObject* base, newfunc c
     return type;
 }
 
-PyObject* fn_static_class_no_cast(PyObject*, PyObject*) { return PyShCastOpResult_New(0, nullptr); }
+PyObject* fn_static_class_no_cast(PyObject*, PyObject*) { return fn_no_cast(); }
 
 PyObject* fn_static_class_not_assignable(PyObject*, PyObject*) { Py_RETURN_FALSE; }
 

@@ -1,5 +1,7 @@
 #include "enums.h"
 
+#include <cstdint>
+
 #include "../convert/errors.h"
 #include "../convert/identifiers.h"
 #include "../convert/imports.h"
@@ -65,31 +67,49 @@ PyObject* fn_enum_member(PyTypeObject* type, int32_t value) {
     return member;
 }
 
+namespace {
+
+// A member's managed value: an enumeration's underlying type is a signed or
+// an unsigned 32-bit integer, so a member may hold either range (an IntFlag
+// with the top bit set is a large positive int); anything beyond both would
+// be cut and is refused.
+bool member_value(PyObject* member, int32_t* value) {
+    int overflow = 0;
+    long long number = PyLong_AsLongLongAndOverflow(member, &overflow);
+    if (number == -1 && PyErr_Occurred()) return false;
+    if (overflow != 0 || number < INT32_MIN || number > static_cast<long long>(UINT32_MAX)) {
+        PyObject* plain = PyNumber_Long(member);
+        if (plain == nullptr) return false;
+        PyErr_Format(PyExc_OverflowError, "value '%S' is out of the INT32 and UINT32 range", plain);
+        Py_DECREF(plain);
+        return false;
+    }
+    *value = static_cast<int32_t>(static_cast<uint32_t>(number));
+    return true;
+}
+
+}  // namespace
+
 int fn_enum_argument(PyTypeObject* type, const char* name, PyObject* value, int32_t* out) {
     if (type == nullptr || !PyObject_TypeCheck(value, type)) {
         PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", name, Py_TYPE(value)->tp_name);
         return 0;
     }
-    long number = PyLong_AsLong(value);
-    if (number == -1 && PyErr_Occurred()) return 0;
-    *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(number)));
-    return 1;
+    return member_value(value, out) ? 1 : 0;
 }
 
 namespace tzenum {
 
 namespace {
 
-PyObject* empty_cast() { return PyShCastOpResult_New(0, nullptr); }
-
 // The cast result of a status and the value the managed side wrote.
 // A managed failure wins over whatever status came with it.
 PyObject* cast_result(PyTypeObject* type, int32_t status, int32_t value) {
     if (PyErr_Occurred()) return nullptr;
-    if (status == 0) return empty_cast();
+    if (status == 0) return fn_no_cast();
     PyObject* member = fn_enum_member(type, value);
     if (member == nullptr) return nullptr;
-    PyObject* result = PyShCastOpResult_New(status, member);
+    PyObject* result = fn_cast_result(status, member);
     Py_DECREF(member);
     return result;
 }
@@ -103,13 +123,6 @@ PyObject* handle_result(void* handle, PyObject* (*wrap)(void*)) {
     return wrap(handle);
 }
 
-bool member_value(PyObject* member, int32_t* value) {
-    long number = PyLong_AsLong(member);
-    if (number == -1 && PyErr_Occurred()) return false;
-    *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(number)));
-    return true;
-}
-
 }  // namespace
 
 PyObject* type_of(const HostBase& host) {
@@ -120,7 +133,7 @@ PyObject* type_of(const HostBase& host) {
 
 PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source) {
     VariantArg record{0, nullptr};
-    if (!fn_conv_py_obj_to_clr_gen_handle(source, &record)) return empty_cast();
+    if (!fn_conv_py_obj_to_clr_gen_handle(source, &record)) return fn_no_cast();
     int32_t value = 0;
     int32_t status = host.entry<CastToFn>(kEnumCastTo)(&record, &value);
     return cast_result(type, status, value);
@@ -128,7 +141,7 @@ PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source) {
 
 PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source) {
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return empty_cast();
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     int32_t value = 0;
     int32_t status = host.entry<HandleToValueFn>(kEnumCastAs)(handle, &value);
     return cast_result(type, status, value);
@@ -172,6 +185,6 @@ PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls) {
     Py_RETURN_FALSE;
 }
 
-PyObject* cast_from(PyObject*, PyObject*) { return empty_cast(); }
+PyObject* cast_from(PyObject*, PyObject*) { return fn_no_cast(); }
 
 }  // namespace tzenum

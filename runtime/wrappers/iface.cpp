@@ -85,7 +85,7 @@ PyObject* cast(const InterfaceSpec& spec, PyObject* source, bool as) {
     VariantArg record{0, nullptr};
     bool found = as ? fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)
                     : fn_conv_py_obj_to_clr_gen_handle(source, &record);
-    if (!found) return PyShCastOpResult_New(0, nullptr);
+    if (!found) return fn_no_cast();
     void* out = nullptr;
     int32_t status = spec.host().entry<CastFn>(as ? spec.cast_as : spec.cast_to)(&record, &out);
     if (PyErr_Occurred()) {
@@ -94,12 +94,11 @@ PyObject* cast(const InterfaceSpec& spec, PyObject* source, bool as) {
     }
     if (status == 0) {
         PyShWrp_FreeGcHandlePtr(out);
-        return PyShCastOpResult_New(0, nullptr);
+        return fn_no_cast();
     }
-    if (out == nullptr) return PyShCastOpResult_New(status, nullptr);
-    PyObject* value = fn_conv_clr_derivltp_to_py_derivltp(out, type_of_spec(spec));
-    if (value == nullptr) return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
-    PyObject* cast_result = PyShCastOpResult_New(status, value);
+    PyObject* value = fn_conv_clr_derivltp_to_py_derivltp(out, type_of_spec(spec));  // None for a null handle
+    if (value == nullptr) return nullptr;
+    PyObject* cast_result = fn_cast_result(status, value);
     Py_DECREF(value);
     return cast_result;
 }

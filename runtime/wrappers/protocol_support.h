@@ -61,15 +61,17 @@ PyObject* protocol_wrap(void* handle) {
 // A cast result for a managed cast's status and out handle.
 template <const ProtocolSpec& P>
 PyObject* protocol_cast_result(int32_t status, void* out) {
-    if (status == 0) return PyShCastOpResult_New(0, nullptr);
-    if (status == -1 && PyErr_Occurred()) return nullptr;
-    if (out == nullptr) return PyShCastOpResult_New(status, nullptr);
-    PyObject* value = protocol_wrap<P>(out);
-    if (value == nullptr) {
-        if (PyErr_Occurred()) return nullptr;
-        return PyShCastOpResult_New(status, nullptr);
+    if (status == 0) {
+        PyShWrp_FreeGcHandlePtr(out);  // a handle with a failed cast is still the receiver's
+        return fn_no_cast();
     }
-    PyObject* result = PyShCastOpResult_New(status, value);
+    if (PyErr_Occurred()) {
+        PyShWrp_FreeGcHandlePtr(out);
+        return nullptr;
+    }
+    PyObject* value = protocol_wrap<P>(out);  // None for a null handle
+    if (value == nullptr) return nullptr;
+    PyObject* result = fn_cast_result(status, value);
     Py_DECREF(value);
     return result;
 }
@@ -91,7 +93,7 @@ template <const ProtocolSpec& P, int32_t (*Probe)(PyObject*, VariantArg*), int P
 PyObject* protocol_cast(PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
     VariantArg record{0, nullptr};
-    if (!Probe(source, &record)) return PyShCastOpResult_New(0, nullptr);
+    if (!Probe(source, &record)) return fn_no_cast();
     void* out = nullptr;
     int32_t status = P.host().template entry<ProtocolCastFn>(P.*Slot)(&record, &out);
     if (PyErr_Occurred()) {  // a managed failure, whatever the status says
@@ -111,7 +113,7 @@ PyObject* protocol_cast_as(PyObject*, PyObject* source) {
     return protocol_cast<P, fn_conv_py_obj_to_clr_gen_not_null_handle, &ProtocolSpec::cast_as>(source);
 }
 
-inline PyObject* protocol_cast_from(PyObject*, PyObject*) { return PyShCastOpResult_New(0, nullptr); }
+inline PyObject* protocol_cast_from(PyObject*, PyObject*) { return fn_no_cast(); }
 
 template <const ProtocolSpec& P>
 PyObject* protocol_is_assignable(PyObject*, PyObject* source) {
@@ -150,7 +152,7 @@ template <const ProtocolSpec& P>
 PyObject* class_cast_as(PyObject*, PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return PyShCastOpResult_New(0, nullptr);
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     void* out = nullptr;
     int32_t status = P.host().template entry<ClassCastAsFn>(P.cast_as)(handle, &out);
     if (PyErr_Occurred()) {

@@ -341,7 +341,7 @@ PyObject* stream_is_assignable(PyObject*, PyObject* source) {
 PyObject* stream_cast_as(PyObject*, PyObject* source) {
     if (protocol_invalidate<kStream>()) return nullptr;
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return PyShCastOpResult_New(0, nullptr);
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     void* out = nullptr;
     const int32_t status = stream_entry<HandleCastFn>(kCastAs)(handle, &out);
     if (PyErr_Occurred()) {  // a managed failure, whatever the status says

@@ -592,13 +592,13 @@ PyObject* safe_handle(PyObject*, PyObject* arg) {
 
 PyObject* cast_result(PyObject*, PyObject* args) {
     int status;
-    PyObject* value;
-    if (!PyArg_ParseTuple(args, "iO", &status, &value)) return nullptr;
+    PyObject* value = nullptr;  // omitted: a result without a value, as a managed cast of null gives
+    if (!PyArg_ParseTuple(args, "i|O", &status, &value)) return nullptr;
     if (PyShCastOpResult_New == nullptr) return PyErr_Format(PyExc_RuntimeError, "tolmu not imported");
     PyObject* result = PyShCastOpResult_New(status, value);
     if (result == nullptr) return nullptr;
     auto* record = reinterpret_cast<PyShCastOpResultObject*>(result);
-    PyObject* seen = Py_BuildValue("(NiOO)", result, record->status, record->value,
+    PyObject* seen = Py_BuildValue("(NiOO)", result, record->status, record->value != nullptr ? record->value : Py_None,
                                    PyShCastOpResult_IsType(result) ? Py_True : Py_False);
     return seen;
 }

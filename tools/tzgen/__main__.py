@@ -3,7 +3,8 @@
     python3 -m tzgen <schema folder> <output folder> [--list]
 
 Reads a module's schema, validates it and writes the module's C++ units,
-the reference runtime's per-type entries and a JSON manifest of the bound
+the reference runtime's per-type entries (reference.cpp and its ref_*.cpp
+units) and a JSON manifest of the bound
 members into the output folder. Files whose text is unchanged are not
 rewritten, so the build recompiles only what changed. With --list it
 prints the names of the files it would write.
@@ -19,7 +20,7 @@ from .schema import SchemaError, load
 
 def outputs(module):
     files = emit_module.emit(module)
-    files["reference.cpp"] = emit_reference.emit(module)
+    files.update(emit_reference.emit(module))
     files["manifest.json"] = json.dumps(manifest.build(module), indent=1, sort_keys=True) + "\n"
     return files
 

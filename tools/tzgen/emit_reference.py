@@ -1,9 +1,14 @@
 """Emits the reference runtime's side of a module's bound types: the
 managed type hierarchy and one entry per host entry, each an instance of
-a template of reference/interop/bound.h."""
+a template of reference/interop/bound.h. The entries are in units as the
+module's (emit_module.units) plus one for the generic collections;
+reference.cpp defines the managed types, bases first, then has each unit
+add its entries."""
+
+import re
 
 from . import kinds
-from .emit_module import HEADER, cpp_string
+from .emit_module import HEADER, cpp_string, units
 from .model import resolve
 from .schema import Class, Enum, Interface
 
@@ -72,39 +77,75 @@ def emit_class(module, c, out):
     out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
 
 
+def emit_interface(module, t, out):
+    cls = cpp_string(t.interop_class)
+    out.append("    // %s" % t.name)
+    out.append("    define_interface(%s);" % cpp_string(t.managed_name))
+    for m in t.members:
+        args = [kind(module, t.ns, p.kind) for p in m.params]
+        impl = "&Call<%s>::call" % ", ".join([kind(module, t.ns, m.result)] + args)
+        out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+    out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
+
+
+def emit_generic(module, g, out):
+    element = kind(module, g.ns, g.element)
+    if "iterable" in g.kinds:
+        out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
+                   "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, element))
+    for k in ("array", "list"):
+        if k in g.kinds or k + "-input" in g.kinds:
+            managed = "Tazvel.Braxil.Generic.%s_%s" % (k.capitalize(), g.id)
+            out.append('    define_class("%s", "System.Object");' % managed)
+            cls = '"Tazvel.Braxil.Generic.SiApi%s_%s"' % (k.capitalize(), g.id)
+            if k + "-input" in g.kinds:
+                out.append('    generic_assignable<%s, "%s">(r);' % (cls, managed))
+            else:
+                out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls, managed, element))
+
+
+def function_name(unit):
+    return "register_" + re.sub(r"[^A-Za-z0-9]", "_", unit)
+
+
 def emit(module):
-    out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n",
-           "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"]
+    """{file name: text}: reference.cpp and one ref_<unit>.cpp per unit."""
+    unit_of = {t: unit for ns in module.namespaces.values() for unit, types in units(ns) for t in types}
+    defines, bodies = [], {}
+
+    def place(unit, lines):
+        # Type definitions stay in reference.cpp, in their order: a base is
+        # defined before its derived types. The entries go to the unit.
+        for line in lines:
+            (defines if line.lstrip().startswith("define_") else bodies.setdefault(unit, [])).append(line)
+
     for t in module.types.values():
         if isinstance(t, Enum):
-            out.append("    define_enum(%s);" % cpp_string(t.managed_name))
-            out.append("    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name)))
+            place(unit_of[t], ["    define_enum(%s);" % cpp_string(t.managed_name),
+                               "    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name))])
     for c in ordered_classes(module):
+        out = []
         emit_class(module, c, out)
+        place(unit_of[c], out)
     for t in module.types.values():
         if isinstance(t, Interface):
-            cls = cpp_string(t.interop_class)
-            out.append("    // %s" % t.name)
-            out.append("    define_interface(%s);" % cpp_string(t.managed_name))
-            for m in t.members:
-                args = [kind(module, t.ns, p.kind) for p in m.params]
-                impl = "&Call<%s>::call" % ", ".join([kind(module, t.ns, m.result)] + args)
-                out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-            out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
+            out = []
+            emit_interface(module, t, out)
+            place(unit_of[t], out)
     for g in module.generics.values():
-        element = kind(module, g.ns, g.element)
-        if "iterable" in g.kinds:
-            out.append("    generic_iteration<\"Tazvel.Braxil.Generic.SiApiEnumerable_%s\", "
-                       "\"Tazvel.Braxil.Generic.SiApiEnumerator_%s\", %s>(r);" % (g.id, g.id, element))
-        for k in ("array", "list"):
-            if k in g.kinds or k + "-input" in g.kinds:
-                managed = "Tazvel.Braxil.Generic.%s_%s" % (k.capitalize(), g.id)
-                out.append('    define_class("%s", "System.Object");' % managed)
-                cls = '"Tazvel.Braxil.Generic.SiApi%s_%s"' % (k.capitalize(), g.id)
-                if k + "-input" in g.kinds:
-                    out.append('    generic_assignable<%s, "%s">(r);' % (cls, managed))
-                else:
-                    out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls, managed, element))
-    out.append("}\n")
-    out.append("}  // namespace tzref::interop")
-    return "\n".join(out) + "\n"
+        out = []
+        emit_generic(module, g, out)
+        place("generic", out)
+    files = {}
+    for unit, lines in bodies.items():
+        files["ref_%s.cpp" % unit] = "\n".join(
+            [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n",
+             "void %s(AssemblyRegistry* r) {" % function_name(unit), "    using namespace tzrk;"] + lines +
+            ["}\n", "}  // namespace tzref::interop"]) + "\n"
+    out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n"]
+    out += ["void %s(AssemblyRegistry* r);" % function_name(unit) for unit in bodies]
+    out += ["", "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"] + defines
+    out += ["    %s(r);" % function_name(unit) for unit in bodies]
+    out += ["}\n", "}  // namespace tzref::interop"]
+    files["reference.cpp"] = "\n".join(out) + "\n"
+    return files

@@ -11,8 +11,9 @@ def tolmu_api():
     probe.import_tolmu()
 
 
-def cast_result(status, value):
-    return probe.cast_result(status, value)[0]
+def cast_result(status, *value):
+    """A cast result; without a value it carries none at all, as a managed cast of null answers."""
+    return probe.cast_result(status, *value)[0]
 
 
 class Calls(list):
@@ -137,6 +138,25 @@ def test_cast_paths():
         halvex.cast(via_source, Stubborn())
 
 
+def test_a_cast_without_a_value_gives_none():
+    empty = fake_type(cast_to=lambda src: cast_result(1), cast_as=lambda src: cast_result(1))
+    assert halvex.cast(empty, Castable()) is None
+    assert halvex.as_of(Castable(), empty) is None
+    assert halvex.as_of(EnumMember("managed value"), empty) is None
+    assert empty.calls[-1] == ("_cast_as", "managed value")
+
+    class Source:
+        _tazvel_clr_castable_obj = True
+
+        def _cast_from(self, t):
+            return cast_result(1)
+
+    # nothing to reinterpret: the reinterpret step is not reached
+    via_source = fake_type(cast_to=lambda src: cast_result(0, None), type_of=object())
+    assert halvex.cast(via_source, Source()) is None
+    assert [call[0] for call in via_source.calls] == ["_velqoru_asserttp", "_cast_to", "_type_of"]
+
+
 def test_helpers_answering_wrong_kinds():
     with pytest.raises(TypeError, match=r"^The _cast_to method is expected to return a 'cast' operation result , "
                                         r"not 'str'$"):
@@ -191,3 +211,15 @@ def test_managed_type_test_and_descriptions(tzref, no_leaks):
     finally:
         for handle in (thing, thing_type, other_type):
             tzref.free_handle(handle)
+
+
+
+@pytest.mark.parametrize("name", ["Document", "IHyphenationCallback"])
+def test_bound_types_cast_null_to_none(mirvo, tzref, no_leaks, name):
+    """The managed cast of null succeeds without a value: cast answers None."""
+    cls = getattr(mirvo, name)
+    answer = cls._cast_to(None)
+    assert (answer.status, answer.value) == (1, None)
+    assert halvex.cast(cls, None) is None
+    with pytest.raises(ValueError, match=rf"^Unable to cast None to tazvel\.mirvo\.{name} type$"):
+        halvex.as_of(None, cls)

@@ -12,7 +12,7 @@ DAY = 864000000000
 HOUR = 36000000000
 
 # managed read and write table positions
-READ_BOOL, READ_LONG, READ_DECIMAL, READ_DECIMAL_TUPLE = 1, 2, 4, 5
+READ_STRING, READ_BOOL, READ_LONG, READ_DECIMAL, READ_DECIMAL_TUPLE = 0, 1, 2, 4, 5
 READ_DATETIME, READ_DATE, READ_TIME, READ_DELTA, READ_GUID = 6, 7, 8, 9, 10
 WRITE_DECIMAL, WRITE_DATETIME, WRITE_OFFSET, WRITE_DELTA, WRITE_TIMEZONE, WRITE_GUID, WRITE_VERSION = (
     7, 8, 9, 10, 11, 12, 14)
@@ -314,3 +314,10 @@ def test_managed_scalar_reads(probe):
     assert (result, struct.unpack("<Q", raw[:8])[0]) == (3, 2**63)
     with pytest.raises(TypeError, match="can't build integer value from 'str'"):
         probe.managed_read(READ_LONG, "1")
+
+
+@pytest.mark.parametrize("value", [None, 5, b"bytes", object()])
+def test_managed_string_read_refuses_other_objects(probe, value):
+    with pytest.raises(TypeError, match=rf"^can't build String from '{type(value).__name__}'$"):
+        probe.managed_read(READ_STRING, value)
+    assert probe.managed_read(READ_STRING, "ab\u20ac")[0] == 1

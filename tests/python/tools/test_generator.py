@@ -39,7 +39,7 @@ interface ICall 0000000E
 
 def generate(tmp_path, types, registration=REGISTRATION):
     schema = tmp_path / "schema"
-    (schema / "root").mkdir(parents=True)
+    (schema / "root").mkdir(parents=True, exist_ok=True)
     (schema / "module.tzs").write_text(textwrap.dedent(MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
@@ -51,9 +51,9 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     result = generate(tmp_path, GOOD)
     assert result.returncode == 0, result.stderr
     names = sorted(os.listdir(tmp_path / "out"))
-    assert names == ["generic.cpp", "manifest.json", "ns_root.cpp", "reference.cpp", "registration.cpp",
-                     "tzgen_types.h"]
-    unit = (tmp_path / "out" / "ns_root.cpp").read_text()
+    assert names == ["generic.cpp", "manifest.json", "ns_root.types.cpp", "ref_root.types.cpp", "reference.cpp",
+                     "registration.cpp", "tzgen_root.h", "tzgen_types.h"]
+    unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit
     assert '"get_Color", "set_Color", "btp_TypeOf"' in unit
 
@@ -91,3 +91,36 @@ def test_registration_order_is_checked(tmp_path, registration, message):
     result = generate(tmp_path, GOOD, registration)
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
+
+
+def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path):
+    # Each schema file is a unit of its own; a second run with one file
+    # changed rewrites that file's units and nothing the build would
+    # recompile besides.
+    other = tmp_path / "schema" / "root" / "other.tzs"
+    other.parent.mkdir(parents=True)
+    other.write_text("namespace tazvel.probe managed=Tazvel.Probe\nclass Other 0000000D\n  prop size Size int rw\n")
+    assert generate(tmp_path, GOOD).returncode == 0
+    out = tmp_path / "out"
+    before = {name: os.stat(out / name).st_mtime_ns for name in os.listdir(out)}
+    assert {"ns_root.other.cpp", "ref_root.other.cpp", "ns_root.types.cpp", "ref_root.types.cpp"} <= set(before)
+    other.write_text(other.read_text() + "  prop width Width float rw\n")
+    os.utime(out / "ns_root.types.cpp", ns=(1, 1))  # an old file the rerun must not touch
+    before["ns_root.types.cpp"] = 1
+    assert generate(tmp_path, GOOD).returncode == 0
+    changed = sorted(name for name in before if os.stat(out / name).st_mtime_ns != before[name])
+    assert changed == ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]
+    # A unit includes the declarations of the namespaces it names, not all.
+    assert '#include "tzgen_root.h"' in (out / "ns_root.other.cpp").read_text()
+    assert "tzgen_types.h" not in (out / "ns_root.other.cpp").read_text()
+
+
+def test_a_large_file_is_compiled_in_parts(tmp_path):
+    big = ["class Base 0000000B"] + ["  prop p%d P%d int rw" % (i, i) for i in range(200)]
+    big += ["class Other 0000000D"] + ["  prop q%d Q%d int rw" % (i, i) for i in range(200)]
+    types = GOOD.replace("class Base 0000000B\n  prop color Color enum:Color rw", "\n".join(big))
+    assert generate(tmp_path, types).returncode == 0
+    out = tmp_path / "out"
+    assert "tzs_0000000B" in (out / "ns_root.types.cpp").read_text()
+    assert "tzs_0000000D{" in (out / "ns_root.types.2.cpp").read_text()
+    assert "register_root_types_2(r);" in (out / "reference.cpp").read_text()
