@@ -87,6 +87,13 @@ struct Object {
     // a Python iterator), released with the function that came with it.
     void* python = nullptr;
     void (*release_python)(void*) = nullptr;
+    // The object model of tree-shaped types: a node knows the node that
+    // holds it among its items (weakly: the tree owns its nodes) and the
+    // document it was made for; a live view (a child-node collection)
+    // reads and edits the items of the object it views.
+    std::weak_ptr<Object> parent;
+    std::weak_ptr<Object> owner;
+    ObjectRef view;
 
     explicit Object(const TypeInfo* t);
     virtual ~Object();
@@ -96,6 +103,9 @@ struct Object {
 ObjectRef make_object(const TypeInfo* type);
 ObjectRef make_object(const std::string& type_name);
 ObjectRef make_type_object(const TypeInfo* described);
+// The managed type of a new result of the declared type: the declared type,
+// or the subtype a test set for the entry running now.
+const TypeInfo* result_type(const TypeInfo* declared);
 
 // Handles: every handle given out is a distinct token owned by its
 // receiver, released exactly once.
@@ -182,6 +192,10 @@ TZREF_API void tzref_clear_hidden();
 TZREF_API void tzref_throw_on(const char* cls, const char* method, const char* type, const char* message,
                               int32_t times);
 TZREF_API void tzref_clear_throws();
+// New results of the entry are objects of the named type (a subtype of
+// the declared result type); null type_name removes the rule. -1: unknown type.
+TZREF_API int32_t tzref_answer_type(const char* cls, const char* method, const char* type_name);
+TZREF_API void tzref_clear_answer_types();
 TZREF_API void tzref_log_enable(int32_t on);
 TZREF_API void tzref_log_clear();
 TZREF_API int64_t tzref_log_size();

@@ -33,6 +33,9 @@ struct Runtime {
         int32_t times;  // -1: every call
     };
     std::map<std::string, Throw> throws;
+    // Result types set by the tests, per entry; the entry running now.
+    std::map<std::string, const TypeInfo*> answer_types;
+    std::string current_entry;
     bool log_on = false;
     std::vector<std::string> log;
     std::string scratch;
@@ -207,6 +210,16 @@ ObjectRef make_object(const std::string& type_name) {
     return make_object(type);
 }
 
+const TypeInfo* result_type(const TypeInfo* declared) {
+    Runtime& rt = runtime();
+    if (rt.answer_types.empty()) return declared;
+    auto found = rt.answer_types.find(rt.current_entry);
+    if (found == rt.answer_types.end()) return declared;
+    if (!found->second->is_assignable_to(declared))
+        throw_managed("System.InvalidCastException", found->second->name + " is not a " + declared->name);
+    return found->second;
+}
+
 ObjectRef make_type_object(const TypeInfo* described) {
     ObjectRef object = make_object(type_type());
     object->described = described;
@@ -246,6 +259,7 @@ void throw_null_reference() {
 
 void check_entry(const char* cls, const char* method) {
     Runtime& rt = runtime();
+    if (!rt.answer_types.empty()) rt.current_entry = entry_key(cls, method);
     if (rt.log_on) rt.log.push_back(entry_key(cls, method));
     if (rt.throws.empty()) return;
     auto found = rt.throws.find(entry_key(cls, method));
@@ -497,6 +511,23 @@ void tzref_throw_on(const char* cls, const char* method, const char* type, const
 }
 
 void tzref_clear_throws() { runtime().throws.clear(); }
+
+int32_t tzref_answer_type(const char* cls, const char* method, const char* type_name) {
+    Runtime& rt = runtime();
+    if (type_name == nullptr) {
+        rt.answer_types.erase(entry_key(cls, method));
+        return 0;
+    }
+    const TypeInfo* type = find_type(type_name);
+    if (type == nullptr) return -1;
+    rt.answer_types[entry_key(cls, method)] = type;
+    return 0;
+}
+
+void tzref_clear_answer_types() {
+    runtime().answer_types.clear();
+    runtime().current_entry.clear();
+}
 
 void tzref_log_enable(int32_t on) { runtime().log_on = on != 0; }
 void tzref_log_clear() { runtime().log.clear(); }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "interop.h"
+#include "model.h"
 
 namespace tzrk {
 
@@ -149,7 +150,8 @@ struct Class {
         if (const auto* object = std::get_if<ObjectRef>(&value)) return new_handle(*object);
         return nullptr;
     }
-    static Value fresh() { return make_object(require_type(TypeName.text)); }
+    static const TypeInfo* declared() { return require_type(TypeName.text); }
+    static Value fresh() { return make_object(result_type(declared())); }
 };
 
 // A generic collection argument: a managed collection by handle, a Python
@@ -262,6 +264,54 @@ struct Call {
     }
 };
 
+// A member a rule word of the schema answers from the object model.
+template <class R>
+const TypeInfo* declared_type() {
+    if constexpr (requires { R::declared(); })
+        return R::declared();
+    else
+        return nullptr;
+}
+
+template <Rule F, Lit Member, class R, class... A>
+struct Answer {
+    static typename R::Ret call(void* self, typename A::Arg... args) {
+        ObjectRef object = self_of(self);
+        log_arguments<A...>(args...);
+        std::vector<Value> values{A::in(args)...};
+        Value result = F(Asked{object, values, declared_type<R>(), Member.text});
+        if constexpr (!std::is_void_v<typename R::Ret>) return R::out(result);
+    }
+};
+
+// A property getter a rule answers (logged without arguments).
+template <Rule F, Lit Member, class R>
+struct AnswerGet {
+    static typename R::Ret call(void* self) {
+        ObjectRef object = self_of(self);
+        std::vector<Value> values;
+        return R::out(F(Asked{object, values, declared_type<R>(), Member.text}));
+    }
+};
+
+// A constructor that keeps arguments as the fields of properties: Fields
+// lists one field name per parameter, empty for one not kept.
+template <Lit TypeName, Lit Fields, class... A>
+struct Keeping {
+    static void* call(typename A::Arg... args) {
+        log_arguments<A...>(args...);
+        ObjectRef object = make_object(require_type(TypeName.text));
+        std::vector<Value> values{A::in(args)...};
+        std::string_view fields(Fields.text);
+        for (Value& value : values) {
+            std::string_view field = fields.substr(0, fields.find(','));
+            if (!field.empty()) object->fields[std::string(field)] = std::move(value);
+            fields.remove_prefix(std::min(fields.size(), field.size() + 1));
+        }
+        return new_handle(object);
+    }
+};
+
 template <class R, class... A>
 struct StaticCall {
     static typename R::Ret call(typename A::Arg... args) {
@@ -276,7 +326,7 @@ struct Get {
         ObjectRef object = self_of(self);
         // A collection's count is the number of its items.
         if constexpr (std::string_view(Field.text) == "Count")
-            if (!object->items.empty()) return R::out(static_cast<int64_t>(object->items.size()));
+            if (!items_of(*object).empty()) return R::out(static_cast<int64_t>(items_of(*object).size()));
         auto it = object->fields.find(Field.text);
         if (it == object->fields.end()) it = object->fields.emplace(Field.text, R::fresh()).first;
         return R::out(it->second);
@@ -325,9 +375,9 @@ struct StaticSet {
 template <class R>
 struct GetItem {
     static int32_t call(void* self, int32_t index, typename R::Ret* out) {
-        ObjectRef object = self_of(self);
-        if (index < 0 || static_cast<size_t>(index) >= object->items.size()) return 2;
-        *out = R::out(object->items[static_cast<size_t>(index)]);
+        auto& items = items_of(*self_of(self));
+        if (index < 0 || static_cast<size_t>(index) >= items.size()) return 2;
+        *out = R::out(items[static_cast<size_t>(index)]);
         return 0;
     }
 };
@@ -335,9 +385,9 @@ struct GetItem {
 template <class A>
 struct SetItem {
     static int32_t call(void* self, int32_t index, typename A::Arg value) {
-        ObjectRef object = self_of(self);
-        if (index < 0 || static_cast<size_t>(index) >= object->items.size()) return 2;
-        object->items[static_cast<size_t>(index)] = A::in(value);
+        auto& items = items_of(*self_of(self));
+        if (index < 0 || static_cast<size_t>(index) >= items.size()) return 2;
+        items[static_cast<size_t>(index)] = A::in(value);
         return 0;
     }
 };
@@ -412,8 +462,9 @@ struct MoveNext {
     static int32_t call(void* handle, typename R::Ret* out) {
         ObjectRef enumerator = self_of(handle);
         if (!enumerator->source) throw_managed("System.InvalidOperationException", "not an enumerator");
-        if (enumerator->position >= enumerator->source->items.size()) return 1;
-        *out = R::out(enumerator->source->items[enumerator->position++]);
+        auto& items = items_of(*enumerator->source);
+        if (enumerator->position >= items.size()) return 1;
+        *out = R::out(items[enumerator->position++]);
         return 0;
     }
 };
@@ -447,7 +498,7 @@ void interface_ops(AssemblyRegistry* r) {
 // Generic arrays and lists over an object's items, elements of kind R.
 template <class R>
 struct Items {
-    static std::vector<Value>& of(void* self) { return self_of(self)->items; }
+    static std::vector<Value>& of(void* self) { return items_of(*self_of(self)); }
     static bool in_range(void* self, int32_t index) {
         return index >= 0 && static_cast<size_t>(index) < of(self).size();
     }

@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "reference_runtime.h"
 
@@ -109,9 +110,21 @@ PyObject* call_void(PyObject*, PyObject*) {
     Py_RETURN_NONE;
 }
 
+// answer_type(class, method, type_name): new results of that entry are
+// objects of the named subtype of the declared result; None removes it.
+PyObject* answer_type(PyObject*, PyObject* args) {
+    const char *cls, *method, *type_name;
+    if (!PyArg_ParseTuple(args, "ssz", &cls, &method, &type_name)) return nullptr;
+    auto fn = need<int32_t (*)(const char*, const char*, const char*)>("tzref_answer_type");
+    if (!fn) return nullptr;
+    if (fn(cls, method, type_name) != 0) return PyErr_Format(PyExc_ValueError, "unknown type %s", type_name);
+    Py_RETURN_NONE;
+}
+
 constexpr char kClearHidden[] = "tzref_clear_hidden";
 constexpr char kClearThrows[] = "tzref_clear_throws";
 constexpr char kLogClear[] = "tzref_log_clear";
+constexpr char kClearAnswerTypes[] = "tzref_clear_answer_types";
 
 PyObject* log_enable(PyObject*, PyObject* arg) {
     auto fn = need<void (*)(int32_t)>("tzref_log_enable");
@@ -129,7 +142,8 @@ PyObject* log(PyObject*, PyObject*) {
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(count));
     if (list == nullptr) return nullptr;
     for (int64_t i = 0; i < count; ++i) {
-        PyObject* text = PyUnicode_FromString(entry(i));
+        const char* logged = entry(i);  // arguments may hold lone surrogates, logged as they came
+        PyObject* text = PyUnicode_DecodeUTF8(logged, static_cast<Py_ssize_t>(strlen(logged)), "surrogatepass");
         if (text == nullptr) {
             Py_DECREF(list);
             return nullptr;
@@ -225,6 +239,9 @@ PyMethodDef methods[] = {
     {"clear_hidden", call_void<kClearHidden>, METH_NOARGS, nullptr},
     {"throw_on", throw_on, METH_VARARGS, "throw_on(class, method, type, message, times=-1)"},
     {"clear_throws", call_void<kClearThrows>, METH_NOARGS, nullptr},
+    {"answer_type", answer_type, METH_VARARGS,
+     "answer_type(class, method, type_name): new results of the entry are of that subtype (None: as declared)."},
+    {"clear_answer_types", call_void<kClearAnswerTypes>, METH_NOARGS, nullptr},
     {"log_enable", log_enable, METH_O, nullptr},
     {"log_clear", call_void<kLogClear>, METH_NOARGS, nullptr},
     {"log", log, METH_NOARGS, "The entries called since the log was cleared."},

@@ -370,7 +370,7 @@ PyObject* sq_item(PyObject* self, Py_ssize_t index) {
 template <const ClassSpec& P, int Slot, class Element>
 int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
     if (value == nullptr) {
-        PyErr_SetString(PyExc_TypeError, "the collection does not support item deletion");
+        PyErr_Format(PyExc_TypeError, "'%.100s' object does not support item deletion", Py_TYPE(self)->tp_name);
         return -1;
     }
     if (fn_out_of_int32(index)) return -1;
@@ -382,7 +382,7 @@ int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
     if (PyErr_Occurred()) return -1;
     if (code == 0) return 0;
     if (code == 2)
-        PyErr_SetString(PyExc_IndexError, "list assignment index out of range");
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
     else
         PyErr_Format(PyExc_SystemError, "the managed indexer failed (%d)", static_cast<int>(code));
     return -1;

@@ -14,7 +14,7 @@ const char* const kEnumEntries[kEnumEntryCount] = {
     "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs", "btp_IsAssignable", "btp_GetType",
 };
 
-PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers) {
+PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers, const char* module) {
     PyObject* pairs = PyTuple_New(static_cast<Py_ssize_t>(spec.count));
     if (pairs == nullptr) return nullptr;
     for (size_t i = 0; i < spec.count; ++i) {
@@ -32,10 +32,13 @@ PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers) {
         Py_DECREF(pairs);
         return nullptr;
     }
-    PyObject* name = PyUnicode_FromString(spec.name);
-    PyObject* cls = name != nullptr ? PyObject_CallFunctionObjArgs(base, name, pairs, nullptr) : nullptr;
-    Py_XDECREF(name);
-    Py_DECREF(pairs);
+    // By name and members, with the module and the qualified name given:
+    // the functional form would otherwise take them from the calling frame.
+    PyObject* args = Py_BuildValue("(sN)", spec.name, pairs);
+    PyObject* kwargs = args != nullptr ? Py_BuildValue("{s:s,s:s}", "module", module, "qualname", spec.name) : nullptr;
+    PyObject* cls = kwargs != nullptr ? PyObject_Call(base, args, kwargs) : nullptr;
+    Py_XDECREF(kwargs);
+    Py_XDECREF(args);
     Py_DECREF(base);
     if (cls == nullptr) return nullptr;
 

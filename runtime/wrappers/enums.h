@@ -42,7 +42,9 @@ enum EnumEntry : int {
 extern const char* const kEnumEntries[kEnumEntryCount];
 
 // Creates the class from the members and installs the nine helper records.
-PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers);
+// The class reports the module it is registered in and its simple name as
+// its qualified name, so members pickle by reference.
+PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers, const char* module);
 
 // A member for a managed value: the class called with a temporary int.
 PyObject* fn_enum_member(PyTypeObject* type, int32_t value);
@@ -113,7 +115,7 @@ PyObject* cast_from(PyObject*, PyObject*);
 
 // The creator of an enumeration (module start-up calls it once).
 template <const EnumSpec& E>
-PyObject* create() {
+PyObject* create(const char* module) {
     static PyMethodDef helpers[] = {
         {"_type_of", m_type_of<E>, METH_NOARGS | METH_STATIC, nullptr},
         {"_cast_to", m_cast_to<E>, METH_O | METH_STATIC, nullptr},
@@ -126,7 +128,7 @@ PyObject* create() {
         {"_velqoru_asserttp", m_velqoru_asserttp<E>, METH_NOARGS | METH_CLASS, nullptr},
         {nullptr, nullptr, 0, nullptr},
     };
-    return fn_create_enum(E, helpers);
+    return fn_create_enum(E, helpers, module);
 }
 
 // The host of an enumeration: the seven type operations of its class.

@@ -140,7 +140,7 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
         PyObject* module = modules[r.submodule];
         const char* module_name = rows[r.submodule].full_name;
         if (r.kind == kRegisterEnum) {
-            PyObject* created = r.create();
+            PyObject* created = r.create(module_name);
             *r.enumeration->type = reinterpret_cast<PyTypeObject*>(created);
             if (created == nullptr) {
                 PyShlErr_TypeInitializationInternalError(kInitBuildEnum, r.enumeration->full_name);

@@ -24,7 +24,7 @@ struct TypeRegistration {
     int submodule;  // row of the submodule table
     const char* name;
     PyTypeObject* type;                    // static types
-    PyObject* (*create)();                 // enumerations
+    PyObject* (*create)(const char* module);  // enumerations, given their module's name
     const EnumSpec* enumeration;           // enumerations: receives the class
     int (*installer)();                    // static members, or null
     PyType_Spec* type_spec;                // interfaces: created from this

@@ -75,9 +75,11 @@ def tzref(probe):
     import tzref as control
 
     control.clear_throws()
+    control.clear_answer_types()
     control.log_clear()
     yield control
     control.clear_throws()
+    control.clear_answer_types()
     control.log_enable(False)
 
 

@@ -52,8 +52,18 @@ def emit_class(module, c, out):
     out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
     for m in c.members:
         args = [kind(module, c.ns, p.kind) for p in m.params]
-        if m.what == "ctor":
+        if m.what == "ctor" and m.keep is not None:
+            fields = ",".join(m.kept.get(p.name, "") for p in m.params)
+            impl = "&Keeping<%s>::call" % ", ".join([cpp_string(c.managed_name), cpp_string(fields)] + args)
+            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+        elif m.what == "ctor":
             impl = "&Ctor<%s>::call" % ", ".join([cpp_string(c.managed_name)] + args)
+            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+        elif m.answer is not None:
+            rule = "&answer_" + m.answer.replace("-", "_")
+            template = "AnswerGet" if m.what == "prop" else "Answer"
+            impl = "&%s<%s>::call" % (template, ", ".join([rule, cpp_string(m.managed), kind(module, c.ns, m.result)]
+                                                          + args))
             out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
         elif m.what in ("method", "static"):
             template = "StaticCall" if m.what == "static" else "Call"

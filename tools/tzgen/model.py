@@ -8,6 +8,17 @@ GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "pr
 CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
 GENERIC_KINDS = ("iterable", "iter", "array", "array-input", "list")
+# The reference runtime's rule words (answer=<word>) and the result each
+# needs: "class" any class, a simple kind by name. docs/ARCHITECTURE.md
+# says what each answers.
+ANSWERS = {
+    "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
+    "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",
+    "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
+    "paragraph": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
+    "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
+    "writeln": "void",
+}
 
 
 def complete(module):
@@ -140,6 +151,7 @@ def complete_class(module, c):
             m.base = resolve(module, c.ns, m.base, m.where, Class)
             if m.base not in list(c.ancestors()):
                 fail(m.where, "%s is not a base of %s" % (m.base.name, c.name))
+        check_rule_words(c, m)
         if m.py is not None:
             face = "method" if m.what in ("method", "inherit") else m.what
             if m.what == "sprop" and m.writable:
@@ -172,6 +184,27 @@ def complete_class(module, c):
         g = module.generics.get(c.iter)
         if g is None or "iterable" not in g.kinds:
             fail(c.where, "%s: no iterable generic %s" % (c.name, c.iter))
+
+
+def check_rule_words(c, m):
+    if m.answer is not None:
+        need = ANSWERS.get(m.answer)
+        if need is None:
+            fail(m.where, "unknown rule word answer=%s" % m.answer)
+        if m.what not in ("method", "prop") or m.writable or isinstance(c, Interface):
+            fail(m.where, "answer= is for methods and read-only properties")
+        head, _ = kinds.split(m.result)
+        if head != need:
+            fail(m.where, "answer=%s needs a %s result" % (m.answer, need))
+    if m.keep is not None:
+        if m.what != "ctor":
+            fail(m.where, "keep= is for constructors")
+        names = [p.name for p in m.params]
+        for item in m.keep.split(","):
+            param, _, field = item.partition(":")
+            if param not in names or not field:
+                fail(m.where, "keep=<parameter>:<Field>,...: no parameter %r" % param)
+        m.kept = {item.split(":")[0]: item.split(":")[1] for item in m.keep.split(",")}
 
 
 def register_name(py_kinds, name, face, where):

@@ -41,7 +41,8 @@ class Member:
     """One line of a class: a host entry (or two, for a writable property)
     and its Python face."""
 
-    def __init__(self, what, where, py=None, managed=None, params=(), result="void", writable=False, base=None):
+    def __init__(self, what, where, py=None, managed=None, params=(), result="void", writable=False, base=None,
+                 options=None):
         self.what = what  # ctor method static prop sprop item inherit
         self.where = where
         self.py, self.managed = py, managed
@@ -49,6 +50,15 @@ class Member:
         self.result = result
         self.writable = writable
         self.base = base  # inherit: the class whose overloads are appended
+        # Words for the reference runtime only: answer=<rule> (how the entry
+        # answers from the object model), keep=<param>:<Field>,... (what a
+        # constructor keeps). The modules never see them.
+        options = dict(options or {})
+        self.answer = options.pop("answer", None)
+        self.keep = options.pop("keep", None)
+        self.kept = {}  # keep=: parameter -> field
+        if options:
+            fail(where, "unknown member option(s): " + ", ".join(sorted(options)))
         self.entries = []  # entry names, filled by the model
         self.slot = None  # slot of the first entry
 
@@ -202,7 +212,8 @@ def parse_options(words, where):
     return options
 
 
-SIGNATURE_RE = re.compile(r"^(?P<head>[^()]*)\((?P<params>[^()]*)\)\s*(?:->\s*(?P<result>\S+))?\s*$")
+SIGNATURE_RE = re.compile(r"^(?P<head>[^()]*)\((?P<params>[^()]*)\)\s*(?:->\s*(?P<result>[^\s=]+))?"
+                          r"(?P<options>(?:\s+[a-z]+=\S+)*)\s*$")
 
 
 def parse_params(text, where):
@@ -337,18 +348,21 @@ def parse_member(cls, words, text, where):
         m = SIGNATURE_RE.match(text[len("ctor"):])
         if not m or m.group("head").strip() or m.group("result"):
             fail(where, "ctor(<params>)")
-        cls.members.append(Member("ctor", where, params=parse_params(m.group("params"), where)))
+        cls.members.append(Member("ctor", where, params=parse_params(m.group("params"), where),
+                                  options=parse_options(m.group("options").split(), where)))
     elif what in ("method", "static"):
         m = SIGNATURE_RE.match(text[len(what):])
         head = m.group("head").split() if m else []
         if not m or len(head) != 2:
             fail(where, "%s <py_name> <Managed>(<params>) [-> <kind>]" % what)
         cls.members.append(Member(what, where, py=head[0], managed=head[1], params=parse_params(m.group("params"), where),
-                                  result=m.group("result") or "void"))
+                                  result=m.group("result") or "void",
+                                  options=parse_options(m.group("options").split(), where)))
     elif what in ("prop", "sprop"):
-        if len(words) != 5 or words[4] not in ("ro", "rw"):
-            fail(where, "%s <py_name> <Managed> <kind> ro|rw" % what)
-        cls.members.append(Member(what, where, py=words[1], managed=words[2], result=words[3], writable=words[4] == "rw"))
+        if len(words) < 5 or words[4] not in ("ro", "rw") or any("=" not in w for w in words[5:]):
+            fail(where, "%s <py_name> <Managed> <kind> ro|rw [answer=<rule>]" % what)
+        cls.members.append(Member(what, where, py=words[1], managed=words[2], result=words[3], writable=words[4] == "rw",
+                                  options=parse_options(words[5:], where)))
     elif what == "item":
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "rw"):
             fail(where, "item <kind> [rw]")

@@ -124,3 +124,36 @@ def test_a_large_file_is_compiled_in_parts(tmp_path):
     assert "tzs_0000000B" in (out / "ns_root.types.cpp").read_text()
     assert "tzs_0000000D{" in (out / "ns_root.types.2.cpp").read_text()
     assert "register_root_types_2(r);" in (out / "reference.cpp").read_text()
+
+
+def test_rule_words_reach_the_reference_entries_only(tmp_path):
+    types = GOOD.replace("  method go Go(x: int) -> str",
+                         "  method go Go(x: int) -> str\n  method copy Copy() -> class:Base answer=copy"
+                         "\n  prop parent Parent class:Base ro answer=parent").replace(
+        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent")
+    result = generate(tmp_path, types)
+    assert result.returncode == 0, result.stderr
+    units = {name: (tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")}
+    reference = "".join(text for name, text in units.items() if name.startswith("ref"))
+    assert '&Answer<&answer_copy, "Copy", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&AnswerGet<&answer_parent, "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&Keeping<"Tazvel.Probe.Derived", "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    # the module's unit is the same as without the words
+    assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
+
+
+@pytest.mark.parametrize("change, message", [
+    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
+    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str keep=x:X"), "keep= is for constructors"),
+    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
+    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
+])
+def test_rule_words_are_checked(tmp_path, change, message):
+    old, new = change
+    assert old in GOOD
+    result = generate(tmp_path, GOOD.replace(old, new))
+    assert result.returncode == 1
+    assert message in result.stderr, result.stderr

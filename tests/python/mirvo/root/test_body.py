@@ -50,7 +50,7 @@ def test_members(mirvo, managed, tzref, no_leaks):
     assert body.accept_end(None) is mirvo.VisitorAction.CONTINUE
     assert body.ensure_minimum() is None
     assert body.node_type is mirvo.NodeType.ANY
-    assert type(body.parent_section) is mirvo.Section
+    assert body.parent_section is None  # a body no section holds
     assert calls(tzref, BODY) == [
         "call_000_Accept(Tazvel.Mirvo.DocumentVisitor)", "call_000_AcceptStart(Tazvel.Mirvo.DocumentVisitor)",
         "call_000_AcceptEnd(null)", "call_000_EnsureMinimum()", "get_NodeType", "get_ParentSection"]

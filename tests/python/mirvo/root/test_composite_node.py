@@ -40,11 +40,11 @@ def test_methods_reach_their_entries_with_converted_arguments(mirvo, managed, tz
         (lambda: node.select_nodes("//Paragraph"), "call_000_SelectNodes('//Paragraph')", mirvo.NodeList),
         (lambda: node.select_single_node(None), "call_000_SelectSingleNode(null)", mirvo.Node),
         (lambda: node.append_child(child), "call_000_AppendChild(Tazvel.Mirvo.BookmarkStart)", mirvo.Node),
-        (lambda: node.prepend_child(None), "call_000_PrependChild(null)", mirvo.Node),
+        (lambda: node.prepend_child(child), "call_000_PrependChild(Tazvel.Mirvo.BookmarkStart)", mirvo.Node),
         (lambda: node.insert_after(child, None), "call_000_InsertAfter(Tazvel.Mirvo.BookmarkStart, null)",
          mirvo.Node),
-        (lambda: node.insert_before(None, child), "call_000_InsertBefore(null, Tazvel.Mirvo.BookmarkStart)",
-         mirvo.Node),
+        (lambda: node.insert_before(child, child), "call_000_InsertBefore(Tazvel.Mirvo.BookmarkStart, "
+                                                   "Tazvel.Mirvo.BookmarkStart)", mirvo.Node),
         (lambda: node.remove_child(child), "call_000_RemoveChild(Tazvel.Mirvo.BookmarkStart)", mirvo.Node),
         (lambda: node.remove_all_children(), "call_000_RemoveAllChildren()", type(None)),
         (lambda: node.remove_smart_tags(), "call_000_RemoveSmartTags()", type(None)),
@@ -65,13 +65,16 @@ def test_keyword_names(mirvo, node, child, tzref):
     node.get_child(node_type=mirvo.NodeType.ANY, index=2, is_deep=True)
     node.get_child_nodes(is_deep=False, node_type=mirvo.NodeType.ANY)
     node.select_nodes(xpath="a")
-    node.insert_after(ref_child=child, new_child=None)
-    node.remove_child(old_child=None)
+    node.append_child(child)
+    node.insert_after(ref_child=child, new_child=child)
+    node.remove_child(old_child=child)
     node.index_of(child=None)
     node.accept_end(visitor=None)
     assert calls(tzref) == ["call_000_GetChild(0, 2, true)", "call_000_GetChildNodes(0, false)",
-                            "call_000_SelectNodes('a')", "call_000_InsertAfter(null, Tazvel.Mirvo.BookmarkStart)",
-                            "call_000_RemoveChild(null)", "call_000_IndexOf(null)", "call_000_AcceptEnd(null)"]
+                            "call_000_SelectNodes('a')", "call_000_AppendChild(Tazvel.Mirvo.BookmarkStart)",
+                            "call_000_InsertAfter(Tazvel.Mirvo.BookmarkStart, Tazvel.Mirvo.BookmarkStart)",
+                            "call_000_RemoveChild(Tazvel.Mirvo.BookmarkStart)", "call_000_IndexOf(null)",
+                            "call_000_AcceptEnd(null)"]
     with pytest.raises(TypeError):
         node.get_child(mirvo.NodeType.ANY, 0)  # every parameter is required
 
@@ -102,11 +105,8 @@ def test_node_arguments_take_any_node_the_managed_side_accepts(mirvo, node, mana
 
 def test_properties(mirvo, node, tzref):
     assert node.is_composite is False and node.has_child_nodes is False and node.count == 0
-    first, again = node.first_child, node.first_child
-    assert type(first) is mirvo.Node and type(node.last_child) is mirvo.Node
-    assert first is not again and first == again  # a new wrapper per read, over the same managed node
-    assert calls(tzref) == ["get_IsComposite", "get_HasChildNodes", "get_Count", "get_FirstChild", "get_FirstChild",
-                            "get_LastChild"]
+    assert node.first_child is None and node.last_child is None  # no children yet
+    assert calls(tzref) == ["get_IsComposite", "get_HasChildNodes", "get_Count", "get_FirstChild", "get_LastChild"]
     for name in ("is_composite", "has_child_nodes", "first_child", "last_child", "count"):
         with pytest.raises(AttributeError):
             setattr(node, name, None)

@@ -372,7 +372,6 @@ def test_results_keep_their_declared_types(mirvo, doc):
         "original_load_format": mirvo.LoadFormat,
         "compliance": mirvo.saving.OoxmlCompliance,
         "sections": mirvo.SectionCollection,
-        "first_section": mirvo.Section,
         "watermark": mirvo.Watermark,
         "revisions": mirvo.RevisionCollection,
         "variables": mirvo.VariableCollection,
@@ -403,6 +402,7 @@ def test_class_results_without_a_usable_type_fail_alone():
         """
         import tazvel.mirvo as m, tzref
         doc = m.Document()
+        m.DocumentBuilder(doc).write("x")  # the builder makes the first section
         before = tzref.live_handles()
         try:
             doc.first_section

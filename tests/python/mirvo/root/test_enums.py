@@ -100,3 +100,16 @@ def test_unbindable_host_refuses_the_seven_helpers():
         # the converters keep working: members still cross bound members
         assert m.NodeType.SECTION == 2
     """, TZREF_HIDE="WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_ContentD_837FA4DE.btp_AsUniEnum").check()
+
+
+def test_classes_name_their_module_and_members_pickle(mirvo):
+    import pickle
+    for cls in (mirvo.NodeType, mirvo.HtmlInsertOptions):
+        assert (cls.__module__, cls.__qualname__) == ("tazvel.mirvo", cls.__name__)
+        kind = "flag" if issubclass(cls, enum.IntFlag) else "enum"
+        assert repr(cls) == "<%s '%s'>" % (kind, cls.__name__)
+    assert mirvo.drawing.ImageType.__module__ == "tazvel.mirvo.drawing"
+    combined = mirvo.HtmlInsertOptions.USE_BUILDER_FORMATTING | mirvo.HtmlInsertOptions.PRESERVE_BLOCKS
+    for member in (mirvo.NodeType.PARAGRAPH, mirvo.EditorType.DEFAULT, combined):
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            assert pickle.loads(pickle.dumps(member, protocol)) is type(member)(member.value)

@@ -98,7 +98,7 @@ def test_internable_attributes_test_and_cast_their_derived_objects(mirvo, manage
 def test_node_changing_arguments_give_declared_types(mirvo, managed, tzref):
     args = managed(mirvo.NodeChangingArgs)
     node = args.node
-    assert type(node) is mirvo.Node and type(node.as_paragraph()) is mirvo.Paragraph
+    assert type(node) is mirvo.Node and node.as_paragraph() is None  # a new node is no paragraph
     assert args.action is mirvo.NodeChangingAction(0)
 
 

@@ -32,9 +32,10 @@ def test_editing_members_are_inherited(mirvo, managed, tzref):
     collection = managed(mirvo.HeaderFooterCollection)
     assert mirvo.HeaderFooterCollection.add is mirvo.NodeCollection.add
     tzref.log_enable(True)
-    collection.insert(0, None)
-    assert collection.contains(None) is False and collection.index_of(None) == 0
-    entries = [e.split(".")[-1].split("(")[0] for e in tzref.log() if "NodeColl" in e]
+    footer = managed(mirvo.HeaderFooter)
+    collection.insert(0, footer)
+    assert collection.contains(None) is False and collection.index_of(footer) == 0
+    entries = [e.split("(")[0].split(".")[-1] for e in tzref.log() if "NodeColl" in e]
     assert entries == ["call_000_Insert", "call_000_Contains", "call_000_IndexOf"]
     with pytest.raises(TypeError, match="can't build Node value from 'int'"):
         collection.add(1)

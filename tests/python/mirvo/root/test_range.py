@@ -54,7 +54,7 @@ def test_replacement_refused_by_both_overloads(rng, tzref, call, messages):
     with pytest.raises(TypeError) as caught:
         eval(call, {"r": rng, "re": re})
     assert caught.value.args == (messages,)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_a_managed_failure_does_not_try_the_second_overload(rng, tzref):

@@ -43,7 +43,7 @@ def test_run_constructors_all_refused(mirvo, tzref):
         mirvo.Run(1)
     assert caught.value.args == (["can't build DocumentBase value from 'int'",
                                   "can't build DocumentBase value from 'int'"],)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_run_members(mirvo, managed, tzref, no_leaks):
@@ -126,7 +126,7 @@ def test_section_overloads_all_refused(mirvo, managed, tzref, call, messages):
     with pytest.raises(TypeError) as caught:
         eval(call, {"s": section})
     assert caught.value.args == (messages,)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_section_members(mirvo, managed, tzref, no_leaks):

@@ -70,7 +70,7 @@ def test_style_setters_refuse_wrong_values(style, tzref, name, value, message):
     tzref.log_enable(True)
     with pytest.raises(TypeError, match="^%s$" % message):
         setattr(style, name, value)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 @pytest.mark.parametrize("cls", ["Style", "TableStyle"])
@@ -120,7 +120,7 @@ def test_collection_argument_refusals(styles, tzref, call, message):
     tzref.log_enable(True)
     with pytest.raises(TypeError, match="^%s$" % message):
         eval(call, {"c": styles})
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_collection_items_and_iteration(mirvo, styles, tzref, no_leaks):

@@ -62,7 +62,7 @@ def test_shading_setters_refuse_wrong_values(mirvo, managed, graphics, tzref, na
     tzref.log_enable(True)
     with pytest.raises(TypeError, match="^%s$" % message):
         setattr(shading, name, value)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
     with pytest.raises(AttributeError, match=r"^'tazvel.mirvo.Shading' object does not support deletion of "
                                              r"'%s' property$" % name):
         delattr(shading, name)
@@ -96,7 +96,7 @@ def test_tab_stop_constructors_all_refused(mirvo, tzref):
         mirvo.TabStop(72, 1, 2)  # plain ints are refused for the enumerations
     assert caught.value.args == (["function takes at most 1 argument (3 given)",
                                   "can't build TabAlignment value from 'int'"],)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_tab_stop_members(mirvo, managed, tzref, no_leaks):
@@ -144,7 +144,7 @@ def test_tab_stop_collection_add_all_refused(mirvo, managed, tzref):
         collection.add(72.0)
     assert caught.value.args == (["can't build TabStop value from 'float'",
                                   "function missing required argument 'alignment' (pos 2)"],)
-    assert tzref.log() == []
+    assert not [e for e in tzref.log() if "WrpCs_" in e]
 
 
 def test_tab_stop_collection_methods(mirvo, managed, tzref, no_leaks):

@@ -1,0 +1,359 @@
+#include "bound.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace tzrk {
+
+namespace {
+
+ObjectRef object_in(const Value& value) {
+    const auto* object = std::get_if<ObjectRef>(&value);
+    return object != nullptr ? *object : nullptr;
+}
+
+bool is_a(const ObjectRef& object, const TypeInfo* type) {
+    return object && (type == nullptr || object->type->is_assignable_to(type));
+}
+
+Value answer(const ObjectRef& object) {
+    if (!object) return std::monostate{};
+    return object;
+}
+
+ObjectRef argument(const Asked& asked, size_t index) {
+    return index < asked.args.size() ? object_in(asked.args[index]) : nullptr;
+}
+
+ObjectRef required_node(const Asked& asked, size_t index, const char* name) {
+    ObjectRef node = argument(asked, index);
+    if (!node) throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + name + "')");
+    return node;
+}
+
+int64_t int_argument(const Asked& asked, size_t index) {
+    const auto* value = index < asked.args.size() ? std::get_if<int64_t>(&asked.args[index]) : nullptr;
+    return value != nullptr ? *value : 0;
+}
+
+// The object a collection rule edits and whether its items are a node's
+// children (a live view of a composite node) or a collection's own.
+ObjectRef holder_of(const ObjectRef& self) { return self->view ? self->view : self; }
+
+ptrdiff_t position_of(std::vector<Value>& items, const ObjectRef& node) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (object_in(items[i]) == node) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+void detach(const ObjectRef& node) {
+    ObjectRef parent = node->parent.lock();
+    node->parent.reset();
+    if (!parent) return;
+    auto& items = items_of(*parent);
+    ptrdiff_t at = position_of(items, node);
+    if (at >= 0) items.erase(items.begin() + at);
+}
+
+// Puts a node among a holder's items: as a child of a composite node it
+// leaves its former parent first, and never goes below itself.
+void place(const ObjectRef& holder, bool tree, const ObjectRef& node, const ObjectRef& ref, bool after) {
+    auto& items = items_of(*holder);
+    if (tree) {
+        for (ObjectRef n = holder; n; n = n->parent.lock())
+            if (n == node) throw_managed("System.ArgumentException", "The node is an ancestor of the node it is inserted into.");
+        if (node == ref) return;
+        detach(node);
+    }
+    size_t at = after ? 0 : items.size();
+    if (ref) {
+        ptrdiff_t found = position_of(items, ref);
+        if (found < 0) throw_managed("System.ArgumentException", "The reference node is not a child of this node.");
+        at = static_cast<size_t>(found) + (after ? 1 : 0);
+    }
+    items.insert(items.begin() + static_cast<ptrdiff_t>(at), node);
+    if (tree) node->parent = holder;
+}
+
+ObjectRef child_at(const ObjectRef& self, ptrdiff_t step) {
+    ObjectRef parent = self->parent.lock();
+    if (!parent) return nullptr;
+    auto& items = items_of(*parent);
+    ptrdiff_t at = position_of(items, self);
+    if (at < 0) return nullptr;
+    at += step;
+    return at >= 0 && at < static_cast<ptrdiff_t>(items.size()) ? object_in(items[static_cast<size_t>(at)]) : nullptr;
+}
+
+ObjectRef copy_of(const ObjectRef& source, bool deep) {
+    ObjectRef copy = make_object(source->type);
+    copy->text = source->text;
+    copy->boxed = source->boxed;
+    copy->owner = source->owner;
+    // Values are copied; objects a property kept are not shared with the copy.
+    for (const auto& [name, value] : source->fields)
+        if (!std::holds_alternative<ObjectRef>(value)) copy->fields.emplace(name, value);
+    if (deep)
+        for (const Value& item : items_of(*source)) {
+            ObjectRef child = object_in(item);
+            if (!child) {
+                copy->items.push_back(item);
+                continue;
+            }
+            ObjectRef child_copy = copy_of(child, true);
+            child_copy->parent = copy;
+            copy->items.push_back(child_copy);
+        }
+    return copy;
+}
+
+// A property's kept object, made of the declared type on first read.
+ObjectRef kept(const ObjectRef& self, const char* field, const TypeInfo* type) {
+    ObjectRef object = object_in(self->fields[field]);
+    if (!object) {
+        object = make_object(result_type(type));
+        self->fields[field] = object;
+    }
+    return object;
+}
+
+}  // namespace
+
+std::vector<Value>& items_of(tzref::Object& object) { return object.view ? items_of(*object.view) : object.items; }
+
+Value answer_self(const Asked& asked) { return asked.self; }
+
+Value answer_narrow(const Asked& asked) { return is_a(asked.self, asked.declared) ? answer(asked.self) : std::monostate{}; }
+
+// A copy keeps the receiver's managed type; its children are copied unless
+// the first argument says not to.
+Value answer_copy(const Asked& asked) {
+    const auto* deep = asked.args.empty() ? nullptr : std::get_if<bool>(&asked.args[0]);
+    return copy_of(asked.self, deep == nullptr || *deep);
+}
+
+// The nearest node up the receiver's parents of the declared type.
+Value answer_parent(const Asked& asked) {
+    for (ObjectRef n = asked.self->parent.lock(); n; n = n->parent.lock())
+        if (is_a(n, asked.declared)) return n;
+    return std::monostate{};
+}
+
+// The document a node belongs to: itself or the nearest node up its
+// parents that is one, or the document it was made for; a node of neither
+// keeps the document the property first answered.
+Value answer_owner(const Asked& asked) {
+    for (ObjectRef n = asked.self; n; n = n->parent.lock()) {
+        if (is_a(n, asked.declared)) return n;
+        if (ObjectRef owner = n->owner.lock()) return owner;
+    }
+    return kept(asked.self, asked.member, asked.declared);
+}
+
+Value answer_next(const Asked& asked) { return answer(child_at(asked.self, 1)); }
+
+Value answer_previous(const Asked& asked) { return answer(child_at(asked.self, -1)); }
+
+// The first and last child of the declared type.
+Value answer_first(const Asked& asked) {
+    for (const Value& item : items_of(*asked.self))
+        if (is_a(object_in(item), asked.declared)) return item;
+    return std::monostate{};
+}
+
+Value answer_last(const Asked& asked) {
+    auto& items = items_of(*asked.self);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (is_a(object_in(*it), asked.declared)) return *it;
+    return std::monostate{};
+}
+
+Value answer_any(const Asked& asked) { return !items_of(*asked.self).empty(); }
+
+// The child nodes: a live view of them (a property, or node type ANY not
+// deep), a copy of the list of every descendant (ANY, deep). The node
+// type filter is not modelled: other node types answer an empty collection.
+Value answer_children(const Asked& asked) {
+    ObjectRef collection = make_object(result_type(asked.declared));
+    int64_t node_type = int_argument(asked, 0);
+    const auto* deep = asked.args.size() > 1 ? std::get_if<bool>(&asked.args[1]) : nullptr;
+    if (node_type != 0) return collection;
+    if (deep == nullptr || !*deep) {
+        collection->view = asked.self;
+        return collection;
+    }
+    std::function<void(tzref::Object&)> visit = [&](tzref::Object& node) {
+        for (const Value& item : items_of(node)) {
+            collection->items.push_back(item);
+            if (ObjectRef child = object_in(item)) visit(*child);
+        }
+    };
+    visit(*asked.self);
+    return collection;
+}
+
+Value answer_append(const Asked& asked) {
+    ObjectRef node = required_node(asked, 0, "newChild");
+    place(asked.self, true, node, nullptr, false);
+    return node;
+}
+
+Value answer_prepend(const Asked& asked) {
+    ObjectRef node = required_node(asked, 0, "newChild");
+    place(asked.self, true, node, nullptr, true);
+    return node;
+}
+
+// A null reference node: after it means first, before it means last.
+Value answer_insert_after(const Asked& asked) {
+    ObjectRef node = required_node(asked, 0, "newChild");
+    place(asked.self, true, node, argument(asked, 1), true);
+    return node;
+}
+
+Value answer_insert_before(const Asked& asked) {
+    ObjectRef node = required_node(asked, 0, "newChild");
+    place(asked.self, true, node, argument(asked, 1), false);
+    return node;
+}
+
+Value answer_remove_child(const Asked& asked) {
+    ObjectRef node = required_node(asked, 0, "oldChild");
+    if (node->parent.lock() != asked.self)
+        throw_managed("System.ArgumentException", "The node to be removed is not a child of this node.");
+    detach(node);
+    return node;
+}
+
+Value answer_remove(const Asked& asked) {
+    detach(asked.self);
+    return std::monostate{};
+}
+
+Value answer_clear(const Asked& asked) {
+    ObjectRef holder = holder_of(asked.self);
+    for (const Value& item : items_of(*holder))
+        if (ObjectRef node = object_in(item); node && node->parent.lock() == holder) node->parent.reset();
+    items_of(*holder).clear();
+    return std::monostate{};
+}
+
+Value answer_index(const Asked& asked) {
+    ObjectRef node = argument(asked, 0);
+    return static_cast<int64_t>(node ? position_of(items_of(*asked.self), node) : -1);
+}
+
+Value answer_contains(const Asked& asked) {
+    ObjectRef node = argument(asked, 0);
+    return node && position_of(items_of(*asked.self), node) >= 0;
+}
+
+// A node collection's own editing: a view edits the viewed node's children.
+Value answer_add(const Asked& asked) {
+    place(holder_of(asked.self), static_cast<bool>(asked.self->view), required_node(asked, 0, "node"), nullptr, false);
+    return std::monostate{};
+}
+
+Value answer_insert(const Asked& asked) {
+    int64_t index = int_argument(asked, 0);
+    ObjectRef node = required_node(asked, 1, "node");
+    auto& items = items_of(*asked.self);
+    if (index < 0 || index > static_cast<int64_t>(items.size()))
+        throw_managed("System.ArgumentOutOfRangeException", "Index was out of range.");
+    ObjectRef ref = index < static_cast<int64_t>(items.size()) ? object_in(items[static_cast<size_t>(index)]) : nullptr;
+    if (ref != node) place(holder_of(asked.self), static_cast<bool>(asked.self->view), node, ref, false);
+    return std::monostate{};
+}
+
+Value answer_remove_item(const Asked& asked) {
+    ObjectRef node = argument(asked, 0);
+    ObjectRef holder = holder_of(asked.self);
+    if (!node) return std::monostate{};
+    if (node->parent.lock() == holder) {
+        detach(node);
+    } else {
+        auto& items = items_of(*holder);
+        ptrdiff_t at = position_of(items, node);
+        if (at >= 0) items.erase(items.begin() + at);
+    }
+    return std::monostate{};
+}
+
+Value answer_remove_at(const Asked& asked) {
+    int64_t index = int_argument(asked, 0);
+    auto& items = items_of(*asked.self);
+    if (index < 0 || index >= static_cast<int64_t>(items.size()))
+        throw_managed("System.ArgumentOutOfRangeException", "Index was out of range.");
+    Value item = items[static_cast<size_t>(index)];
+    ObjectRef node = object_in(item);
+    if (node && node->parent.lock() == holder_of(asked.self)) {
+        detach(node);
+    } else {
+        items.erase(items.begin() + index);
+    }
+    return std::monostate{};
+}
+
+// ------------------------------------------------------------ the builder
+// A builder writes at the end of its document: into the last paragraph of
+// the last section's body, which it makes when the document has none.
+
+namespace {
+
+ObjectRef last_child_of(const ObjectRef& node, const char* type_name) {
+    const TypeInfo* type = require_type(type_name);
+    auto& items = items_of(*node);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (ObjectRef child = object_in(*it); is_a(child, type)) return child;
+    return nullptr;
+}
+
+ObjectRef last_or_new(const ObjectRef& node, const char* type_name) {
+    if (ObjectRef found = last_child_of(node, type_name)) return found;
+    ObjectRef child = make_object(require_type(type_name));
+    place(node, true, child, nullptr, false);
+    return child;
+}
+
+ObjectRef builder_document(const Asked& asked) { return kept(asked.self, "Document", require_type("Tazvel.Mirvo.Document")); }
+
+ObjectRef builder_body(const Asked& asked) {
+    ObjectRef section = last_or_new(builder_document(asked), "Tazvel.Mirvo.Section");
+    return last_or_new(section, "Tazvel.Mirvo.Body");
+}
+
+ObjectRef builder_paragraph(const Asked& asked) { return last_or_new(builder_body(asked), "Tazvel.Mirvo.Paragraph"); }
+
+void write_run(const Asked& asked) {
+    const auto* text = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
+    ObjectRef paragraph = builder_paragraph(asked);
+    if (text == nullptr || text->empty()) return;
+    ObjectRef run = make_object(require_type("Tazvel.Mirvo.Run"));
+    run->fields["Text"] = *text;
+    place(paragraph, true, run, nullptr, false);
+}
+
+}  // namespace
+
+// Write(text): a run with the text at the end of the current paragraph.
+Value answer_write(const Asked& asked) {
+    write_run(asked);
+    return std::monostate{};
+}
+
+// InsertParagraph(): ends the current paragraph and starts a new one; the
+// answer is the paragraph just ended.
+Value answer_paragraph(const Asked& asked) {
+    ObjectRef ended = builder_paragraph(asked);
+    place(builder_body(asked), true, make_object(require_type("Tazvel.Mirvo.Paragraph")), nullptr, false);
+    return ended;
+}
+
+// Writeln(text), Writeln(): the text, then a new paragraph.
+Value answer_writeln(const Asked& asked) {
+    write_run(asked);
+    answer_paragraph(asked);
+    return std::monostate{};
+}
+
+}  // namespace tzrk

@@ -1,0 +1,61 @@
+// The small object model behind the bound types' entries: members the
+// schema marks with a rule word (`answer=<word>`) answer from the objects
+// they were given or made before instead of a fresh value, so an object has
+// a managed type that can be a subtype of the declared result, a member
+// that returns an existing object returns that object, and nodes inserted
+// into a composite node are its children.
+#pragma once
+
+#include <vector>
+
+#include "interop.h"
+
+namespace tzrk {
+
+using namespace tzref;
+
+// What a rule is asked: the receiver (null for a static member), the
+// arguments as stored values, the declared class of the result (null for
+// other kinds) and the managed member name, which names the field a
+// property keeps.
+struct Asked {
+    const ObjectRef& self;
+    std::vector<Value>& args;
+    const TypeInfo* declared;
+    const char* member;
+};
+using Rule = Value (*)(const Asked&);
+
+// The items an object holds, through its view.
+std::vector<Value>& items_of(tzref::Object& object);
+
+// The rules, one per word; the generator names them answer_<word>.
+Value answer_self(const Asked&);
+Value answer_narrow(const Asked&);
+Value answer_copy(const Asked&);
+Value answer_parent(const Asked&);
+Value answer_owner(const Asked&);
+Value answer_next(const Asked&);
+Value answer_previous(const Asked&);
+Value answer_first(const Asked&);
+Value answer_last(const Asked&);
+Value answer_any(const Asked&);
+Value answer_children(const Asked&);
+Value answer_append(const Asked&);
+Value answer_prepend(const Asked&);
+Value answer_insert_after(const Asked&);
+Value answer_insert_before(const Asked&);
+Value answer_remove_child(const Asked&);
+Value answer_remove(const Asked&);
+Value answer_clear(const Asked&);
+Value answer_index(const Asked&);
+Value answer_contains(const Asked&);
+Value answer_add(const Asked&);
+Value answer_insert(const Asked&);
+Value answer_remove_item(const Asked&);
+Value answer_remove_at(const Asked&);
+Value answer_write(const Asked&);
+Value answer_writeln(const Asked&);
+Value answer_paragraph(const Asked&);
+
+}  // namespace tzrk
