@@ -173,7 +173,10 @@ def test_every_overload_reaches_its_entry_with_the_converted_arguments(calls, na
             chosen = next(o for o in overloads[:k + 1] if len(o["params"]) == len(given) and
                           all(takes(kind, g) for (_, kind), g in zip(o["params"], given)))
             calls.log_clear()
-            fn(*[v for v, _ in values])
+            try:
+                fn(*[v for v, _ in values])
+            except RuntimeError as error:  # the managed side refused the values after the entry was reached
+                assert str(error).startswith("Proxy error("), (python_name, k)
             if chosen is overload:
                 expected = "(" + ", ".join(text for _, text in values) + ")"
                 assert logged(calls, chosen["entry"]) == [expected], (python_name, k, calls.log())
