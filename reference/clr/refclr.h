@@ -27,6 +27,8 @@ namespace tzref {
 
 // ------------------------------------------------------------------ types
 
+struct Object;
+
 struct TypeInfo {
     std::string name;  // full managed name
     const TypeInfo* base = nullptr;
@@ -34,6 +36,8 @@ struct TypeInfo {
     bool is_interface = false;
     bool is_enum = false;
     std::vector<const TypeInfo*> interfaces;
+    // ToString of a value type's boxes, from their fields (null: the text).
+    std::u16string (*describe)(const Object&) = nullptr;
 
     bool is_assignable_to(const TypeInfo* target) const;
 };

@@ -197,6 +197,7 @@ Object::Object(const TypeInfo* t) : type(t) {
 }
 
 std::u16string Object::to_string() const {
+    if (type->describe != nullptr) return type->describe(*this);
     if (!text.empty()) return text;
     if (described != nullptr) return utf16(described->name);
     return utf16(type->name);

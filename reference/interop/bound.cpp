@@ -140,6 +140,41 @@ void* interface_extra_bind() { return new_handle(make_object(object_type())); }
 
 void define_class(const char* name, const char* base) { define_type(name, base); }
 
+void define_value(const char* name) { define_type(name, "System.ValueType", true); }
+
+ObjectRef copy_value(const ObjectRef& object) {
+    if (!object || !object->type->value_type) return object;
+    return std::make_shared<tzref::Object>(*object);
+}
+
+Value copy_value(const Value& value) {
+    if (const auto* object = std::get_if<ObjectRef>(&value)) return copy_value(*object);
+    return value;
+}
+
+int32_t value_cast(const char* type, const VariantArg* source, void** out) {
+    ObjectRef object = variant_object(source);
+    if (!object || !object->type->is_assignable_to(require_type(type))) return 0;
+    *out = new_handle(copy_value(object));
+    return 1;
+}
+
+int32_t value_cast_from(void* self, void* type, void** out) {
+    ObjectRef object = self_of(self);
+    ObjectRef target = object_of(type);
+    if (target && target->described != nullptr && !object->type->is_assignable_to(target->described)) return 0;
+    *out = new_handle(copy_value(object));
+    return 1;
+}
+
+int32_t value_reinterpret(void* source, void** out) {
+    if (source == nullptr) return 1;
+    *out = new_handle(copy_value(self_of(source)));
+    return 1;
+}
+
+void* value_extra() { return new_handle(make_object(object_type())); }
+
 void define_interface(const char* name) { define_type(name, "", false, true); }
 
 void define_enum(const char* name) { define_type(name, "System.Enum", true, false, true); }

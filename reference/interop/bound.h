@@ -170,11 +170,18 @@ struct Collection : Class<TypeName> {
     }
 };
 
-// Graphics values: lent as kind 1 records, returned as owned handles.
+// A copy of a boxed value: values are stored and handed out by value.
+ObjectRef copy_value(const ObjectRef& object);
+Value copy_value(const Value& value);
+
+// Graphics values: lent as kind 1 records, returned as owned handles; the
+// value is copied both ways, so no two holders share one box.
 template <Lit TypeName>
 struct Foreign : Class<TypeName> {
     using Arg = const VariantArg*;
-    static Value in(Arg value) { return value_from_variant(value); }
+    using Ret = void*;
+    static Value in(Arg value) { return copy_value(value_from_variant(value)); }
+    static Ret out(const Value& value) { return Class<TypeName>::out(copy_value(value)); }
 };
 
 struct TypeValue {
@@ -350,12 +357,13 @@ struct Set {
 
 template <Lit Field, class R>
 struct StaticGet {
-    static typename R::Ret call() {
+    static const Value& stored() {
         auto& fields = static_fields();
         auto it = fields.find(Field.text);
         if (it == fields.end()) it = fields.emplace(Field.text, R::fresh()).first;
-        return R::out(it->second);
+        return it->second;
     }
+    static typename R::Ret call() { return R::out(stored()); }
 };
 
 template <Lit Field, class R>
@@ -399,6 +407,7 @@ int32_t class_cast_as(const char* type, void* source, void** out);
 int32_t class_reinterpret(void* source, void** out);
 int32_t class_is_assignable(const char* type, void* source);
 int32_t variant_is_assignable(const char* type, const VariantArg* source);
+int32_t value_cast(const char* type, const VariantArg* source, void** out);
 int32_t enum_cast(const char* type, const VariantArg* source, int32_t* out);
 int32_t enum_as_object(const char* type, int32_t value, void** out);
 int32_t get_enumerator(void* self, VariantArg* out);
@@ -416,6 +425,7 @@ struct Ops {
     static int32_t is_assignable_variant(const VariantArg* source) {
         return variant_is_assignable(TypeName.text, source);
     }
+    static int32_t value_cast_to(const VariantArg* source, void** out) { return value_cast(TypeName.text, source, out); }
     static int32_t enum_cast_to(const VariantArg* source, int32_t* out) { return enum_cast(TypeName.text, source, out); }
     static int32_t enum_cast_as(void* source, int32_t* out) {
         VariantArg record{0, source};
@@ -438,6 +448,24 @@ void class_ops(AssemblyRegistry* r) {
     add<Cls, "btp_ReInterpretObj", &O::reinterpret>(r);
     add<Cls, "btp_CastAs", &O::cast_as>(r);
     add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
+}
+
+// The type operations of a value type (btp_CastFrom only where it has one).
+int32_t value_cast_from(void* self, void* type, void** out);
+int32_t value_reinterpret(void* source, void** out);
+void* value_extra();
+
+template <Lit Cls, Lit TypeName, bool CastFrom>
+void value_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::value_cast_to>(r);
+    if constexpr (CastFrom) add<Cls, "btp_CastFrom", &value_cast_from>(r);
+    add<Cls, "btp_ReInterpretObj", &value_reinterpret>(r);
+    add<Cls, "btp_CastAs", &O::value_cast_to>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable_variant>(r);
+    add<Cls, "btp_GetTpExtraBind", &value_extra>(r);
+    add<Cls, "btp_GetTpExtraTie", &value_extra>(r);
 }
 
 template <Lit Cls, Lit TypeName>
@@ -660,6 +688,7 @@ void generic_list(AssemblyRegistry* r) {
 }
 
 void define_class(const char* name, const char* base);
+void define_value(const char* name);
 void define_interface(const char* name);
 void define_enum(const char* name);
 

@@ -86,9 +86,10 @@ int32_t objects_to_string(void* handle, PyObj** out) {
 int32_t objects_hash(void* handle) {
     ObjectRef object = require_object(handle);
     if (!object->type->value_type) return object->hash;
-    // Equal values hash alike.
+    // Equal values hash alike; a value described by its fields hashes by its text.
     std::size_t hash = std::hash<std::string>()(object->type->name);
     if (const auto* number = std::get_if<int64_t>(&object->boxed)) hash ^= std::hash<int64_t>()(*number) * 31;
+    if (object->type->describe != nullptr) hash ^= std::hash<std::u16string>()(object->to_string()) * 17;
     return static_cast<int32_t>(hash & 0x7FFFFFFF);
 }
 
@@ -98,6 +99,8 @@ ObjectRef variant_object(const VariantArg* value) {
 }
 
 bool same_value(const Object& a, const Object& b) {
+    // A value described by its fields is equal to another of its text.
+    if (a.type->describe != nullptr) return a.type == b.type && a.to_string() == b.to_string();
     return a.type == b.type && a.boxed == b.boxed && a.fields == b.fields;
 }
 

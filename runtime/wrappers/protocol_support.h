@@ -25,6 +25,8 @@ struct ProtocolSpec {
     const char* interface_name;
     // Protocols of managed classes also reinterpret objects (-1: none).
     int reinterpret = -1;
+    // Value types: the managed _cast_from and the two extra-binding entries.
+    int cast_from = -1, extra_bind = -1, extra_tie = -1;
 };
 
 using ProtocolIsAssignableFn = int32_t (*)(VariantArg*);

@@ -37,13 +37,13 @@ int add_type(PyObject* module, const char* module_name, PyTypeObject* type, cons
 }
 
 // Ready and mark a static type as every registered bound type is marked.
-int ready_and_mark(PyTypeObject* type, bool mark_host) {
+int ready_and_mark(PyTypeObject* type, bool mark_host, bool value = false) {
     if (PyType_Ready(type) < 0) {
         PyShlErr_TypeInitializationInternalError(kInitReadyType, type->tp_name);
         return -1;
     }
     if (!mark_host) return 0;
-    if (!fn_set_obj_type_host_markattr(type)) {
+    if (!(value ? fn_set_stc_type_host_markattr(type) : fn_set_obj_type_host_markattr(type))) {
         PyShlErr_TypeInitializationInternalError(kInitMarkType, type->tp_name);
         return -1;
     }
@@ -52,6 +52,23 @@ int ready_and_mark(PyTypeObject* type, bool mark_host) {
         return -1;
     }
     PyType_Modified(type);
+    return 0;
+}
+
+// Publishes a type's capsules in its module; -1012 (module, capsule) on failure.
+int publish_capsules(PyObject* module, const char* module_name, const TypeRegistration& r) {
+    const size_t prefix = std::string_view(module_name).size() + 1;
+    for (size_t i = 0; i < r.capsule_count; ++i) {
+        const CapsuleDef& c = r.capsules[i];
+        c.table[0] = c.to_managed;
+        c.table[1] = c.to_python;
+        PyObject* capsule = PyCapsule_New(c.table, c.name, nullptr);
+        if (capsule == nullptr || PyModule_AddObject(module, c.name + prefix, capsule) < 0) {
+            Py_XDECREF(capsule);
+            PyShlErr_ModuleInitializationInternalError(kInitAddCapsule, module_name, c.name);
+            return -1;
+        }
+    }
     return 0;
 }
 
@@ -152,6 +169,7 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
                 Py_DECREF(created);
                 return -1;
             }
+            if (publish_capsules(module, module_name, r) < 0) return -1;
             continue;
         }
         if (r.kind == kRegisterInterface) {
@@ -168,9 +186,10 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
             }
             continue;
         }
-        if (ready_and_mark(r.type, true) < 0) return -1;
+        if (ready_and_mark(r.type, true, r.value) < 0) return -1;
         if (r.installer != nullptr && r.installer() < 0) return -1;
         if (add_type(module, module_name, r.type, r.name) < 0) return -1;
+        if (publish_capsules(module, module_name, r) < 0) return -1;
     }
     return 0;
 }

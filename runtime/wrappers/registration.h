@@ -19,6 +19,16 @@ struct SubmoduleDef {
 
 enum RegistrationKind : int { kRegisterStatic, kRegisterEnum, kRegisterInterface };
 
+// A per-type capsule: a table of three slots (Python-to-managed converter,
+// managed-to-Python converter, null) published under its full name in the
+// type's module, as the attribute that follows the module's name.
+struct CapsuleDef {
+    const char* name;       // "<module>._C_APIT_<managed full name>"
+    void** table;           // three slots, the first two written at publication
+    void* to_managed;
+    void* to_python;
+};
+
 struct TypeRegistration {
     RegistrationKind kind;
     int submodule;  // row of the submodule table
@@ -29,6 +39,9 @@ struct TypeRegistration {
     int (*installer)();                    // static members, or null
     PyType_Spec* type_spec;                // interfaces: created from this
     PyTypeObject** created;                // interfaces: receives the type
+    const CapsuleDef* capsules;            // published after the type is added
+    size_t capsule_count;
+    bool value;                            // a value type: marked with Ellipsis
 };
 
 // The tables the generator emits for each binding module.

@@ -115,6 +115,14 @@ def mirvo(probe):
     return tazvel.mirvo
 
 
+@pytest.fixture(scope="session")
+def vistrel(probe):
+    """The graphics module, imported into the running test process."""
+    import tazvel.vistrel
+
+    return tazvel.vistrel
+
+
 @pytest.fixture
 def managed(tzref, mirvo):
     """managed(cls, type_name): a new managed object of the named managed type

@@ -55,6 +55,8 @@ class Context:
         t = resolve(self.module, ns, ref, None)
         if head == "enum":
             return "tzb::Enum<%s>" % self.enum_spec(t)
+        if head == "value":
+            return "tzb::Value<%s>" % self.class_spec(t)
         if head == "iface":
             return "tzi::Interface<tzi_%s>" % t.id
         return "tzb::Class<%s>" % self.class_spec(t)
@@ -130,7 +132,8 @@ def includes(ctx, text, own=None):
 
 def emit_header(ctx, ns):
     m = ctx.module
-    out = [HEADER, "#pragma once\n", '#include "runtime/wrappers/generic.h"', '#include "runtime/wrappers/iface.h"\n']
+    out = [HEADER, "#pragma once\n", '#include "runtime/wrappers/generic.h"', '#include "runtime/wrappers/iface.h"',
+           '#include "runtime/wrappers/values.h"\n']
     for t in ns.types:
         if isinstance(t, Enum):
             out.append("extern PyTypeObject* %s;" % ctx.type_object(t))
@@ -148,7 +151,7 @@ def emit_header(ctx, ns):
             out.append("extern const ClassSpec %s;" % ctx.class_spec(t))
             out.append("const HostBase& tzh_%s();" % t.id)
             out.append("const PyHostState& tzst_%s();" % t.id)
-            if any(mm.what == "sprop" for mm in t.members):
+            if has_installer(t):
                 out.append("int wrpPy_eypi_%s_%s();" % (t.id, t.name))
     for g in m.generics.values():
         if g.ns is not ns:
@@ -203,8 +206,18 @@ def overload(ctx, kw, spec, member, cls):
     return "%s<%s>" % (template, ", ".join(args))
 
 
+def static_fields(cls):
+    return [m for m in cls.members if m.what in ("sprop", "field")]
+
+
+def has_installer(cls):
+    """Static fields and mixed methods are installed at registration."""
+    return bool(static_fields(cls) or cls.mixed)
+
+
 def method_groups(cls):
-    """Python methods in binding order: (name, position, [(member, owner)])."""
+    """Python methods in binding order: (name, position, [(member, owner)]).
+    A mixed method is one group of its instance and static lines."""
     groups = {}
     order = []
     for position, m in enumerate(cls.members):
@@ -222,6 +235,9 @@ def method_groups(cls):
             key = "set_" + m.py
             groups[key] = (position, [(m, cls)])
             order.append(key)
+        elif m.what == "field" and m.twin:
+            groups[m.twin] = (position, [(m, cls)])
+            order.append(m.twin)
     result = [(name, groups[name][0], groups[name][1]) for name in order]
     if cls.grouped:
         result = [g for g in result if len(g[2]) > 1] + [g for g in result if len(g[2]) == 1]
@@ -231,6 +247,9 @@ def method_groups(cls):
 def emit_method(ctx, kw, cls, name, members):
     spec = ctx.class_spec(cls)
     first, _ = members[0]
+    if first.what == "field":
+        f = "tzb::static_field_method<%s, %d, %s>" % (spec, first.slot, ctx.kind(first.result, cls.ns))
+        return "{%s, %s, METH_NOARGS | METH_STATIC, nullptr}," % (cpp_string(name), fn(f))
     if first.what == "sprop":
         argument = ctx.kind(first.result, cls.ns)
         f = "tzb::static_setter<%s, %d, %s>" % (spec, first.slot + 1, argument)
@@ -277,16 +296,25 @@ def emit_class(ctx, kw, c):
     out.append("}  // namespace")
     emit_host(out, c, [dependency(ctx, c, d) for d in c.deps])
     slot = lambda name: str(ops.get(name, -1))
-    out.append("const ClassSpec %s{&%s, tzh_%s, tzst_%s, %s, %s, %s, %s, %s, %s};" % (
+    out.append("const ClassSpec %s{&%s, tzh_%s, tzst_%s, %s, %s, %s, %s, %s, %s, %s, %s, %s};" % (
         spec, ctx.type_object(c), tid, tid, slot("btp_IsAssignable"), slot("btp_TypeOf"), slot("btp_CastTo"),
-        slot("btp_CastAs"), cpp_string(c.name), slot("btp_ReInterpretObj")))
+        slot("btp_CastAs"), cpp_string(c.name), slot("btp_ReInterpretObj"), slot("btp_CastFrom"),
+        slot("btp_GetTpExtraBind"), slot("btp_GetTpExtraTie")))
     out.append("namespace {")
     # methods
     out.append("PyMethodDef tzm_%s[] = {" % tid)
+    mixed = []
     for name, _, members in method_groups(c):
-        out.append("    " + emit_method(ctx, kw, c, name, members))
-    helpers = "TZ_STATIC_CLASS_HELPER_METHODS" if c.static else "TZ_BOUND_CLASS_HELPER_METHODS"
-    out.append("    %s(%s)," % (helpers, spec))
+        if name in c.mixed:
+            mixed.append((name, members))
+        else:
+            out.append("    " + emit_method(ctx, kw, c, name, members))
+    if c.value:
+        cast_from = "tzb::value_cast_from<%s>" % spec if c.cast_from else "protocol_cast_from"
+        out.append("    TZ_VALUE_TYPE_HELPER_METHODS(%s, %s)," % (spec, cast_from))
+    else:
+        helpers = "TZ_STATIC_CLASS_HELPER_METHODS" if c.static else "TZ_BOUND_CLASS_HELPER_METHODS"
+        out.append("    %s(%s)," % (helpers, spec))
     out.append("    {nullptr, nullptr, 0, nullptr},")
     out.append("};")
     # properties
@@ -301,7 +329,20 @@ def emit_class(ctx, kw, c):
             out.append("    {%s, %s, %s, nullptr, %s}," % (cpp_string(m.py), getter, setter, closure))
         out.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
         out.append("};")
-    fields = [m for m in c.members if m.what == "sprop"]
+    if mixed:
+        out.append("tzb::MixedMethod tzx_%s[] = {" % tid)
+        for name, members in mixed:
+            statics = [(m, o) for m, o in members if m.what == "static"]
+            instances = [(m, o) for m, o in members if m.what != "static"]
+            class_form = "tzb::static_method<%s, %s>" % (spec, ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
+                                                                        for m, o in statics))
+            instance_form = "tzb::method<%s>" % ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
+                                                         for m, o in instances)
+            out.append("    {{%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}," % (cpp_string(name), fn(class_form)))
+            out.append("     {%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}}," % (cpp_string(name), fn(instance_form)))
+        out.append("    {{nullptr, nullptr, 0, nullptr}, {nullptr, nullptr, 0, nullptr}},")
+        out.append("};")
+    fields = static_fields(c)
     if fields:
         out.append("PyGetSetDef tzf_%s[] = {" % tid)
         for m in fields:
@@ -317,9 +358,13 @@ def emit_class(ctx, kw, c):
         out.append("PySequenceMethods tzq_%s = {nullptr, nullptr, nullptr, tzb::sq_item<%s, %d, %s>, nullptr, %s};"
                    % (tid, spec, m.slot, element, assign))
     out.append("}  // namespace")
-    if fields:
-        out.append("int wrpPy_eypi_%s_%s() { return tzb::fn_install_static_fields(&%s, tzf_%s); }"
-                   % (tid, c.name, ctx.type_object(c), tid))
+    if has_installer(c):
+        steps = []
+        if fields:
+            steps.append("tzb::fn_install_static_fields(&%s, tzf_%s)" % (ctx.type_object(c), tid))
+        if mixed:
+            steps.append("tzb::fn_install_mixed_methods(&%s, tzx_%s)" % (ctx.type_object(c), tid))
+        out.append("int wrpPy_eypi_%s_%s() { return %s; }" % (tid, c.name, " < 0 ? -1 : ".join(steps)))
     ctors = [m for m in c.members if m.what == "ctor"]
     if ctors:
         parts = []
@@ -335,6 +380,10 @@ def emit_class(ctx, kw, c):
         iteration = "wrpPye_bltp_iterable_iter"
     else:
         iteration = "wrpPygn_bltp_%s_iterable_tp_iter" % c.iter
+    if c.value:
+        out.append("PyTypeObject %s = tzb::fn_value_type(%s, tzb::value_tp_new<%s>, %s, tzm_%s, %s);" % (
+            ctx.type_object(c), cpp_string(c.full_name), spec, construction, tid, "tzp_" + tid if props else "nullptr"))
+        return "\n".join(out)
     base = "&" + ctx.type_object(c.base) if c.base is not None else "nullptr"
     out.append("PyTypeObject %s = tzb::fn_bound_class_type(" % ctx.type_object(c))
     out.append("    %s, %s, protocol_tp_new<%s>, %s," % (cpp_string(c.full_name), base, spec, construction))
@@ -455,6 +504,42 @@ def emit_generics(ctx):
 # ------------------------------------------------------------ registration
 
 
+def emit_by_value(ctx, out):
+    """The helper host of the by-value converters and one converter pair per
+    value type it converts."""
+    m = ctx.module
+    if not m.by_value_types:
+        return
+    helper = m.by_value[0]
+    out.append("namespace {")
+    out.append("constexpr char tzbc_helper[] = %s;" % cpp_string(helper))
+    out.append("constexpr const char* tzbn_helper[] = {%s};" % ", ".join(cpp_string(e) for e in m.by_value_entries))
+    out.append("const HostBase& tzbh_helper() { return host_of<tzbc_helper, %d, tzbn_helper>(); }"
+               % len(m.by_value_entries))
+    out.append("const PyHostState& tzbst_helper() { return host_state<tzbh_helper>(); }")
+    for i, t in enumerate(m.by_value_types):
+        out.append("const tzb::ByValueSpec tzbv_%s{tzbh_helper, tzbst_helper, &%s, %d, %d, %s};" % (
+            t.id, ctx.type_object(t), 2 * i, 2 * i + 1, cpp_string("can't build %s value from '%%s'" % t.name)))
+    out.append("}  // namespace\n")
+
+
+def capsule_pairs(ctx, t):
+    """A registered type's capsules in publication order: (prefix, slot 0, slot 1)."""
+    if isinstance(t, Enum):
+        spec = "tzb::Enum<%s>" % ctx.enum_spec(t)
+        return [("_C_APIT_", "&%s::convert_fn" % spec, "&%s::wrap" % spec)]
+    if isinstance(t, Interface):
+        return [("_C_APIT_", "&wrapClrObject_conv_py_to_clr_capsifc", "&wrapClrObject_conv_clr_to_py_capsifc")]
+    if not isinstance(t, Class) or t.static:
+        return []
+    spec = ctx.class_spec(t)
+    if t in ctx.module.by_value_types:
+        pair = ("&tzb::by_value_to<tzbv_%s>" % t.id, "&tzb::by_value_from<tzbv_%s>" % t.id)
+        return [("_C_APITV1_",) + pair, ("_C_APIT_",) + pair]
+    argument = "tzb::value_argument" if t.value else "tzb::class_argument"
+    return [("_C_APIT_", "&%s<%s>" % (argument, spec), "&tzb::class_result<%s>" % spec)]
+
+
 def emit_registration(ctx):
     m = ctx.module
     subs = m.submodules
@@ -466,8 +551,26 @@ def emit_registration(ctx):
                                             index[s.parent] if s.parent else -1, "true" if s.package else "false"))
     out.append("};")
     out.append("const size_t tz_submodule_count = %d;\n" % len(subs))
+    emit_by_value(ctx, out)
+    capsules = {}
+    if m.options.get("capsules"):
+        tables = 0
+        out.append("namespace {")
+        for n, (sub, t) in enumerate(m.registrations):
+            pairs = capsule_pairs(ctx, t)
+            if not pairs:
+                continue
+            rows = []
+            for prefix, to_managed, to_python in pairs:
+                out.append("void* tzct_%d[3] = {};" % tables)
+                rows.append("{%s, tzct_%d, reinterpret_cast<void*>(%s), reinterpret_cast<void*>(%s)}" % (
+                    cpp_string("%s.%s%s" % (sub, prefix, t.managed_name)), tables, to_managed, to_python))
+                tables += 1
+            out.append("const CapsuleDef tzcd_%d[] = {%s};" % (n, ", ".join(rows)))
+            capsules[n] = len(rows)
+        out.append("}  // namespace\n")
     out.append("const TypeRegistration tz_registrations[] = {")
-    for sub, t in m.registrations:
+    for n, (sub, t) in enumerate(m.registrations):
         si = index[sub]
         fields = {"kind": "kRegisterStatic", "submodule": str(si), "name": cpp_string(t.name)}
         if isinstance(t, Enum):
@@ -480,8 +583,12 @@ def emit_registration(ctx):
             fields.update(type="&" + t.type_object)
         else:
             fields.update(type="&" + ctx.type_object(t))
-            if any(x.what == "sprop" for x in t.members):
+            if has_installer(t):
                 fields.update(installer="wrpPy_eypi_%s_%s" % (t.id, t.name))
+        if n in capsules:
+            fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
+        if isinstance(t, Class) and t.value:
+            fields.update(value="true")
         out.append("    {%s}," % ", ".join(".%s = %s" % item for item in fields.items()))
     if not m.registrations:
         out.append("    {.kind = kRegisterStatic},")

@@ -24,6 +24,8 @@ def kind(module, ns, text):
         return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
     if head == "iface":
         return "tzrk::Iface"
+    if head == "value":
+        return 'tzrk::Foreign<%s>' % cpp_string(t.managed_name)
     return 'tzrk::Class<%s>' % cpp_string(t.managed_name)
 
 
@@ -49,7 +51,10 @@ def emit_class(module, c, out):
     cls = cpp_string(c.interop_class)
     base = c.base.managed_name if c.base is not None else "System.Object"
     out.append("    // %s" % c.name)
-    out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
+    if c.value:
+        out.append("    define_value(%s);" % cpp_string(c.managed_name))
+    else:
+        out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
     for m in c.members:
         args = [kind(module, c.ns, p.kind) for p in m.params]
         if m.what == "ctor" and m.keep is not None:
@@ -69,7 +74,7 @@ def emit_class(module, c, out):
             template = "StaticCall" if m.what == "static" else "Call"
             impl = "&%s<%s>::call" % (template, ", ".join([kind(module, c.ns, m.result)] + args))
             out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-        elif m.what in ("prop", "sprop"):
+        elif m.what in ("prop", "sprop", "field"):
             field = cpp_string(m.managed if m.what == "prop" else c.managed_name + "." + m.managed)
             k = kind(module, c.ns, m.result)
             get, put = ("Get", "Set") if m.what == "prop" else ("StaticGet", "StaticSet")
@@ -83,6 +88,9 @@ def emit_class(module, c, out):
             out.append("    add<%s, \"btp_SqGetItem\", &GetItem<%s>::call>(r);" % (cls, k))
             if m.writable:
                 out.append("    add<%s, \"btp_SqSetItem\", &SetItem<%s>::call>(r);" % (cls, k))
+    if c.value:
+        out.append("    value_ops<%s, %s, %s>(r);" % (cls, cpp_string(c.managed_name), "true" if c.cast_from else "false"))
+        return
     ops = "static_class_ops" if c.static else "class_ops"
     out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
 

@@ -35,9 +35,10 @@ SIMPLE = {
     "sizef": ("tzk::SizeF", "tzrk::Foreign<\"System.Drawing.SizeF\">", False, True),
 }
 
-# Parameterised kinds: enum:<Enum>, class:<Class>, iface:<Interface>, and
-# the generic collections array:<element id>, list:<element id>.
-PARAMETERISED = ("enum", "class", "iface", "array", "list")
+# Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,
+# iface:<Interface>, and the generic collections array:<element id>,
+# list:<element id>.
+PARAMETERISED = ("enum", "class", "value", "iface", "array", "list")
 GENERIC = ("array", "list")
 
 

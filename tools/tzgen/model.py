@@ -4,8 +4,10 @@ entries in binding order, and validates everything the emitters rely on."""
 from . import kinds
 from .schema import Class, Enum, Generic, GenericType, Interface, fail
 
-GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "item": 3}
+GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "field": 2, "item": 3}
 CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+VALUE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
+             "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
 INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
 GENERIC_KINDS = ("iterable", "iter", "array", "array-input", "list")
 # The reference runtime's rule words (answer=<word>) and the result each
@@ -45,6 +47,7 @@ def complete(module):
     for g in module.generics.values():
         complete_generic(module, g)
     check_ids(module)
+    complete_by_value(module)
     complete_registration(module)
 
 
@@ -80,10 +83,13 @@ def check_kind(module, ns, kind, where, argument):
         if g is None or not ({head, head + "-input"} & set(g.kinds)):
             fail(where, "no %s generic %s" % (head, ref))
         return g
-    want = {"enum": Enum, "class": Class, "iface": Interface}[head]
+    want = {"enum": Enum, "class": Class, "value": Class, "iface": Interface}[head]
     t = resolve(module, ns, ref, where, want)
     if head == "class" and isinstance(t, Interface):
         fail(where, "%s is an interface: use iface:%s" % (ref, ref))
+    if (head == "value") != bool(getattr(t, "value", False)):
+        fail(where, "%s is %sa value type: use %s:%s" % (ref, "" if head == "class" else "not ",
+                                                         "class" if head == "value" else "value", ref))
     return t
 
 
@@ -106,6 +112,8 @@ def resolve_base(module, c):
 
 
 def complete_class(module, c):
+    if c.value and (c.static or c.base_ref or isinstance(c, Interface)):
+        fail(c.where, "%s: a value type has no base and is no static class or interface" % c.name)
     entries = []
     rank = 0
     overloads = {}  # managed name -> count
@@ -144,6 +152,9 @@ def complete_class(module, c):
             m.entries = [prefix + m.managed]
             if m.writable:
                 m.entries.append(("setsa_" if m.what == "sprop" else "set_") + m.managed)
+        elif m.what == "field":
+            check_kind(module, c.ns, m.result, m.where, False)
+            m.entries = ["getsa_" + m.managed]
         elif m.what == "item":
             check_kind(module, c.ns, m.result, m.where, False)
             m.entries = ["btp_SqGetItem"] + (["btp_SqSetItem"] if m.writable else [])
@@ -153,9 +164,11 @@ def complete_class(module, c):
                 fail(m.where, "%s is not a base of %s" % (m.base.name, c.name))
         check_rule_words(c, m)
         if m.py is not None:
-            face = "method" if m.what in ("method", "inherit") else m.what
+            face = {"method": "method", "inherit": "method", "field": "sprop"}.get(m.what, m.what)
             if m.what == "sprop" and m.writable:
                 register_name(py_kinds, "set_" + m.py, "static", m.where)
+            if m.twin:
+                register_name(py_kinds, m.twin, "twin", m.where)
             register_name(py_kinds, m.py, face, m.where)
         if m.entries:
             m.slot = len(entries)
@@ -167,8 +180,11 @@ def complete_class(module, c):
             if m.what != "method":
                 fail(m.where, "an interface has methods only")
         ops = INTERFACE_OPS
+    elif c.value:
+        ops = [op for op in VALUE_OPS if op != "btp_CastFrom" or c.cast_from]
     else:
         ops = ["btp_TypeOf"] if c.static else CLASS_OPS
+    c.mixed = [name for name, face in py_kinds.items() if face == "mixed"]
     c.type_ops = {name: len(entries) + i for i, name in enumerate(ops)}
     entries.extend(ops)
     c.entries = entries
@@ -208,9 +224,13 @@ def check_rule_words(c, m):
 
 
 def register_name(py_kinds, name, face, where):
+    """A Python name is one member, one overload set, or (static and
+    instance lines of one name) a mixed method."""
     known = py_kinds.get(name)
     if known is None:
         py_kinds[name] = face
+    elif {known, face} <= {"method", "static", "mixed"} and known != face:
+        py_kinds[name] = "mixed"
     elif known != face or face in ("prop", "sprop"):
         fail(where, "Python name %r used twice" % name)
 
@@ -246,6 +266,23 @@ def check_ids(module):
         if other is not None:
             fail(t.where, "type id %s already used by %s" % (t.id, other.name))
         seen[t.id] = t
+
+
+def complete_by_value(module):
+    """The value types the module's helper host converts by value, in its
+    entry order (To<Type>, From<Type> per type)."""
+    module.by_value_types = []
+    if module.by_value is None:
+        return
+    helper, names, where = module.by_value
+    for name in names:
+        t = module.types.get(module.package + "." + name)
+        if not isinstance(t, Class) or not t.value:
+            fail(where, "byvalue: %s is no value type of the module root" % name)
+        if t in module.by_value_types:
+            fail(where, "byvalue: %s listed twice" % name)
+        module.by_value_types.append(t)
+    module.by_value_entries = [e for t in module.by_value_types for e in ("To" + t.name, "From" + t.name)]
 
 
 def registration_name(t):

@@ -42,14 +42,15 @@ class Member:
     and its Python face."""
 
     def __init__(self, what, where, py=None, managed=None, params=(), result="void", writable=False, base=None,
-                 options=None):
-        self.what = what  # ctor method static prop sprop item inherit
+                 options=None, twin=None):
+        self.what = what  # ctor method static prop sprop field item inherit
         self.where = where
         self.py, self.managed = py, managed
         self.params = list(params)
         self.result = result
         self.writable = writable
         self.base = base  # inherit: the class whose overloads are appended
+        self.twin = twin  # field: the static method that reads it too (empty)
         # Words for the reference runtime only: answer=<rule> (how the entry
         # answers from the object model), keep=<param>:<Field>,... (what a
         # constructor keeps). The modules never see them.
@@ -96,6 +97,10 @@ class Class(Described):
         self.static = options.pop("static", False)
         self.grouped = options.pop("order", "binding") == "grouped"
         self.managed_override = options.pop("managed", None)
+        self.value = options.pop("value", False)  # a value type (instances of kind 1)
+        self.cast_from = options.pop("castfrom", False)  # value types: a managed _cast_from
+        if self.cast_from and not self.value:
+            fail(where, "castfrom is an option of value types")
         if options:
             fail(where, "unknown class option(s): " + ", ".join(sorted(options)))
         self.base = None
@@ -187,6 +192,7 @@ class Module:
         self.submodules = []  # in creation order, the root first
         self.namespaces = {}  # python path -> Namespace
         self.order = []  # (submodule full name, type name, level, kind, after)
+        self.by_value = None  # (helper class, [type names], where): the by-value converters
         self.types = {}  # full python name -> type
         self.generics = {}  # element id -> Generic
 
@@ -255,6 +261,10 @@ def parse_module_file(module, path):
             if parent not in [s.full for s in module.submodules]:
                 fail(where, "submodule %s before its parent" % full)
             module.submodules.append(Submodule(full, relative.rsplit(".", 1)[-1], parent, bool(options.get("package"))))
+        elif words[0] == "byvalue":
+            if len(words) < 3 or module.by_value is not None:
+                fail(where, "one line byvalue <helper class> <value type>...")
+            module.by_value = (words[1], words[2:], where)
         else:
             fail(where, "unknown line %r" % words[0])
 
@@ -363,6 +373,11 @@ def parse_member(cls, words, text, where):
             fail(where, "%s <py_name> <Managed> <kind> ro|rw [answer=<rule>]" % what)
         cls.members.append(Member(what, where, py=words[1], managed=words[2], result=words[3], writable=words[4] == "rw",
                                   options=parse_options(words[5:], where)))
+    elif what == "field":
+        if len(words) not in (4, 5) or (len(words) == 5 and words[4] != "empty"):
+            fail(where, "field <PY_NAME> <Managed> <kind> [empty]")
+        cls.members.append(Member("field", where, py=words[1], managed=words[2], result=words[3],
+                                  twin="empty" if len(words) == 5 else None))
     elif what == "item":
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "rw"):
             fail(where, "item <kind> [rw]")

@@ -19,13 +19,18 @@ import pathlib
 import random
 import sys
 import uuid
+import warnings
 
+import _probe_a
 import _wrapprobe
 import tazvel.halvex as halvex
 import tazvel.mirvo as mirvo
 import tazvel.vistrel as vistrel
 import tzref
 
+_probe_a.start()
+# the interpreter's path decoder warns of bytes-like paths; they are refused soon after
+warnings.simplefilter("ignore", DeprecationWarning)
 ROUNDS = max(1, int(os.environ.get("TZ_SWEEP_ROUNDS", "1")))
 SEED = 20261226
 MANIFESTS = sys.argv[1:]
@@ -124,6 +129,56 @@ class Path(os.PathLike):
     def __fspath__(self): return b"\xff\xfe-not-utf8"
 
 
+class BadRaw(io.RawIOBase):
+    """A raw stream whose every operation fails or answers nonsense."""
+
+    def readable(self): return True
+    def writable(self): return True
+    def seekable(self): return True
+    def readinto(self, buffer): raise Fault("readinto")
+    def write(self, data): return "written"
+    def seek(self, offset, whence=0): return -5
+    def tell(self): raise Fault("tell")
+
+
+class TextRead:
+    """Has the stream methods, answering text."""
+
+    def read(self, size=-1): return "text"
+    def readinto(self, buffer): return 10**9
+    def write(self, data): return None
+    def seek(self, offset, whence=0): return "0"
+    def tell(self): return 2**70
+    def readable(self): return True
+    def seekable(self): return True
+    def writable(self): return True
+
+
+def released():
+    view = memoryview(b"gone")
+    view.release()
+    return view
+
+
+def closed(stream):
+    stream.close()
+    return stream
+
+
+def self_containing():
+    items = [1]
+    items.append(items)
+    return items
+
+
+def disposed():
+    """A wrapper whose managed object is disposed."""
+    wrapper = _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Mirvo.Document"), _wrapprobe._IDisposableWrapper)
+    with wrapper:
+        pass
+    return wrapper
+
+
 def resolve(path):
     module = sys.modules[path.split(".")[0]]
     for part in path.split(".")[1:]:
@@ -190,7 +245,9 @@ def hostile_values():
         uuid.UUID(int=0), type, int, Raises, halvex, mirvo.Document, mirvo.IHyphenationCallback,
         instance(some_class, some_entry), instance(another_class, another_entry),
         some_class.__new__(some_class),  # a wrapper without a managed object
-        tzref,
+        tzref, BadRaw(), TextRead(), released(), closed(io.BytesIO(b"closed")),
+        closed(halvex.BytesAsStream(b"closed")), self_containing(), disposed(), decimal.Decimal("sNaN"),
+        decimal.Decimal("1e999999"), decimal.Decimal("-0"), datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone.utc),
     ]
     values += [enum(next(iter(enum)).value) for enum, _ in enums[:3]]
     values += [cls(2**32 + 1) for cls, e in enums if e.get("flag")][:1]  # a flag value beyond 32 bits
@@ -398,6 +455,21 @@ def stream_pass(values):
         attempt("BytesAsStream.seek", stream.seek, *draw(values, 2))
 
 
+CONVERTERS = ("long_check", "marker_kind", "is_version_object", "has_length_iter", "ucol_unicode_bytes")
+
+
+def converter_pass(values):
+    """The runtime's value converters one by one, through the probe module, and
+    the managed side's reads of Python values through the read table."""
+    names = [n for n in dir(_probe_a) if n.startswith(("conv_", "read_", "probe_"))] + list(CONVERTERS)
+    for name in names:
+        for value in values:
+            attempt(name, getattr(_probe_a, name), value)
+    for kind in range(11):
+        for value in values:
+            attempt(f"managed_read {kind}", _probe_a.managed_read, kind, value)
+
+
 def sweep(values):
     for cls, e in classes:
         class_pass(cls, e, values)
@@ -411,6 +483,7 @@ def sweep(values):
         helper_pass(cls, e["name"], values)
     cast_api_pass([cls for cls, _ in entries], values)
     stream_pass(values)
+    converter_pass(values)
 
 
 def entries_reached():

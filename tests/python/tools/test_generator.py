@@ -72,6 +72,10 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
      "methods only"),
     (("deps Base", "deps iterable:12345678"), "undescribed iterable"),
     (("ctor(base: class:Base)", "ctor(base: class:ICall)"), "is an interface"),
+    (("ctor(base: class:Base)", "ctor(base: value:Base)"), "Base is not a value type: use class:Base"),
+    (("class Base 0000000B", "class Base 0000000B castfrom"), "castfrom is an option of value types"),
+    (("class Derived 0000000C base=Base", "class Derived 0000000C base=Base value"), "a value type has no base"),
+    (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str\n  field go Go int"), "used twice"),
 ])
 def test_invalid_schemas_are_refused(tmp_path, change, message):
     old, new = change
@@ -91,6 +95,34 @@ def test_registration_order_is_checked(tmp_path, registration, message):
     result = generate(tmp_path, GOOD, registration)
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
+
+
+VALUES = GOOD.replace("class Base 0000000B", """class Base 0000000B value castfrom
+  method grow Grow(by: int)
+  static grow Grow(value: value:Base, by: int) -> value:Base""").replace(
+    "  prop color Color enum:Color rw", "  prop color Color enum:Color rw\n  field EMPTY Empty value:Base empty").replace(
+    "class Derived 0000000C base=Base\n  deps Base\n  ctor(base: class:Base)", "class Derived 0000000C\n  ctor(base: value:Base)")
+
+
+def test_value_types_mixed_methods_and_capsules(tmp_path):
+    global MODULE
+    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules") + "byvalue H Base\n"
+    try:
+        result = generate(tmp_path, VALUES, REGISTRATION.replace("Derived 1 type", "Derived 0 type"))
+    finally:
+        MODULE = saved
+    assert result.returncode == 0, result.stderr
+    unit = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ns_"))
+    assert ('"call_000_Grow", "call_001_Grow", "get_Color", "set_Color", "getsa_Empty", "btp_TypeOf", "btp_CastTo", '
+            '"btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable", "btp_GetTpExtraBind", '
+            '"btp_GetTpExtraTie"') in unit
+    assert "tzb::fn_install_mixed_methods" in unit and "tzb::value_tp_new<tzs_0000000B>" in unit
+    assert '{"empty", ' in unit and "tzb::Value<tzs_0000000B>" in unit
+    registration = (tmp_path / "out" / "registration.cpp").read_text()
+    for name in ("tazvel.probe._C_APITV1_Tazvel.Probe.Base", "tazvel.probe._C_APIT_Tazvel.Probe.Base",
+                 "tazvel.probe._C_APIT_Tazvel.Probe.Color", "tazvel.probe._C_APIT_Tazvel.Probe.Derived"):
+        assert '"%s"' % name in registration
+    assert '{"ToBase", "FromBase"}' in registration and ".value = true" in registration
 
 
 def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path):

@@ -1,0 +1,138 @@
+"""Revisions, revision collections, revision groups and their collection."""
+import datetime
+
+import pytest
+
+import _wrapprobe as w
+from conftest import logged_calls, run_python
+
+ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
+REVISION = ROOT + "WrpCs_Revision_EE790B22"
+REVISIONS = ROOT + "WrpCs_Revision_90AC5960"
+
+calls = logged_calls
+
+
+def filled(managed, tzref, cls, element, texts=("a", "b")):
+    made = managed(cls)
+    items = [tzref.new_object("Tazvel.Mirvo." + element, text) for text in texts]
+    tzref.push_items(w.variant(made)[1], [("object", item) for item in items])
+    for item in items:
+        tzref.free_handle(item)
+    return made
+
+
+@pytest.mark.parametrize("name", ["Revision", "RevisionCollection", "RevisionGroup", "RevisionGroupCollection"])
+def test_not_constructible(mirvo, name):
+    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
+        getattr(mirvo, name)()
+
+
+def test_revision_members(mirvo, managed, tzref, no_leaks):
+    revision = managed(mirvo.Revision)
+    tzref.log_enable(True)
+    assert revision.accept() is None and revision.reject() is None
+    revision.author = "Ann"
+    revision.author = None
+    assert calls(tzref, REVISION) == ["call_000_Accept()", "call_000_Reject()", "set_Author('Ann')",
+                                      "set_Author(null)"]
+    assert revision.author is None
+    assert type(revision.revision_type) is mirvo.RevisionType
+    assert type(revision.parent_node) is mirvo.Node  # the declared type, whatever the node is
+    assert type(revision.parent_style) is mirvo.Style and type(revision.group) is mirvo.RevisionGroup
+    for name in ("revision_type", "parent_node", "parent_style", "group"):
+        with pytest.raises(AttributeError):
+            setattr(revision, name, None)
+    for name in ("author", "date_time"):
+        with pytest.raises(AttributeError, match=r"^'tazvel.mirvo.Revision' object does not support deletion of "
+                                                 r"'%s' property$" % name):
+            delattr(revision, name)
+    del revision
+
+
+@pytest.mark.parametrize("value", [datetime.datetime(2024, 5, 6, 7, 8, 9),
+                                   datetime.datetime(2024, 5, 6, 7, 8, 9, tzinfo=datetime.timezone.utc)])
+def test_revision_date_time(mirvo, managed, value):
+    revision = managed(mirvo.Revision)
+    revision.date_time = value
+    read = revision.date_time
+    assert type(read) is datetime.datetime and read == value and (read.tzinfo is None) == (value.tzinfo is None)
+
+
+def test_revision_date_time_refuses_other_values(mirvo, managed):
+    revision = managed(mirvo.Revision)
+    with pytest.raises(TypeError, match=r"^can't build DateTime from 'str'$"):
+        revision.date_time = "2024-05-06"
+
+
+def test_revision_collection(mirvo, managed, tzref, no_leaks):
+    revisions = filled(managed, tzref, mirvo.RevisionCollection, "Revision")
+    tzref.log_enable(True)
+    assert revisions.accept_all() is None and revisions.reject_all() is None
+    assert calls(tzref, REVISIONS) == ["call_000_AcceptAll()", "call_000_RejectAll()"]
+    assert type(revisions.groups) is mirvo.RevisionGroupCollection and revisions.count == 2
+    for name in ("groups", "count"):
+        with pytest.raises(AttributeError):
+            setattr(revisions, name, None)
+    del revisions
+
+
+@pytest.mark.parametrize("name, element, iterator", [("RevisionCollection", "Revision", "249BB844"),
+                                                     ("RevisionGroupCollection", "RevisionGroup", "BBF62DE8")])
+def test_collection_items_and_iteration(mirvo, managed, tzref, name, element, iterator, no_leaks):
+    collection = filled(managed, tzref, getattr(mirvo, name), element)
+    assert type(collection[1]) is getattr(mirvo, element) and repr(collection[1]) == "b"
+    assert collection[0] is not collection[0]
+    first, second = iter(collection), iter(collection)
+    assert type(first).__name__ == "_IterWrapper_" + iterator and first is not second
+    assert [repr(x) for x in first] == ["a", "b"] and [type(x) for x in second] == [getattr(mirvo, element)] * 2
+    assert collection.count == 2
+    for index in (2, -1):
+        with pytest.raises(IndexError, match=r"^list index out of range$"):
+            collection[index]
+    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
+        collection[2**31]
+    with pytest.raises(TypeError):
+        len(collection)
+    with pytest.raises(TypeError):
+        collection[0] = None
+    del collection, first, second
+
+
+def test_revision_group(mirvo, managed):
+    group = managed(mirvo.RevisionGroup)
+    assert group.text == "" and group.author == "" and type(group.revision_type) is mirvo.RevisionType
+    for name in ("text", "author", "revision_type"):
+        with pytest.raises(AttributeError):
+            setattr(group, name, None)
+
+
+@pytest.mark.parametrize("hidden, target, route", [
+    ("Tazvel.Braxil.Generic.SiApiEnumerable_249BB844.GetEnumerator", "RevisionCollection", "doc.revisions"),
+    ("Tazvel.Braxil.Generic.SiApiEnumerable_BBF62DE8.GetEnumerator", "RevisionGroupCollection",
+     "doc.revisions.groups"),
+])
+def test_collections_need_their_element_enumerable(hidden, target, route):
+    out = run_python(
+        f"""
+        import gc, tzref, _wrapprobe as w, tazvel.mirvo as m
+        doc = w.wrap_sealed(tzref.new_object("Tazvel.Mirvo.Document"), m.Document)
+        gc.collect()
+        before = tzref.live_handles()
+        try:
+            m.{target}._type_of()
+        except TypeError as error:
+            print(error)
+            print(error.__cause__)
+        try:
+            {route}
+            print("made")
+        except TypeError as error:
+            print(error)
+        gc.collect()
+        print(tzref.live_handles() == before)
+        """, TZREF_HIDE=hidden)
+    out.check()
+    lines = out.stdout.splitlines()
+    assert lines[0] == "one or more refereced type is not initialized" and "'GetEnumerator'" in lines[1]
+    assert lines[2:] == ["one or more refereced type is not initialized", "True"]  # the result handle is released
