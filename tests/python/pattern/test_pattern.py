@@ -12,7 +12,9 @@ import pytest
 import _wrapprobe
 from conftest import BUILD
 
-MODULES = ("mirvo", "vistrel")
+# The graphics module's value types convert by value through kinds of their own;
+# their tests check them.
+MODULES = ("mirvo",)
 GRAPHICS = ("color", "rectanglef", "size", "pointf", "point", "rectangle", "sizef")
 
 
