@@ -1,19 +1,40 @@
-"""Benchmarks of the bound members against a plain extension type doing the
-same Python-side work without a managed call. Prints ns per operation and
-the ratio to the baseline. Not a test: nothing here gates anything.
+"""Benchmarks of the bound members against same-work baselines.
 
-    ./dev bench [--quick]
+    ./dev bench [--quick] [--instructions] [--stand-in] [--only WORD]
+
+Each row times a statement (no lambda: timeit compiles it into its loop)
+for the bound module and for bench/baseline.cpp, a plain extension doing
+the same CPython work (the runtime's own converters, the same result
+objects) with a trivial native function in place of the managed call.
+The two sides run interleaved, several repeats, and the minimum counts.
+The reference runtime runs in its bench mode (TZREF_BENCH=1: handles and
+fields found by index, no string lookups per call) unless --stand-in asks
+for the test-mode stand-in. --instructions counts instructions per
+operation under callgrind instead (stable on a busy machine). Prints one
+table; nothing here gates anything.
 """
 import os
+import subprocess
 import sys
+import tempfile
 import timeit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.environ.get("TAZVEL_BUILD_DIR") or os.path.join(HERE, "..", "build")
+STAND_IN = "--stand-in" in sys.argv
+if not STAND_IN:
+    os.environ["TZREF_BENCH"] = "1"
 sys.path.insert(0, os.path.join(BUILD, "testmods"))
+
+import datetime  # noqa: E402
+import decimal  # noqa: E402
+import enum  # noqa: E402
+import io  # noqa: E402
+import uuid  # noqa: E402
 
 import _benchbase  # noqa: E402
 import _wrapprobe  # noqa: E402
+import tazvel.halvex as halvex  # noqa: E402
 import tazvel.mirvo as m  # noqa: E402
 import tzref  # noqa: E402
 
@@ -22,36 +43,210 @@ def managed(cls, name=None):
     return _wrapprobe.wrap_sealed(tzref.new_object(name or "Tazvel.Mirvo." + cls.__name__), cls)
 
 
-def cases():
-    plain = _benchbase.Plain()
-    plain.name = "x"
-    bookmark = managed(m.Bookmark)
-    bookmark.name = "x"
-    start = managed(m.BookmarkStart)
-    collection = managed(m.BookmarkCollection)
-    yield "property read", lambda: bookmark.name, lambda: plain.name
-    yield "property write", lambda: setattr(bookmark, "name", "x"), lambda: setattr(plain, "name", "x")
-    doc = managed(m.Document)
-    yield "method, two arguments", lambda: doc.protect(m.ProtectionType.READ_ONLY, "pw"), lambda: plain.two("me", 1)
-    yield ("overloads, last one fits", lambda: collection.remove("name"), lambda: plain.overloaded("name"))
-    yield "result wrapped and freed", lambda: bookmark.bookmark_start, plain.make
-    yield "enumeration result", lambda: start.node_type, lambda: plain.member(m.NodeType)
+def environment():
+    """The objects the statements use, as their globals."""
+    env = {"m": m, "halvex": halvex, "_benchbase": _benchbase}
+    env["font"] = font = managed(m.Font)
+    font.name = "x"  # both sides decode a one-character str
+    env["plain"] = _benchbase.Plain()
+    env["other"] = _benchbase.Plain()
+    env["style"] = managed(m.Style)
+    env["tc"] = type(font.theme_color)(0)
+    _benchbase.use(type(font.theme_color), io.BytesIO)
+    env["builder"] = managed(m.DocumentBuilder)
+    env["doc"] = managed(m.Document)
+    env["options"] = managed(m.saving.SaveOptions, "Tazvel.Mirvo.Saving.SaveOptions")
+    env["bio"] = io.BytesIO()
+    env["comment"] = managed(m.Comment)
+    env["dt"] = datetime.datetime(2024, 5, 6, 7, 8, 9)
+    env["dec"] = decimal.Decimal("1234.5678")
+    env["uid"] = uuid.UUID("12345678-1234-5678-1234-567812345678")
+    handle = tzref.new_object("Tazvel.Mirvo.NodeCollection")
+    tzref.push_items(handle, [("object", tzref.new_object("Tazvel.Mirvo.Paragraph")) for _ in range(1000)])
+    env["nodes"] = _wrapprobe.wrap_sealed(handle, m.NodeCollection)
+    for size in (16, 4096, 1 << 20):
+        env["data%d" % size] = bytes(size)
+        env["buf%d" % size] = bytearray(size)
+        # Reads take half of the buffer: a read of a whole io.BytesIO buffer
+        # hands back the buffer itself without copying.
+        env["bas_r%d" % size] = halvex.BytesAsStream(bytearray(2 * size))
+        env["bas_w%d" % size] = halvex.BytesAsStream(bytearray(size), "w")
+        env["bio_r%d" % size] = io.BytesIO(bytes(2 * size))
+        env["bio_w%d" % size] = io.BytesIO(bytes(size))
+    return env
 
 
-def measure(fn, quick):
-    number = 2000 if quick else 20000
-    best = min(timeit.repeat(fn, number=number, repeat=3 if quick else 5))
-    return best / number * 1e9
+FAILING = "try:\n    %s\nexcept TypeError:\n    pass"
+
+# (label, bound statement, baseline statement, operations per statement)
+ROWS = [
+    ("get str", "font.name", "plain.text", 1),
+    ("set str", "font.name = 'x'", "plain.text = 'x'", 1),
+    ("get float", "font.size", "plain.number", 1),
+    ("set float", "font.size = 1.5", "plain.number = 1.5", 1),
+    ("get bool", "font.bold", "plain.flag", 1),
+    ("set bool", "font.bold = True", "plain.flag = True", 1),
+    ("get enum", "font.theme_color", "plain.member", 1),
+    ("set enum", "font.theme_color = tc", "plain.member = tc", 1),
+    ("get class (new wrapper)", "font.style", "plain.child", 1),
+    ("set class", "font.style = style", "plain.child = other", 1),
+    ("method, 2 args, 1 signature", "builder.move_to_paragraph(0, 0)", "plain.move(0, 0)", 1),
+    ("method, new wrapper freed", "doc.clone()", "plain.make()", 1),
+    ("overload 1 of 5 wins", "doc.save('x.docx')", "plain.save_name('x.docx')", 1),
+    ("overload 5 of 5 wins", "doc.save(bio, options)", "plain.save_stream(bio, other)", 1),
+    ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1),
+    ("datetime argument", "comment.date_time = dt", "plain.when = dt", 1),
+    ("Decimal argument (vs float)", "_benchbase.decimal_arg(dec)", "_benchbase.float_arg(1.5)", 1),
+    ("UUID argument (vs float)", "_benchbase.uuid_arg(uid)", "_benchbase.float_arg(1.5)", 1),
+    ("stream argument", "m.Hyphenation.register_dictionary('en', bio)", "plain.register_stream('en', bio)", 1),
+    ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000),
+]
+for size, name in ((16, "16 B"), (4096, "4 KiB"), (1 << 20, "1 MiB")):
+    ROWS += [
+        ("BytesAsStream read %s" % name, "bas_r%d.seek(0); bas_r%d.read(%d)" % (size, size, size),
+         "bio_r%d.seek(0); bio_r%d.read(%d)" % (size, size, size), 1),
+        ("BytesAsStream readinto %s" % name, "bas_r%d.seek(0); bas_r%d.readinto(buf%d)" % (size, size, size),
+         "bio_r%d.seek(0); bio_r%d.readinto(buf%d)" % (size, size, size), 1),
+        ("BytesAsStream write %s" % name, "bas_w%d.seek(0); bas_w%d.write(data%d)" % (size, size, size),
+         "bio_w%d.seek(0); bio_w%d.write(data%d)" % (size, size, size), 1),
+    ]
+
+
+def calibrate(timer, target):
+    number = 1
+    while True:
+        if timer.timeit(number) >= target or number >= 1 << 22:
+            return number
+        number *= 4
+
+
+def time_pair(env, bound, baseline, quick):
+    timers = [timeit.Timer(bound, globals=env), timeit.Timer(baseline, globals=env)]
+    target = 0.002 if quick else 0.01
+    numbers = [calibrate(t, target) for t in timers]
+    best = [float("inf"), float("inf")]
+    for repeat in range(3 if quick else 9):
+        order = (0, 1) if repeat % 2 == 0 else (1, 0)
+        for side in order:
+            best[side] = min(best[side], timers[side].timeit(numbers[side]) / numbers[side])
+    return best
+
+
+def import_rows(quick):
+    """Process times of a bare start, a pure-Python module defining the
+    same enumerations, and the document module."""
+    folder = tempfile.mkdtemp(prefix="tzbench")
+    lines = ["import enum"]
+    seen = set()
+
+    def visit(module):
+        for value in vars(module).values():
+            if isinstance(value, enum.EnumType) and value not in seen:
+                seen.add(value)
+                base = "enum.IntFlag" if issubclass(value, enum.IntFlag) else "enum.IntEnum"
+                lines.append("class %s(%s):" % (value.__name__, base))
+                lines.extend("    %s = %d" % (k, v.value) for k, v in value.__members__.items())
+            elif type(value) is type(m) and value.__name__.startswith(module.__name__ + ".") and value is not module:
+                visit(value)
+
+    visit(m)
+    with open(os.path.join(folder, "_tzbench_enums.py"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    env = dict(os.environ, PYTHONPATH=folder + os.pathsep + os.environ.get("PYTHONPATH", ""))
+    commands = [("bare interpreter start", "pass"), ("pure-Python enumerations", "import _tzbench_enums"),
+                ("import tazvel.mirvo", "import tazvel.mirvo")]
+    for _, code in commands:  # warm the caches and the byte code
+        subprocess.run([sys.executable, "-c", code], env=env, check=True)
+    best = [float("inf")] * len(commands)
+    for _ in range(5 if quick else 15):
+        for i, (_, code) in enumerate(commands):
+            start = timeit.default_timer()
+            subprocess.run([sys.executable, "-c", code], env=env, check=True)
+            best[i] = min(best[i], timeit.default_timer() - start)
+    return [(name, t) for (name, _), t in zip(commands, best)], len(seen)
 
 
 def main():
     quick = "--quick" in sys.argv
-    print("%-28s %12s %12s %8s" % ("operation", "bound ns", "baseline ns", "ratio"))
-    for label, bound, baseline in cases():
-        b = measure(bound, quick)
-        p = measure(baseline, quick)
-        print("%-28s %12.1f %12.1f %8.2f" % (label, b, p, b / p))
+    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
+    if "--instructions" in sys.argv:
+        return instructions(only)
+    env = environment()
+    print("managed side: %s" % ("test-mode stand-in" if STAND_IN else "reference runtime, bench mode"))
+    print("%-36s %11s %11s %7s" % ("operation", "bound ns", "baseline ns", "ratio"))
+    single = None
+    for label, bound, baseline, per in ROWS:
+        if only and only not in label:
+            continue
+        b, p = time_pair(env, bound, baseline, quick)
+        b, p = b / per * 1e9, p / per * 1e9
+        if label.startswith("method, 2 args"):
+            single = b
+        note = ""
+        if label.startswith("overload") and single:
+            note = "  (%.2fx the 1-signature call)" % (b / single)
+        print("%-36s %11.1f %11.1f %7.2f%s" % (label, b, p, b / p, note))
+    if only and only != "import":
+        return 0
+    rows, count = import_rows(quick)
+    bare, pure, mine = (t for _, t in rows)
+    for name, t in rows:
+        print("%-36s %11.0f us" % (name, t * 1e6))
+    print("import tazvel.mirvo: %.2fx a bare start, %.2fx the module of the same %d enumerations"
+          % (mine / bare, mine / pure, count))
+    return 0
+
+
+def instructions(only):
+    """Runs the rows under callgrind and prints instructions per operation."""
+    if subprocess.run(["which", "valgrind"], capture_output=True).returncode != 0:
+        print("bench: valgrind is not installed (apt-get install valgrind)", file=sys.stderr)
+        return 1
+    if not _benchbase.has_callgrind():
+        print("bench: the baseline was built without valgrind/callgrind.h", file=sys.stderr)
+        return 1
+    folder = tempfile.mkdtemp(prefix="tzbench-cg")
+    out = os.path.join(folder, "cg.out")
+    child = [sys.executable, os.path.abspath(__file__), "--callgrind-child"] + (["--only", only] if only else [])
+    if STAND_IN:
+        child.append("--stand-in")
+    subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out] + child,
+                   check=True, stderr=subprocess.DEVNULL)
+    counts = []
+    for name in sorted(os.listdir(folder), key=lambda n: int(n.rsplit(".", 1)[-1]) if n[-1].isdigit() else 0):
+        with open(os.path.join(folder, name)) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    counts.append(int(line.split()[1]))
+                    break
+    labels = [row for row in ROWS if not only or only in row[0]]
+    print("%-36s %11s %11s %7s" % ("operation", "bound Ir", "baseline Ir", "ratio"))
+    for i, (label, _, _, per) in enumerate(labels):
+        b1, b2, p1, p2 = counts[4 * i:4 * i + 4]
+        b = (b2 - b1) / 100 / per
+        p = (p2 - p1) / 100 / per
+        print("%-36s %11.0f %11.0f %7.2f" % (label, b, p, b / p if p else float("nan")))
+    return 0
+
+
+def callgrind_child(only):
+    env = environment()
+    for label, bound, baseline, _ in ROWS:
+        if only and only not in label:
+            continue
+        for stmt in (bound, baseline):
+            timer = timeit.Timer(stmt, globals=env)
+            timer.timeit(50)
+            for number in (100, 200):
+                _benchbase.callgrind_toggle()
+                timer.timeit(number)
+                _benchbase.callgrind_toggle()
+                _benchbase.callgrind_dump(label)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    if "--callgrind-child" in sys.argv:
+        only_word = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
+        sys.exit(callgrind_child(only_word))
+    sys.exit(main())

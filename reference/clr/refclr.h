@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -83,6 +84,7 @@ struct Object {
     bool disposed = false;
     const TypeInfo* described = nullptr;  // for System.Type instances
     std::map<std::string, Value> fields;
+    std::vector<std::optional<Value>> bench_fields;  // bench mode: by field index
     std::vector<Value> items;  // collections
     Value boxed;               // boxed primitive / enum value
     ObjectRef source;          // an enumerator's collection
@@ -117,6 +119,9 @@ void* new_handle(ObjectRef object);
 ObjectRef object_of(void* handle);  // null for unknown handles
 bool free_handle(void* handle);     // false (and counted) for unknown ones
 int64_t live_handle_count();
+// Bench mode (TZREF_BENCH=1, never in tests): handles by index, fields of
+// bound objects by their entry's index rather than by name.
+bool bench_mode();
 
 // ---------------------------------------------------------- managed faults
 

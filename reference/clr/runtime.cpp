@@ -16,6 +16,13 @@ struct Runtime {
     std::map<std::string, std::unique_ptr<TypeInfo>> types;
     std::unordered_map<uintptr_t, ObjectRef> handles;
     uintptr_t next_handle = 0x10000;
+    // Bench mode (TZREF_BENCH=1): handles are slots of a table found by
+    // index and reused, as a managed runtime's handle table; a freed
+    // token may come back, so stale handles are not detected.
+    bool bench = false;
+    std::vector<ObjectRef> slots;
+    std::vector<uintptr_t> free_slots;
+    int64_t slots_used = 0;
     std::map<std::string, int64_t> counters;
     bool initialized = false;
     bool shut_down = false;
@@ -63,6 +70,8 @@ struct Runtime {
         for (const char* name : {"Color", "Point", "PointF", "Size", "SizeF", "Rectangle", "RectangleF"})
             define(std::string("System.Drawing.") + name, "System.ValueType", true);
         read_hidden_from_environment();
+        const char* bench_flag = std::getenv("TZREF_BENCH");
+        bench = bench_flag != nullptr && std::strcmp(bench_flag, "1") == 0;
     }
 
     const TypeInfo* define(const std::string& name, const std::string& base, bool value = false,
@@ -227,8 +236,37 @@ ObjectRef make_type_object(const TypeInfo* described) {
     return object;
 }
 
+bool bench_mode() { return runtime().bench; }
+
+namespace {
+
+constexpr uintptr_t kSlotBase = 0x10000;
+
+// The slot index of a bench-mode token, or SIZE_MAX.
+size_t slot_of(const Runtime& rt, void* handle) {
+    uintptr_t token = reinterpret_cast<uintptr_t>(handle);
+    if (token < kSlotBase || (token & 0xF) != 0) return SIZE_MAX;
+    size_t index = (token - kSlotBase) >> 4;
+    return index < rt.slots.size() && rt.slots[index] ? index : SIZE_MAX;
+}
+
+}  // namespace
+
 void* new_handle(ObjectRef object) {
     Runtime& rt = runtime();
+    if (rt.bench) {
+        size_t index;
+        if (!rt.free_slots.empty()) {
+            index = rt.free_slots.back();
+            rt.free_slots.pop_back();
+            rt.slots[index] = std::move(object);
+        } else {
+            index = rt.slots.size();
+            rt.slots.push_back(std::move(object));
+        }
+        ++rt.slots_used;
+        return reinterpret_cast<void*>(kSlotBase + (index << 4));
+    }
     uintptr_t token = rt.next_handle;
     rt.next_handle += 0x10;
     rt.handles.emplace(token, std::move(object));
@@ -236,19 +274,37 @@ void* new_handle(ObjectRef object) {
 }
 
 ObjectRef object_of(void* handle) {
-    auto& handles = runtime().handles;
+    Runtime& rt = runtime();
+    if (rt.bench) {
+        size_t index = slot_of(rt, handle);
+        return index == SIZE_MAX ? nullptr : rt.slots[index];
+    }
+    auto& handles = rt.handles;
     auto found = handles.find(reinterpret_cast<uintptr_t>(handle));
     return found == handles.end() ? nullptr : found->second;
 }
 
 bool free_handle(void* handle) {
     Runtime& rt = runtime();
-    if (rt.handles.erase(reinterpret_cast<uintptr_t>(handle)) == 1) return true;
+    if (rt.bench) {
+        size_t index = slot_of(rt, handle);
+        if (index != SIZE_MAX) {
+            rt.slots[index].reset();
+            rt.free_slots.push_back(index);
+            --rt.slots_used;
+            return true;
+        }
+    } else if (rt.handles.erase(reinterpret_cast<uintptr_t>(handle)) == 1) {
+        return true;
+    }
     rt.event("bad_frees");
     return false;
 }
 
-int64_t live_handle_count() { return static_cast<int64_t>(runtime().handles.size()); }
+int64_t live_handle_count() {
+    Runtime& rt = runtime();
+    return rt.bench ? rt.slots_used : static_cast<int64_t>(rt.handles.size());
+}
 
 // ---------------------------------------------------------- managed faults
 

@@ -10,6 +10,11 @@ const TypeInfo* require_type(const char* name) {
 
 ObjectRef self_of(void* handle) { return require_object(handle); }
 
+size_t field_index(const char* name) {
+    static std::map<std::string, size_t> indexes;
+    return indexes.emplace(name, indexes.size()).first->second;
+}
+
 std::map<std::string, Value>& static_fields() {
     static std::map<std::string, Value> fields;
     return fields;

@@ -55,13 +55,27 @@ void detach(const ObjectRef& node) {
     if (at >= 0) items.erase(items.begin() + at);
 }
 
+// The document a node was made for, up its parents; else the top of its tree.
+ObjectRef document_of(const ObjectRef& node, bool made_for_only) {
+    ObjectRef top = node;
+    for (ObjectRef n = node; n; n = n->parent.lock()) {
+        if (ObjectRef owner = n->owner.lock()) return owner;
+        top = n;
+    }
+    return made_for_only ? nullptr : top;
+}
+
 // Puts a node among a holder's items: as a child of a composite node it
-// leaves its former parent first, and never goes below itself.
+// leaves its former parent first, never goes below itself and stays in the
+// document it was made for.
 void place(const ObjectRef& holder, bool tree, const ObjectRef& node, const ObjectRef& ref, bool after) {
     auto& items = items_of(*holder);
     if (tree) {
         for (ObjectRef n = holder; n; n = n->parent.lock())
             if (n == node) throw_managed("System.ArgumentException", "The node is an ancestor of the node it is inserted into.");
+        ObjectRef made_for = document_of(node, true);
+        if (made_for && made_for != document_of(holder, false))
+            throw_managed("System.ArgumentException", "The node was made for another document.");
         if (node == ref) return;
         detach(node);
     }
@@ -148,6 +162,21 @@ Value answer_owner(const Asked& asked) {
         if (ObjectRef owner = n->owner.lock()) return owner;
     }
     return kept(asked.self, asked.member, asked.declared);
+}
+
+// ImportNode(node, children, ...): a copy of the node made for the receiver.
+Value answer_import(const Asked& asked) {
+    ObjectRef source = argument(asked, 0);
+    if (!source) return std::monostate{};
+    const auto* deep = asked.args.size() > 1 ? std::get_if<bool>(&asked.args[1]) : nullptr;
+    ObjectRef copy = copy_of(source, deep == nullptr || *deep);
+    std::function<void(const ObjectRef&)> adopt = [&](const ObjectRef& node) {
+        node->owner = asked.self;
+        for (const Value& item : node->items)
+            if (ObjectRef child = object_in(item)) adopt(child);
+    };
+    adopt(copy);
+    return copy;
 }
 
 Value answer_next(const Asked& asked) { return answer(child_at(asked.self, 1)); }

@@ -35,6 +35,7 @@ Value answer_narrow(const Asked&);
 Value answer_copy(const Asked&);
 Value answer_parent(const Asked&);
 Value answer_owner(const Asked&);
+Value answer_import(const Asked&);
 Value answer_next(const Asked&);
 Value answer_previous(const Asked&);
 Value answer_first(const Asked&);

@@ -188,7 +188,15 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
         }
         if (ready_and_mark(r.type, true, r.value) < 0) return -1;
         if (r.installer != nullptr && r.installer() < 0) return -1;
-        if (add_type(module, module_name, r.type, r.name) < 0) return -1;
+        if (r.outer != nullptr) {
+            if (PyDict_SetItemString(r.outer->tp_dict, r.name, reinterpret_cast<PyObject*>(r.type)) < 0) {
+                PyShlErr_TypeInitializationInternalError(kInitAddType, r.outer->tp_name, r.type->tp_name);
+                return -1;
+            }
+            PyType_Modified(r.outer);
+        } else if (add_type(module, module_name, r.type, r.name) < 0) {
+            return -1;
+        }
         if (publish_capsules(module, module_name, r) < 0) return -1;
     }
     return 0;

@@ -42,6 +42,7 @@ struct TypeRegistration {
     const CapsuleDef* capsules;            // published after the type is added
     size_t capsule_count;
     bool value;                            // a value type: marked with Ellipsis
+    PyTypeObject* outer;                   // a nested class: stored in this type, not the module
 };
 
 // The tables the generator emits for each binding module.

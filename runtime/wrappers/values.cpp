@@ -26,18 +26,11 @@ int fn_value_argument(const ClassSpec& spec, PyObject* value, VariantArg* out) {
 
 PyTypeObject fn_value_type(const char* name, newfunc creation, initproc construction, PyMethodDef* methods,
                            PyGetSetDef* properties) {
-    PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(PySealTpObject);
+    PyTypeObject type = fn_bound_class_type(name, nullptr, creation, construction, methods, properties, nullptr, nullptr);
     type.tp_dealloc = wrapClrStruct_tp_dealloc;
     type.tp_repr = wrapClrStruct_tp_str;
     type.tp_hash = wrapClrStruct_tp_hash;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
     type.tp_richcompare = wrapClrStruct_tp_richcompare;
-    type.tp_methods = methods;
-    type.tp_getset = properties;
-    type.tp_init = construction != nullptr ? construction : wrapClrObject_tp_init_fault;
-    type.tp_new = creation;
     return type;
 }
 

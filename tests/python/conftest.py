@@ -164,3 +164,27 @@ def graphics(monkeypatch):
     fake.Color = _wrapprobe.Color
     monkeypatch.setitem(sys.modules, "tazvel.vistrel", fake)
     return fake
+
+
+def push_objects(tzref, target, type_name, texts):
+    """Gives a managed collection or node new items of a managed type, one per
+    text (the text is the item's repr); returns the target."""
+    import _wrapprobe
+
+    items = [tzref.new_object(type_name, text) for text in texts]
+    tzref.push_items(_wrapprobe.variant(target)[1], [("object", item) for item in items])
+    for item in items:
+        tzref.free_handle(item)
+    return target
+
+
+def assert_bounded_items(collection, count):
+    """The item slot of a bound collection of count items: no length, an end
+    the managed indexer reports, indices beyond 32 bits refused first."""
+    for index in (count, -1):
+        with pytest.raises(IndexError, match=r"^list index out of range$"):
+            collection[index]
+    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
+        collection[2**31]
+    with pytest.raises(TypeError):
+        len(collection)

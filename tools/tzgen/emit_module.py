@@ -561,10 +561,12 @@ def emit_registration(ctx):
             if not pairs:
                 continue
             rows = []
+            # a nested class repeats its outer class: Outer+Outer+Nested
+            managed = (t.outer.managed_name + "+" if getattr(t, "outer", None) else "") + t.managed_name
             for prefix, to_managed, to_python in pairs:
                 out.append("void* tzct_%d[3] = {};" % tables)
                 rows.append("{%s, tzct_%d, reinterpret_cast<void*>(%s), reinterpret_cast<void*>(%s)}" % (
-                    cpp_string("%s.%s%s" % (sub, prefix, t.managed_name)), tables, to_managed, to_python))
+                    cpp_string("%s.%s%s" % (sub, prefix, managed)), tables, to_managed, to_python))
                 tables += 1
             out.append("const CapsuleDef tzcd_%d[] = {%s};" % (n, ", ".join(rows)))
             capsules[n] = len(rows)
@@ -585,6 +587,8 @@ def emit_registration(ctx):
             fields.update(type="&" + ctx.type_object(t))
             if has_installer(t):
                 fields.update(installer="wrpPy_eypi_%s_%s" % (t.id, t.name))
+            if t.outer is not None:
+                fields.update(outer="&" + ctx.type_object(t.outer))
         if n in capsules:
             fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
         if isinstance(t, Class) and t.value:

@@ -57,7 +57,7 @@ def emit_class(module, c, out):
         out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
     for m in c.members:
         args = [kind(module, c.ns, p.kind) for p in m.params]
-        if m.what == "ctor" and m.keep is not None:
+        if m.what == "ctor" and m.kept:
             fields = ",".join(m.kept.get(p.name, "") for p in m.params)
             impl = "&Keeping<%s>::call" % ", ".join([cpp_string(c.managed_name), cpp_string(fields)] + args)
             out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))

@@ -17,7 +17,7 @@ ANSWERS = {
     "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
     "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
-    "paragraph": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
+    "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
     "writeln": "void",
 }
@@ -41,6 +41,7 @@ def complete(module):
     for t in module.types.values():
         if isinstance(t, Class):
             resolve_base(module, t)
+            resolve_outer(module, t)
     for t in module.types.values():
         if isinstance(t, Class):
             complete_class(module, t)
@@ -109,6 +110,22 @@ def resolve_base(module, c):
             if a in seen:
                 fail(c.where, "%s: cyclic base" % c.name)
             seen.add(a)
+
+
+def resolve_outer(module, c):
+    if c.outer_ref is None:
+        return
+    outer = module.types.get(c.ns.python + "." + c.outer_ref)
+    if not isinstance(outer, Class) or isinstance(outer, Interface) or outer.outer_ref:
+        fail(c.where, "%s: in=%s names no outer class of its namespace" % (c.name, c.outer_ref))
+    if c.value or c.static or isinstance(c, Interface):
+        fail(c.where, "%s: only a class can be nested" % c.name)
+    c.outer = outer
+
+
+def registration_key(t):
+    """The name a type is listed under: its module and simple name."""
+    return t.ns.python + "." + t.name
 
 
 def complete_class(module, c):
@@ -212,15 +229,19 @@ def check_rule_words(c, m):
         head, _ = kinds.split(m.result)
         if head != need:
             fail(m.where, "answer=%s needs a %s result" % (m.answer, need))
+    if (m.keep is not None or m.owner is not None) and m.what != "ctor":
+        fail(m.where, "keep= and owner= are for constructors")
+    names = [p.name for p in m.params]
     if m.keep is not None:
-        if m.what != "ctor":
-            fail(m.where, "keep= is for constructors")
-        names = [p.name for p in m.params]
         for item in m.keep.split(","):
             param, _, field = item.partition(":")
-            if param not in names or not field:
+            if param not in names or not field or not field[0].isupper():
                 fail(m.where, "keep=<parameter>:<Field>,...: no parameter %r" % param)
         m.kept = {item.split(":")[0]: item.split(":")[1] for item in m.keep.split(",")}
+    if m.owner is not None:
+        if m.owner not in names or m.owner in m.kept:
+            fail(m.where, "owner=<parameter>: no parameter %r, or one kept" % m.owner)
+        m.kept[m.owner] = "^"  # the node's document link, not a field
 
 
 def register_name(py_kinds, name, face, where):
@@ -300,7 +321,7 @@ def complete_registration(module):
         listed[key] = (level, kind, after, where)
     described = {}
     for t in module.types.values():
-        described[t.full_name] = t
+        described[registration_key(t)] = t
     for g in module.generics.values():
         for name, type_object in g.wrapper_types():
             described[module.package + "._braxil._generic." + name] = GenericType(g, name, type_object)
@@ -316,7 +337,9 @@ def complete_registration(module):
             fail(t.where, "%s: IntEnum/IntFlag differs from the registration order" % full)
         parents = []
         if isinstance(t, Class) and t.base is not None:
-            parents.append(t.base.full_name)
+            parents.append(registration_key(t.base))
+        if isinstance(t, Class) and t.outer is not None:
+            parents.append(registration_key(t.outer))
         if after:
             parents.append(module.package + "." + after)
         for p in parents:

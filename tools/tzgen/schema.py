@@ -53,10 +53,12 @@ class Member:
         self.twin = twin  # field: the static method that reads it too (empty)
         # Words for the reference runtime only: answer=<rule> (how the entry
         # answers from the object model), keep=<param>:<Field>,... (what a
-        # constructor keeps). The modules never see them.
+        # constructor keeps), owner=<param> (the document a constructor
+        # makes a node for). The modules never see them.
         options = dict(options or {})
         self.answer = options.pop("answer", None)
         self.keep = options.pop("keep", None)
+        self.owner = options.pop("owner", None)
         self.kept = {}  # keep=: parameter -> field
         if options:
             fail(where, "unknown member option(s): " + ", ".join(sorted(options)))
@@ -65,11 +67,18 @@ class Member:
 
 
 class Described:
-    """What every described type has: its namespace, name and id."""
+    """What every described type has: its namespace, name and id. A nested
+    class (in=<Outer>) keeps the nesting with "+" in its names."""
+
+    outer_ref = None
+
+    @property
+    def nested_name(self):
+        return self.outer_ref + "+" + self.name if self.outer_ref else self.name
 
     @property
     def full_name(self):
-        return self.ns.python + "." + self.name
+        return self.ns.python + "." + self.nested_name
 
     @property
     def interop_class(self):
@@ -77,7 +86,7 @@ class Described:
 
     @property
     def managed_name(self):
-        return self.ns.managed + "." + self.name
+        return self.ns.managed + "." + self.nested_name
 
 
 class Enum(Described):
@@ -99,6 +108,8 @@ class Class(Described):
         self.managed_override = options.pop("managed", None)
         self.value = options.pop("value", False)  # a value type (instances of kind 1)
         self.cast_from = options.pop("castfrom", False)  # value types: a managed _cast_from
+        self.outer_ref = options.pop("in", None)  # a nested class: its outer class in the namespace
+        self.outer = None
         if self.cast_from and not self.value:
             fail(where, "castfrom is an option of value types")
         if options:

@@ -1,5 +1,7 @@
 """The reference runtime's object model seen through the document module: managed subtypes of declared
 results, the same object by two routes, and child nodes that insertions put there."""
+import datetime
+
 import pytest
 
 NODE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29"
@@ -120,6 +122,27 @@ def test_the_builders_document_is_the_document(mirvo, no_leaks):
     assert mirvo.DocumentBuilder().document != doc
     assert doc.document == doc and mirvo.Node.document.__get__(doc) == doc
     del builder
+
+
+def test_a_node_made_for_a_document_belongs_to_it(mirvo, no_leaks):
+    doc = mirvo.Document()
+    nodes = [mirvo.Paragraph(doc), mirvo.Body(doc), mirvo.Run(doc, "text"), mirvo.BookmarkStart(doc, "mark"),
+             mirvo.Comment(doc, "author", "A", datetime.datetime(2024, 5, 6))]
+    assert all(node.document == doc for node in nodes)
+    run, mark, comment = nodes[2], nodes[3], nodes[4]
+    assert run.text == "text" and mark.name == "mark" and (comment.author, comment.initial) == ("author", "A")
+    assert comment.date_time == datetime.datetime(2024, 5, 6)
+    # another document takes an imported copy, never the node itself
+    other = mirvo.Document()
+    with pytest.raises(RuntimeError, match=r"ArgumentException\): The node was made for another document"):
+        other.append_child(nodes[0])
+    nodes[0].append_child(run)
+    copy = other.import_node(nodes[0], True)
+    assert type(copy) is mirvo.Node and repr(copy) == "Tazvel.Mirvo.Paragraph" and copy.document == other
+    assert other.append_child(copy) == copy and copy.parent_node == other
+    assert copy.as_paragraph().first_child.document == other and run.document == doc
+    assert other.import_node(nodes[0], False, mirvo.ImportFormatMode(0)).as_paragraph().count == 0
+    del doc, nodes, run, mark, comment, other, copy
 
 
 def test_written_nodes_reach_the_document_by_every_route(mirvo, halvex, no_leaks):

@@ -50,3 +50,29 @@ def test_selvane_types():
 
         class NoObject(selvane.Object):
             pass
+
+
+def test_bench_mode_keeps_values_and_handles():
+    # The benchmarks' mode of the reference runtime: handles and fields by
+    # index. Values still read back, and every handle comes back.
+    from conftest import run_python
+
+    run_python(
+        """
+        import gc, _wrapprobe, tzref, tazvel.mirvo as m
+        def managed(cls):
+            return _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Mirvo." + cls.__name__), cls)
+        font, other = managed(m.Font), managed(m.Font)
+        before = tzref.live_handles()
+        font.name, font.size, other.name = "abc", 2.5, "x"
+        assert (font.name, font.size, font.bold, other.name) == ("abc", 2.5, False, "x")
+        style = font.style
+        assert font.style == style
+        copies = [managed(m.Document).clone() for _ in range(100)]
+        del copies, style
+        gc.collect()
+        assert tzref.live_handles() == before, tzref.live_handles()
+        assert tzref.counter("bad_frees") == 0
+        """,
+        TZREF_BENCH="1",
+    ).check()

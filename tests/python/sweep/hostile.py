@@ -8,6 +8,7 @@ and foreign wrappers, and a second pass arms managed throws on a share of
 the entries the first pass reached. TZ_SWEEP_ROUNDS scales the number of
 drawings per member."""
 import array
+import copy
 import datetime
 import decimal
 import gc
@@ -16,10 +17,12 @@ import json
 import math
 import os
 import pathlib
+import pickle
 import random
 import sys
 import uuid
 import warnings
+import weakref
 
 import _probe_a
 import _wrapprobe
@@ -340,6 +343,20 @@ def call_pass(label, fn, arities, values):
     attempt(label, fn, no_such_keyword=rng.choice(values))
 
 
+def object_pass(label, target, values):
+    """What any Python code may do with an object: copy, pickle, format, compare,
+    weakly refer to it and initialise it again."""
+    for operation in (copy.copy, copy.deepcopy, pickle.dumps, str, repr, dir, vars, bool, len, iter, reversed, hash,
+                      weakref.ref, lambda t: format(t, ""), lambda t: format(t, "x"), lambda t: t.__reduce_ex__(2),
+                      lambda t: t.__sizeof__()):
+        attempt(f"{label} {getattr(operation, '__name__', 'op')}", operation, target)
+    for arity in (0, 1, 2):
+        attempt(f"{label}.__init__", target.__init__, *draw(values, arity))
+    for value in draw(values, 3):
+        attempt(f"{label} <", lambda: target < value)
+        attempt(f"{label} ==", lambda: value == target)
+
+
 def class_pass(cls, e, values):
     name = e["name"]
     if e["static"]:
@@ -376,6 +393,9 @@ def class_pass(cls, e, values):
     for params in e["constructors"] or [[]]:
         call_pass(f"{name}()", cls, [len(params)], values)
     helper_pass(cls, name, values, targets if not e["static"] else ())
+    for target in targets if not e["static"] else ():
+        object_pass(name, target, values)
+    attempt(f"{name}.__new__", cls.__new__, cls, *draw(values, 2))
 
 
 def generic_pass(cls, e, values):
@@ -398,6 +418,8 @@ def generic_pass(cls, e, values):
         attempt(f"{name} +=", lambda: target.__iadd__(rng.choice(values)))
         attempt(f"{name} in", lambda: rng.choice(values) in target)
     helper_pass(cls, name, values, targets)
+    for target in targets:
+        object_pass(name, target, values)
 
 
 def interface_pass(cls, e, values):
@@ -417,6 +439,8 @@ def interface_pass(cls, e, values):
     for value in draw(values, 4):
         attempt(f"{name}()", cls, value)
     helper_pass(cls, name, values, targets)
+    for target in targets:
+        object_pass(name, target, values)
 
 
 def enum_pass(cls, e, values):
@@ -450,6 +474,7 @@ def stream_pass(values):
             fn = getattr(stream, attribute)
             if callable(fn):
                 call_pass(f"BytesAsStream.{attribute}", fn, [0, 1, 2], values)
+        object_pass("BytesAsStream", stream, values)
         attempt("BytesAsStream.close", stream.close)
         attempt("BytesAsStream.read", stream.read)
         attempt("BytesAsStream.seek", stream.seek, *draw(values, 2))
@@ -487,12 +512,13 @@ def sweep(values):
 
 
 def entries_reached():
-    """(class, entry) of the logged calls, the object store's own left out."""
+    """(class, entry) of the logged calls; releasing a handle is left alone (it
+    cannot fail)."""
     reached = set()
     for line in tzref.log():
         key = line.split("(", 1)[0]
         cls, _, method = key.rpartition(".")
-        if cls and not cls.startswith("Tazvel.Braxil.Interop."):
+        if cls and not method.startswith("Free"):
             reached.add((cls, method))
     return sorted(reached)
 
@@ -508,13 +534,17 @@ tzref.log_enable(True)
 sweep(values)
 tzref.log_enable(False)
 
-# the same sweep again, with managed throws armed on a share of what it reached
+# the same sweep again for each quarter of what it reached, with managed
+# throws armed on that quarter: every entry fails once in its turn
 reached = entries_reached()
-for cls, method in rng.sample(reached, len(reached) // 4):
-    tzref.throw_on(cls, method, "System.InvalidOperationException", "armed by the sweep")
-    report["armed"] += 1
-sweep(values)
-tzref.clear_throws()
+rng.shuffle(reached)
+SHARES = 4
+for share in range(SHARES):
+    for cls, method in reached[share::SHARES]:
+        tzref.throw_on(cls, method, "System.InvalidOperationException", "armed by the sweep")
+        report["armed"] += 1
+    sweep(values)
+    tzref.clear_throws()
 
 del values
 gc.collect()

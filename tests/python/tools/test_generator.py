@@ -162,14 +162,16 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     types = GOOD.replace("  method go Go(x: int) -> str",
                          "  method go Go(x: int) -> str\n  method copy Copy() -> class:Base answer=copy"
                          "\n  prop parent Parent class:Base ro answer=parent").replace(
-        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent")
-    result = generate(tmp_path, types)
+        "ctor(base: class:Base)", "ctor(base: class:Base) keep=base:Parent").replace(
+        "interface ICall", "class Owned 0000000F\n  ctor(doc: class:Base, x: int) owner=doc\ninterface ICall")
+    result = generate(tmp_path, types, REGISTRATION.replace("  Other 0 type", "  Other 0 type\n  Owned 0 type"))
     assert result.returncode == 0, result.stderr
     units = {name: (tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")}
     reference = "".join(text for name, text in units.items() if name.startswith("ref"))
     assert '&Answer<&answer_copy, "Copy", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
     assert '&AnswerGet<&answer_parent, "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
     assert '&Keeping<"Tazvel.Probe.Derived", "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
+    assert '&Keeping<"Tazvel.Probe.Owned", "^,", tzrk::Class<"Tazvel.Probe.Base">, tzrk::Int32>::call' in reference
     # the module's unit is the same as without the words
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
 
@@ -177,7 +179,9 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
 @pytest.mark.parametrize("change, message", [
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
-    (("-> str", "-> str keep=x:X"), "keep= is for constructors"),
+    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
     (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
@@ -189,3 +193,23 @@ def test_rule_words_are_checked(tmp_path, change, message):
     result = generate(tmp_path, GOOD.replace(old, new))
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
+
+
+def test_a_nested_class_lives_in_its_outer_class(tmp_path):
+    global MODULE
+    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
+    try:
+        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base\n",
+                          REGISTRATION + "  Inner 1 type after=Base\n")
+        refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
+                           REGISTRATION + "  Inner 1 type after=Base\n")
+    finally:
+        MODULE = saved
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
+    assert '"tazvel.probe.Base+Inner"' in units
+    registration = (out / "registration.cpp").read_text()
+    assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
+    assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
+    assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr

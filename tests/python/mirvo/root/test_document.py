@@ -426,13 +426,13 @@ def test_document_base_members(mirvo, doc, managed, tzref):
     imported = [
         doc.import_node(node, True),
         doc.import_node(node, False, keep),
-        doc.import_node(src_node=None, is_import_children=True, import_format_mode=keep, import_format_options=None),
+        doc.import_node(src_node=node, is_import_children=True, import_format_mode=keep, import_format_options=None),
     ]
     assert [type(n) for n in imported] == [mirvo.Node] * 3
     assert calls(tzref, BASE) == [
         "call_000_ImportNode(Tazvel.Mirvo.Paragraph, true)",
         f"call_001_ImportNode(Tazvel.Mirvo.Paragraph, false, {int(keep)})",
-        f"call_002_ImportNode(null, true, {int(keep)}, null)",
+        f"call_002_ImportNode(Tazvel.Mirvo.Paragraph, true, {int(keep)}, null)",
     ]
     assert calls(tzref, DOC) == []  # the base's members run on the base's host
     with pytest.raises(TypeError) as error:

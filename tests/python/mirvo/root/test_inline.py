@@ -3,8 +3,7 @@ arguments, special characters, sub-documents, phonetic guides and
 readability statistics."""
 import pytest
 
-import _wrapprobe as w
-from conftest import HELPERS, logged_calls, own_attributes, run_python
+from conftest import HELPERS, logged_calls, own_attributes, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 INLINE_STORY = ROOT + "WrpCs_InlineSt_37F023D1"
@@ -54,9 +53,7 @@ def test_the_inline_story_has_no_format_revision_flag(mirvo):
 
 def test_inline_story_ensure_minimum_and_iteration(mirvo, managed, tzref, no_leaks):
     story = managed(mirvo.InlineStory)
-    child = tzref.new_object("Tazvel.Mirvo.Paragraph", "p")
-    tzref.push_items(w.variant(story)[1], [("object", child)])
-    tzref.free_handle(child)
+    push_objects(tzref, story, "Tazvel.Mirvo.Paragraph", ["p"])
     tzref.log_enable(True)
     assert story.ensure_minimum() is None
     assert calls(tzref, INLINE_STORY) == ["call_000_EnsureMinimum()"]
@@ -100,25 +97,3 @@ def test_node_changing_arguments_give_declared_types(mirvo, managed, tzref):
     node = args.node
     assert type(node) is mirvo.Node and node.as_paragraph() is None  # a new node is no paragraph
     assert args.action is mirvo.NodeChangingAction(0)
-
-
-@pytest.mark.parametrize("hidden, targets", [
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29.btp_TypeOf", ["Inline", "SubDocument"]),
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Composit_D09FE0DE.btp_TypeOf", ["InlineStory"]),
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Internab_AE107A94.btp_IsAssignable", ["Shading", "TabStopCollection"]),
-])
-def test_unusable_base_makes_the_derived_classes_unusable(hidden, targets):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
-        for name in {targets!r}:
-            try:
-                getattr(m, name)._type_of()
-            except TypeError as error:
-                print(error)
-                print(error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines[0::2] == ["one or more refereced type is not initialized"] * len(targets)
-    assert all(f"Method '{hidden.rsplit('.', 1)[1]}' not found" in line for line in lines[1::2])

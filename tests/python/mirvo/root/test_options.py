@@ -67,3 +67,23 @@ def test_options_are_passed_and_kept(mirvo, managed, tzref, no_leaks):
         doc.extract_pages(0, 1, mirvo.JoinRunsOptions())
     assert caught.value.args[0][0] == "can't build PageExtractOptions value from 'tazvel.mirvo.JoinRunsOptions'"
     del doc, options
+
+
+@pytest.mark.parametrize("cls, args", [
+    ("Run", "(None, 'x')"), ("Section", "(None,)"), ("Paragraph", "(None,)"), ("TabStop", "(1.0,)"),
+    ("SignatureLineOptions", "()"), ("TextWatermarkOptions", "()"), ("WarningInfoCollection", "()"),
+    ("ImportFormatOptions", "()"), ("JoinRunsOptions", "()"),
+    ("NodeImporter", "(None, None, m.ImportFormatMode(0))"), ("PlainTextDocument", "('in.txt',)"),
+])
+def test_constructing_again_frees_the_first_handle(mirvo, tzref, cls, args, no_leaks):
+    args = eval(args, {"m": mirvo})
+    made = getattr(mirvo, cls)(*args)
+    made.__init__(*args)
+    made.__init__(*args)
+    del made
+
+
+def test_a_managed_failure_in_the_assignability_test_is_raised(mirvo, managed, tzref):
+    tzref.throw_on(ROOT + "WrpCs_JoinRuns_85B8A15A", "btp_IsAssignable", "System.InvalidOperationException", "busy")
+    with pytest.raises(RuntimeError, match="busy"):
+        mirvo.JoinRunsOptions._is_assignable(managed(mirvo.PageExtractOptions))

@@ -1,7 +1,7 @@
 """Page set-up of a section: its properties by value kind."""
 import pytest
 
-from conftest import logged_calls, run_python
+from conftest import logged_calls
 
 PAGE_SETUP = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_PageSetu_D94C0D5F"
 
@@ -99,16 +99,3 @@ def test_clear_formatting(mirvo, setup, tzref):
     assert calls(tzref, PAGE_SETUP) == ["call_000_ClearFormatting()"]
     with pytest.raises(TypeError, match=r"^type has no available constructor$"):
         mirvo.PageSetup()
-
-
-def test_own_host_failure():
-    out = run_python(
-        """
-        import tazvel.mirvo as m
-        try:
-            m.PageSetup._type_of()
-        except TypeError as error:
-            print(error.__cause__ is None, error)
-        """, TZREF_HIDE=PAGE_SETUP + ".set_Gutter")
-    out.check()
-    assert out.stdout.startswith("True While initializing the host for the") and "'set_Gutter'" in out.stdout

@@ -3,7 +3,7 @@ sets, the formatting objects and revision flags, typed items and arrays."""
 import pytest
 
 import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import assert_bounded_items, logged_calls, push_objects
 
 PARAGRAPH = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Paragrap_33359550"
 COLLECTION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Paragrap_3D1C8A39"
@@ -130,9 +130,7 @@ def test_read_only_properties(mirvo, paragraph, name, kind):
 
 
 def test_a_paragraph_iterates_its_child_nodes(mirvo, paragraph, tzref, no_leaks):
-    run = tzref.new_object("Tazvel.Mirvo.Run", "r")
-    tzref.push_items(w.variant(paragraph)[1], [("object", run)])
-    tzref.free_handle(run)
+    push_objects(tzref, paragraph, "Tazvel.Mirvo.Run", ["r"])
     children = list(paragraph)
     assert [type(c) for c in children] == [mirvo.Node] and type(children[0].as_run()) is mirvo.Run
     del children
@@ -140,12 +138,7 @@ def test_a_paragraph_iterates_its_child_nodes(mirvo, paragraph, tzref, no_leaks)
 
 @pytest.fixture
 def collection(managed, mirvo, tzref):
-    made = managed(mirvo.ParagraphCollection)
-    items = [tzref.new_object("Tazvel.Mirvo.Paragraph", text) for text in ("one", "two")]
-    tzref.push_items(w.variant(made)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
-    return made
+    return push_objects(tzref, managed(mirvo.ParagraphCollection), "Tazvel.Mirvo.Paragraph", ["one", "two"])
 
 
 def test_collection_items_and_iteration(mirvo, collection, tzref, no_leaks):
@@ -153,13 +146,7 @@ def test_collection_items_and_iteration(mirvo, collection, tzref, no_leaks):
     assert type(first) is mirvo.Paragraph and repr(first) == "one"
     assert [type(n) for n in collection] == [mirvo.Node, mirvo.Node]
     assert collection.count == 2
-    for index in (2, -1):
-        with pytest.raises(IndexError, match=r"^list index out of range$"):
-            collection[index]
-    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
-        collection[2**31]
-    with pytest.raises(TypeError):
-        len(collection)
+    assert_bounded_items(collection, 2)
     with pytest.raises(TypeError):
         collection[0] = first
     with pytest.raises(TypeError):
@@ -179,24 +166,3 @@ def test_collection_is_a_node_collection(mirvo, collection, tzref):
     collection.remove_at(0)
     assert [e.split(".")[-1] for e in tzref.log()] == ["call_000_RemoveAt(0)"]
     assert "WrpCs_NodeColl_DB2AD005" in tzref.log()[0]
-
-
-@pytest.mark.parametrize("hidden, target", [
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Composit_D09FE0DE.btp_IsAssignable", "Paragraph"),
-    ("Tazvel.Braxil.Generic.SiApiEnumerable_9F81C906.GetEnumerator", "Paragraph"),
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_NodeColl_DB2AD005.btp_SqGetItem", "ParagraphCollection"),
-])
-def test_unusable_dependency_makes_the_class_unusable(hidden, target):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
-        try:
-            m.{target}._type_of()
-        except TypeError as error:
-            print(error)
-            print(error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines[0] == "one or more refereced type is not initialized"
-    assert f"Method '{hidden.rsplit('.', 1)[1]}' not found" in lines[1]

@@ -5,7 +5,7 @@ import re
 import pytest
 
 import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import logged_calls, push_objects
 
 RANGE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Range_7A269D62"
 
@@ -91,9 +91,7 @@ def test_read_only_properties(mirvo, rng, name, kind):
 
 
 def test_a_range_iterates_nodes_and_has_no_items(mirvo, rng, tzref, no_leaks):
-    node = tzref.new_object("Tazvel.Mirvo.Run", "r")
-    tzref.push_items(w.variant(rng)[1], [("object", node), ("object", node)])
-    tzref.free_handle(node)
+    push_objects(tzref, rng, "Tazvel.Mirvo.Run", ["r", "r"])
     iterator = iter(rng)
     assert type(iterator) is mirvo._braxil._generic._IterWrapper_9F81C906
     assert [type(n) for n in iterator] == [mirvo.Node, mirvo.Node]
@@ -107,22 +105,3 @@ def test_a_range_iterates_nodes_and_has_no_items(mirvo, rng, tzref, no_leaks):
 
 def test_a_node_range_is_a_range(mirvo, managed):
     assert type(managed(mirvo.Paragraph).range) is mirvo.Range
-
-
-def test_without_the_node_enumerable_no_range_is_made():
-    out = run_python(
-        """
-        import gc, tzref, _wrapprobe as w, tazvel.mirvo as m
-        node = w.wrap_sealed(tzref.new_object("Tazvel.Mirvo.Paragraph"), m.Node)
-        gc.collect()
-        before = tzref.live_handles()
-        try:
-            node.range
-        except TypeError as error:
-            print(error)
-        gc.collect()
-        print(tzref.live_handles() == before)
-        """, TZREF_HIDE="Tazvel.Braxil.Generic.SiApiEnumerable_9F81C906.GetEnumerator")
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines == ["one or more refereced type is not initialized", "True"]

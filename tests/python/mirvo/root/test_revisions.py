@@ -3,8 +3,7 @@ import datetime
 
 import pytest
 
-import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import assert_bounded_items, logged_calls, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 REVISION = ROOT + "WrpCs_Revision_EE790B22"
@@ -13,13 +12,8 @@ REVISIONS = ROOT + "WrpCs_Revision_90AC5960"
 calls = logged_calls
 
 
-def filled(managed, tzref, cls, element, texts=("a", "b")):
-    made = managed(cls)
-    items = [tzref.new_object("Tazvel.Mirvo." + element, text) for text in texts]
-    tzref.push_items(w.variant(made)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
-    return made
+def filled(managed, tzref, cls, element):
+    return push_objects(tzref, managed(cls), "Tazvel.Mirvo." + element, ["a", "b"])
 
 
 @pytest.mark.parametrize("name", ["Revision", "RevisionCollection", "RevisionGroup", "RevisionGroupCollection"])
@@ -87,13 +81,7 @@ def test_collection_items_and_iteration(mirvo, managed, tzref, name, element, it
     assert type(first).__name__ == "_IterWrapper_" + iterator and first is not second
     assert [repr(x) for x in first] == ["a", "b"] and [type(x) for x in second] == [getattr(mirvo, element)] * 2
     assert collection.count == 2
-    for index in (2, -1):
-        with pytest.raises(IndexError, match=r"^list index out of range$"):
-            collection[index]
-    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
-        collection[2**31]
-    with pytest.raises(TypeError):
-        len(collection)
+    assert_bounded_items(collection, 2)
     with pytest.raises(TypeError):
         collection[0] = None
     del collection, first, second
@@ -105,34 +93,3 @@ def test_revision_group(mirvo, managed):
     for name in ("text", "author", "revision_type"):
         with pytest.raises(AttributeError):
             setattr(group, name, None)
-
-
-@pytest.mark.parametrize("hidden, target, route", [
-    ("Tazvel.Braxil.Generic.SiApiEnumerable_249BB844.GetEnumerator", "RevisionCollection", "doc.revisions"),
-    ("Tazvel.Braxil.Generic.SiApiEnumerable_BBF62DE8.GetEnumerator", "RevisionGroupCollection",
-     "doc.revisions.groups"),
-])
-def test_collections_need_their_element_enumerable(hidden, target, route):
-    out = run_python(
-        f"""
-        import gc, tzref, _wrapprobe as w, tazvel.mirvo as m
-        doc = w.wrap_sealed(tzref.new_object("Tazvel.Mirvo.Document"), m.Document)
-        gc.collect()
-        before = tzref.live_handles()
-        try:
-            m.{target}._type_of()
-        except TypeError as error:
-            print(error)
-            print(error.__cause__)
-        try:
-            {route}
-            print("made")
-        except TypeError as error:
-            print(error)
-        gc.collect()
-        print(tzref.live_handles() == before)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines[0] == "one or more refereced type is not initialized" and "'GetEnumerator'" in lines[1]
-    assert lines[2:] == ["one or more refereced type is not initialized", "True"]  # the result handle is released

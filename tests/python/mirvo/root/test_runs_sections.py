@@ -2,7 +2,7 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import assert_bounded_items, logged_calls, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 RUN = ROOT + "WrpCs_Run_E4769465"
@@ -170,21 +170,11 @@ def test_section_members(mirvo, managed, tzref, no_leaks):
 @pytest.mark.parametrize("name, element, array", [("RunCollection", "Run", "8EA6BF33"),
                                                   ("SectionCollection", "Section", "06568978")])
 def test_typed_collections(mirvo, managed, tzref, name, element, array, no_leaks):
-    collection = managed(getattr(mirvo, name))
-    items = [tzref.new_object("Tazvel.Mirvo." + element, text) for text in ("a", "b")]
-    tzref.push_items(w.variant(collection)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
+    collection = push_objects(tzref, managed(getattr(mirvo, name)), "Tazvel.Mirvo." + element, ["a", "b"])
     assert type(collection[1]) is getattr(mirvo, element) and repr(collection[1]) == "b"
     assert [type(n) for n in collection] == [mirvo.Node, mirvo.Node]
     assert collection.count == 2
-    for index in (2, -1):
-        with pytest.raises(IndexError, match=r"^list index out of range$"):
-            collection[index]
-    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
-        collection[2**31]
-    with pytest.raises(TypeError):
-        len(collection)
+    assert_bounded_items(collection, 2)
     with pytest.raises(TypeError):
         collection[0] = None
     assert type(collection.to_array()).__name__ == "_ArrayWrapper_" + array
@@ -225,27 +215,3 @@ def test_story_members(mirvo, managed, tzref, no_leaks):
     header = managed(mirvo.HeaderFooter)
     assert type(header.first_paragraph) is mirvo.Paragraph
     del story, header
-
-
-@pytest.mark.parametrize("hidden, targets", [
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Inline_DC509298.btp_TypeOf", ["Run", "SpecialChar"]),
-    ("Tazvel.Braxil.Generic.SiApiEnumerable_9F81C906.GetEnumerator",
-     ["RunCollection", "Section", "SectionCollection", "Story"]),
-    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29.get_CustomNodeId", ["Section"]),
-])
-def test_unusable_dependency_makes_the_class_unusable(hidden, targets):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
-        for name in {targets!r}:
-            try:
-                getattr(m, name)._is_assignable(None)
-            except TypeError as error:
-                print(error)
-                print(error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert len(lines) == 2 * len(targets)
-    assert lines[0::2] == ["one or more refereced type is not initialized"] * len(targets)
-    assert all(f"Method '{hidden.rsplit('.', 1)[1]}' not found" in line for line in lines[1::2])

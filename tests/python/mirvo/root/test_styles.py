@@ -1,8 +1,7 @@
 """Styles, the style collection and table styles."""
 import pytest
 
-import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import assert_bounded_items, logged_calls, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 STYLE = ROOT + "WrpCs_Style_E28EBA46"
@@ -19,12 +18,8 @@ def style(managed, mirvo):
 
 @pytest.fixture
 def styles(managed, mirvo, tzref):
-    made = managed(mirvo.StyleCollection)
-    items = [tzref.new_object("Tazvel.Mirvo.Style", "Normal"), tzref.new_object("Tazvel.Mirvo.TableStyle", "Grid")]
-    tzref.push_items(w.variant(made)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
-    return made
+    made = push_objects(tzref, managed(mirvo.StyleCollection), "Tazvel.Mirvo.Style", ["Normal"])
+    return push_objects(tzref, made, "Tazvel.Mirvo.TableStyle", ["Grid"])
 
 
 def test_style_methods(mirvo, style, managed, tzref, no_leaks):
@@ -129,13 +124,9 @@ def test_collection_items_and_iteration(mirvo, styles, tzref, no_leaks):
     assert type(items[1].as_table_style()) is mirvo.TableStyle
     assert [type(s) for s in styles] == [mirvo.Style, mirvo.Style]
     assert styles.count == 2
-    with pytest.raises(IndexError, match=r"^list index out of range$"):
-        styles[2]
-    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
-        styles[2**31]
-    for refused in (lambda: len(styles), lambda: styles["Normal"]):
-        with pytest.raises(TypeError):
-            refused()
+    assert_bounded_items(styles, 2)
+    with pytest.raises(TypeError):
+        styles["Normal"]
     with pytest.raises(TypeError):
         styles[0] = items[0]
     for name, kind in (("document", mirvo.DocumentBase), ("default_font", mirvo.Font),
@@ -182,23 +173,3 @@ def test_a_table_style_is_cast_from_a_style(mirvo, managed, no_leaks):
     assert mirvo.TableStyle._cast_as(managed(mirvo.Style)).status == 0
     assert mirvo.Style._is_assignable(managed(mirvo.TableStyle)) is True
     del style, cast
-
-
-@pytest.mark.parametrize("hidden, target", [
-    (STYLE + ".get_Styles", "TableStyle"),
-    ("Tazvel.Braxil.Generic.SiApiEnumerable_E82AFBB9.GetEnumerator", "StyleCollection"),
-])
-def test_unusable_dependency_makes_the_class_unusable(hidden, target):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
-        try:
-            m.{target}._type_of()
-        except TypeError as error:
-            print(error)
-            print(error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines[0] == "one or more refereced type is not initialized"
-    assert f"Method '{hidden.rsplit('.', 1)[1]}' not found" in lines[1]

@@ -2,7 +2,7 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import logged_calls
+from conftest import assert_bounded_items, logged_calls, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 SHADING = ROOT + "WrpCs_Shading_330A3F7B"
@@ -14,12 +14,7 @@ calls = logged_calls
 
 
 def filled(managed, tzref, cls, element, count=2):
-    made = managed(cls)
-    items = [tzref.new_object("Tazvel.Mirvo." + element, str(i)) for i in range(count)]
-    tzref.push_items(w.variant(made)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
-    return made
+    return push_objects(tzref, managed(cls), "Tazvel.Mirvo." + element, [str(i) for i in range(count)])
 
 
 # ------------------------------------------------------------------ Shading
@@ -175,13 +170,7 @@ def test_collections_walk_by_index(mirvo, managed, tzref, name, element, no_leak
     items = list(collection)  # no iteration slot: the index protocol until the indexer says out of range
     assert [type(i) for i in items] == [getattr(mirvo, element)] * 3 and [repr(i) for i in items] == ["0", "1", "2"]
     assert repr(collection[2]) == "2"
-    for index in (3, -1):
-        with pytest.raises(IndexError, match=r"^list index out of range$"):
-            collection[index]
-    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
-        collection[2**31]
-    with pytest.raises(TypeError):
-        len(collection)
+    assert_bounded_items(collection, 3)
     with pytest.raises(TypeError):
         collection[0] = items[0]
     with pytest.raises(TypeError, match=r"^type has no available constructor$"):

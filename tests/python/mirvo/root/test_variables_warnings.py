@@ -2,7 +2,7 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import HELPERS, logged_calls, own_attributes, run_python
+from conftest import HELPERS, logged_calls, own_attributes, push_objects
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 VARIABLES = ROOT + "WrpCs_Variable_A55B523B"
@@ -106,12 +106,9 @@ def test_warning_collection(mirvo, managed, tzref, no_leaks):
 
 
 def test_warning_collection_items(mirvo, managed, tzref, no_leaks):
-    warnings = managed(mirvo.WarningInfoCollection)
-    items = [tzref.new_object("Tazvel.Mirvo.FontSubstitutionWarningInfo", "font"),
-             tzref.new_object("Tazvel.Mirvo.WarningInfo", "plain")]
-    tzref.push_items(w.variant(warnings)[1], [("object", item) for item in items])
-    for item in items:
-        tzref.free_handle(item)
+    warnings = push_objects(tzref, managed(mirvo.WarningInfoCollection),
+                            "Tazvel.Mirvo.FontSubstitutionWarningInfo", ["font"])
+    push_objects(tzref, warnings, "Tazvel.Mirvo.WarningInfo", ["plain"])
     assert type(warnings[0]) is mirvo.WarningInfo and repr(warnings[0]) == "font"  # the declared type
     iterator = iter(warnings)
     assert type(iterator) is mirvo._braxil._generic._IterWrapper_B396D7F1
@@ -134,18 +131,3 @@ def test_load_exceptions_are_plain_bound_classes(mirvo, managed, name):
     with pytest.raises(TypeError):
         raise obj
     assert cls._is_assignable(obj) is True and cls._is_assignable(None) is False
-
-
-def test_warning_collection_needs_the_warning_enumerable():
-    out = run_python(
-        """
-        import tazvel.mirvo as m
-        try:
-            m.WarningInfoCollection()
-        except TypeError as error:
-            print(error)
-            print(error.__cause__)
-        """, TZREF_HIDE="Tazvel.Braxil.Generic.SiApiEnumerable_B396D7F1.GetEnumerator")
-    out.check()
-    lines = out.stdout.splitlines()
-    assert lines[0] == "one or more refereced type is not initialized" and "'GetEnumerator'" in lines[1]
