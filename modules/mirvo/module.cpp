@@ -12,16 +12,12 @@
 #include "../../runtime/wrappers/registration.h"
 #include "identifiers.h"
 
-// The generic and reverse-call tables the managed side receives.
+// The generic table the managed side receives (the reverse-call table
+// m_all_regltp_pytocsfx is generated from the schema's interfaces).
 void* m_all_genconcptp_pytocsfx[1] = {nullptr};
-void* m_all_regltp_pytocsfx[1] = {nullptr};
 
 extern const bool tz_float_accepts_integers = true;
 extern const int tz_foreign_type_count = kForeignTypeNameCount;
-
-#define TZ_DEFINE_MEMBER_NAME(name, text) PyObject* name = nullptr;
-TZ_MIRVO_MEMBER_NAMES(TZ_DEFINE_MEMBER_NAME)
-#undef TZ_DEFINE_MEMBER_NAME
 
 namespace {
 
@@ -34,12 +30,7 @@ PyModuleDef wrpPy_mlds_35C9DE2A_mirvo;
 // and the interface member names; then the foreign type name paths.
 PyObject*** wrpPyj_mlof_FFFFFF_dynamic_ucso() {
     fn_intern_wrapper_ucso();
-    static const IdentifierEntry members[] = {
-#define TZ_MEMBER_ENTRY(name, text) {&name, text},
-        TZ_MIRVO_MEMBER_NAMES(TZ_MEMBER_ENTRY)
-#undef TZ_MEMBER_ENTRY
-    };
-    fn_intern_identifiers(members, sizeof(members) / sizeof(members[0]));
+    fn_intern_identifiers(tz_member_names, tz_member_name_count);
     fn_fill_foreign_type_names();
     return PyWrpIdUcsbTpNamesGlobAreaSign;
 }

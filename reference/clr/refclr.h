@@ -173,6 +173,18 @@ void append_code_point(std::u16string& out, uint32_t code_point);
 
 // -------------------------------------------- C interface of libcoreclr.so
 
+// A test's argument of a reverse call: tag 0 none, 1 int, 2 float, 3 str
+// (text, UTF-8), 4 a managed object (handle, the caller's), 5 a Python
+// object (borrowed), 6 a fresh object of the declared type, 7 a string the
+// module cannot decode.
+struct TzrefArg {
+    int32_t tag;
+    int64_t integer;
+    double real;
+    const char* text;
+    void* object;
+};
+
 // Called by the hosting library.
 TZREF_API int32_t tzclr_initialize(const char* exe_path, const char* domain_name, int32_t count,
                                    const char** keys, const char** values);
@@ -210,3 +222,11 @@ TZREF_API void tzref_log_clear();
 TZREF_API int64_t tzref_log_size();
 TZREF_API const char* tzref_log_entry(int64_t index);
 TZREF_API const char* tzref_domain_property(const char* key);  // as given to initialize, or null
+// Calls position `position` of a module's reverse-call table on `python`
+// (or, when null, on the Python object that the managed object `handle`
+// keeps in its property `field`) with the given arguments; the call log
+// shows what came back. The call's status (1 or 0); -1 when no loaded
+// assembly has reverse calls, -2 when the target is not a Python object,
+// -3 for a wrong argument count, -4 when no table was handed over.
+TZREF_API int32_t tzref_reverse_call(int32_t position, void* python, void* handle, const char* field,
+                                     const TzrefArg* args, int32_t count);

@@ -601,3 +601,21 @@ const char* tzref_domain_property(const char* key) {
     auto found = properties.find(key);
     return found == properties.end() ? nullptr : found->second.c_str();
 }
+
+int32_t tzref_reverse_call(int32_t position, void* python, void* handle, const char* field, const TzrefArg* args,
+                           int32_t count) {
+    using Invoke = int32_t (*)(void*, const TzrefArg*, int32_t);
+    using Target = void* (*)(void*, const char*);
+    for (auto& [name, assembly] : runtime().assemblies) {
+        auto invoke = reinterpret_cast<Invoke>(
+            assembly->registry.find("Tazvel.Reference.ReverseCalls", std::to_string(position)));
+        if (invoke == nullptr) continue;
+        if (python == nullptr && field != nullptr) {
+            auto target = reinterpret_cast<Target>(assembly->registry.find("Tazvel.Reference.ReverseCalls", "target"));
+            python = target != nullptr ? target(handle, field) : nullptr;
+        }
+        if (python == nullptr) return -2;
+        return invoke(python, args, count);
+    }
+    return -1;
+}

@@ -223,6 +223,13 @@ struct Stream {
 // itself (kind 2), a managed one by reference; results fill an out record.
 struct Iface : Stream {};
 
+// A by-reference parameter: the entry fills the caller's out value.
+template <class K>
+struct Ref {
+    using Arg = typename K::Ret*;
+    static Value in(Arg) { return std::monostate{}; }
+};
+
 // A result the managed side builds as a Python object.
 struct Finished {
     using Ret = PyObj*;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "../clr/refclr.h"
 #include "reference_runtime.h"
 
 namespace {
@@ -225,6 +227,92 @@ PyObject* domain_property(PyObject*, PyObject* arg) {
     return PyUnicode_FromString(value);
 }
 
+// One argument of a reverse call in the managed side's plain form: None,
+// int, float, str, ("object", handle), ("python", obj), ("fresh",) or
+// ("bad-str",).
+bool reverse_argument(PyObject* value, TzrefArg* out) {
+    *out = {0, 0, 0.0, nullptr, nullptr};
+    if (value == Py_None) return true;
+    if (PyLong_Check(value)) {
+        out->tag = 1;
+        out->integer = PyLong_AsLongLong(value);
+        return !PyErr_Occurred();
+    }
+    if (PyFloat_Check(value)) {
+        out->tag = 2;
+        out->real = PyFloat_AsDouble(value);
+        return true;
+    }
+    if (PyUnicode_Check(value)) {
+        out->tag = 3;
+        out->text = PyUnicode_AsUTF8(value);
+        return out->text != nullptr;
+    }
+    const char* word = nullptr;
+    if (PyTuple_Check(value) && PyTuple_GET_SIZE(value) >= 1 && PyUnicode_Check(PyTuple_GET_ITEM(value, 0)))
+        word = PyUnicode_AsUTF8(PyTuple_GET_ITEM(value, 0));
+    Py_ssize_t size = word != nullptr ? PyTuple_GET_SIZE(value) : 0;
+    if (word != nullptr && size == 2 && std::strcmp(word, "object") == 0) {
+        out->tag = 4;
+        out->object = handle_arg(PyTuple_GET_ITEM(value, 1));
+        return !PyErr_Occurred();
+    }
+    if (word != nullptr && size == 2 && std::strcmp(word, "python") == 0) {
+        out->tag = 5;
+        out->object = PyTuple_GET_ITEM(value, 1);
+        return true;
+    }
+    if (word != nullptr && size == 1 && std::strcmp(word, "fresh") == 0) {
+        out->tag = 6;
+        return true;
+    }
+    if (word != nullptr && size == 1 && std::strcmp(word, "bad-str") == 0) {
+        out->tag = 7;
+        return true;
+    }
+    PyErr_Format(PyExc_TypeError, "unsupported reverse-call argument %R", value);
+    return false;
+}
+
+// reverse_call(position, target, *args): target is the Python
+// implementation itself, or (handle, "Property") for the one a managed
+// object keeps (handle None: a static property, "Type.Property").
+PyObject* reverse_call(PyObject*, PyObject* args) {
+    Py_ssize_t count = PyTuple_GET_SIZE(args);
+    if (count < 2) return PyErr_Format(PyExc_TypeError, "reverse_call(position, target, *args)");
+    int position = PyLong_AsLong(PyTuple_GET_ITEM(args, 0));
+    if (PyErr_Occurred()) return nullptr;
+    PyObject* target = PyTuple_GET_ITEM(args, 1);
+    void* python = target;
+    void* handle = nullptr;
+    const char* field = nullptr;
+    if (PyTuple_Check(target) && PyTuple_GET_SIZE(target) == 2 && PyUnicode_Check(PyTuple_GET_ITEM(target, 1))) {
+        python = nullptr;
+        if (PyTuple_GET_ITEM(target, 0) != Py_None) handle = handle_arg(PyTuple_GET_ITEM(target, 0));
+        field = PyUnicode_AsUTF8(PyTuple_GET_ITEM(target, 1));
+        if (PyErr_Occurred()) return nullptr;
+    }
+    std::vector<TzrefArg> values(static_cast<size_t>(count - 2));
+    for (Py_ssize_t i = 2; i < count; ++i)
+        if (!reverse_argument(PyTuple_GET_ITEM(args, i), &values[static_cast<size_t>(i - 2)])) return nullptr;
+    auto fn = need<int32_t (*)(int32_t, void*, void*, const char*, const TzrefArg*, int32_t)>("tzref_reverse_call");
+    if (!fn) return nullptr;
+    int32_t status = fn(position, python, handle, field, values.data(), static_cast<int32_t>(values.size()));
+    if (PyErr_Occurred()) return nullptr;  // the managed side leaves none pending
+    switch (status) {
+        case -1:
+            return PyErr_Format(PyExc_RuntimeError, "no loaded assembly has reverse calls");
+        case -2:
+            return PyErr_Format(PyExc_ValueError, "the target keeps no Python object");
+        case -3:
+            return PyErr_Format(PyExc_TypeError, "wrong argument count for reverse call %d", position);
+        case -4:
+            return PyErr_Format(PyExc_RuntimeError, "the module handed over no reverse-call table");
+        default:
+            return PyLong_FromLong(status);
+    }
+}
+
 PyMethodDef methods[] = {
     {"loaded", loaded, METH_NOARGS, "Whether a module has loaded the reference runtime."},
     {"live_handles", live_handles, METH_NOARGS, "Handles given out and not yet released."},
@@ -249,6 +337,9 @@ PyMethodDef methods[] = {
     {"set_python", set_python, METH_VARARGS, "set_python(handle, obj): the managed object keeps obj."},
     {"define_type", define_type, METH_VARARGS,
      "define_type(name, base='System.Object', flags=0, interfaces=''): flags 1 value type, 2 interface."},
+    {"reverse_call", reverse_call, METH_VARARGS,
+     "reverse_call(position, target, *args) -> status: the managed side calls a Python implementation; the call "
+     "log shows what came back."},
     {"push_items", push_items, METH_VARARGS, "push_items(handle, items): ints, strs or ('object', handle)."},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -189,3 +189,19 @@ PyObject* result(const InterfaceSpec& spec, const VariantArg& value) {
 }
 
 }  // namespace tzi
+
+namespace tzi {
+
+bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, void** handle) {
+    if (fn_get_clr_obj_handle_from_attr(self, handle) && *handle != nullptr) return true;
+    if (PyErr_Occurred()) return false;
+    if (exact(spec, self))
+        PyErr_SetString(PyExc_NotImplementedError,
+                        "the property cannot be get/set on an object that is not bound to clr object");
+    else
+        PyErr_Format(PyExc_NotImplementedError, "'%s' abstract property should be implemented in subclasses",
+                     property);
+    return false;
+}
+
+}  // namespace tzi

@@ -97,6 +97,30 @@ PyObject* method_noargs(PyObject* self, PyObject*) {
     return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle); });
 }
 
+// One signature of an overloaded method; the stub has checked the handle.
+template <const InterfaceSpec& I, int Slot, class R, const char* const* Keywords, class... A>
+struct Overload {
+    static constexpr size_t arity = sizeof...(A);
+    static constexpr const char* const* keywords = Keywords;
+    static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+        tzb::Arguments<A...> arguments;
+        if (!arguments.parse(args, kwargs, Keywords)) return false;
+        void* handle = nullptr;
+        fn_get_clr_obj_handle_from_attr(self, &handle);
+        void* entry = I.host().template entry<void*>(Slot);
+        *result = tzb::finish<R>(
+            [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
+        return true;
+    }
+};
+
+template <const InterfaceSpec& I, const char* Name, class... O>
+PyObject* overloaded(PyObject* self, PyObject* args, PyObject* kwargs) {
+    void* handle = nullptr;
+    if (!stub_handle(I, self, Name, &handle)) return nullptr;
+    return tzb::dispatch<O...>(self, args, kwargs);
+}
+
 #define TZ_INTERFACE_HELPER_METHODS(spec)                                                                    \
     {"_type_of", tzi::m_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                                 \
         {"_cast_to", tzi::m_cast_to<spec>, METH_O | METH_STATIC, nullptr},                                  \
@@ -129,7 +153,7 @@ struct TypeSlots {
         {"__dict__", PyObject_GenericGetDict, Slots<I>::dict_set, nullptr, nullptr},
         {nullptr, nullptr, nullptr, nullptr, nullptr},
     };
-    static PyType_Slot* slots(PyMethodDef* methods) {
+    static PyType_Slot* slots(PyMethodDef* methods, PyGetSetDef* getset = nullptr) {
         static PyType_Slot table[] = {
             {Py_tp_dealloc, reinterpret_cast<void*>(wrapPyDerivlTp_tp_dealloc)},
             {Py_tp_repr, reinterpret_cast<void*>(Slots<I>::repr)},
@@ -138,7 +162,7 @@ struct TypeSlots {
             {Py_tp_clear, reinterpret_cast<void*>(wrapPyDerivlTp_tp_clear)},
             {Py_tp_richcompare, reinterpret_cast<void*>(Slots<I>::richcompare)},
             {Py_tp_methods, methods},
-            {Py_tp_getset, properties},
+            {Py_tp_getset, getset != nullptr ? getset : properties},
             {Py_tp_init, reinterpret_cast<void*>(Slots<I>::init)},
             {Py_tp_new, reinterpret_cast<void*>(Slots<I>::new_)},
             {Py_tp_members, wrapPyDerivlTp_tp_members},
@@ -160,6 +184,248 @@ struct Interface : tzk::VariantArgument<interface_argument<I>> {
     using Result = VariantArg;
     static constexpr bool out_result = true;
     static PyObject* wrap(const Result& value) { return result(I, value); }
+};
+
+}  // namespace tzi
+
+namespace tzi {
+
+// ------------------------------------------------- interface properties
+
+// A property of a bound instance: the host's get_/set_ entry with the
+// instance's handle; on a Python implementation that does not define it,
+// the stub's NotImplementedError.
+bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, void** handle);
+
+template <const InterfaceSpec& I, const char* Name, int Slot, class R>
+PyObject* getter(PyObject* self, void*) {
+    void* handle = nullptr;
+    if (!property_handle(I, self, Name, &handle)) return nullptr;
+    void* entry = I.host().template entry<void*>(Slot);
+    return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle); });
+}
+
+template <const InterfaceSpec& I, const char* Name, int Slot, class A>
+int setter(PyObject* self, PyObject* value, void*) {
+    if (value == nullptr) return tzb::fn_refuse_deletion(self, Name);
+    void* handle = nullptr;
+    if (!property_handle(I, self, Name, &handle)) return -1;
+    tzb::SetterValue<A> converted;
+    if (!converted.convert(value)) return -1;
+    I.host().template entry<void (*)(void*, typename A::Native)>(Slot)(handle, A::pass(converted.local));
+    return PyErr_Occurred() ? -1 : 0;
+}
+
+// The property table of an interface with properties: its own, then the
+// __dict__ entry every interface has.
+template <const InterfaceSpec& I>
+PyGetSetDef dict_property() {
+    return {"__dict__", PyObject_GenericGetDict, Slots<I>::dict_set, nullptr, nullptr};
+}
+
+// A class result that crosses as a VariantArg record (kind 0 and the
+// handle borrowed from the returned wrapper).
+template <const ClassSpec& P>
+int class_record_argument(PyObject* value, VariantArg* out) {
+    void* handle = nullptr;
+    if (!tzb::class_argument<P>(value, &handle)) return 0;
+    *out = {kVariantHandle, handle};
+    return 1;
+}
+
+template <const ClassSpec& P>
+struct ClassRecord : tzk::VariantArgument<class_record_argument<P>> {
+    using Result = VariantArg;
+    static PyObject* wrap(const Result& value) { return fn_conv_clr_sealtp_to_py_sealtp(value.value, P.type); }
+};
+
+// A by-reference parameter of a bound instance's method: the caller's
+// list, whose first item receives the value the entry gives back.
+template <class K>
+struct RefList {
+    struct Local {
+        PyObject* list;
+        typename K::Result value;
+    };
+    using Native = typename K::Result*;
+    static Local initial() { return {nullptr, {}}; }
+    static int convert_fn(PyObject* value, Local* local) {
+        if (!PyList_Check(value) || PyList_GET_SIZE(value) < 1) {
+            PyErr_Format(PyExc_TypeError, "a list of one item expected for a by-reference value, not '%s'",
+                         Py_TYPE(value)->tp_name);
+            return 0;
+        }
+        local->list = value;
+        return 1;
+    }
+    static constexpr tzk::Converter convert = tzk::converter<Local, convert_fn>();
+    static Native pass(Local& local) { return &local.value; }
+    static void release(Local& local) {
+        if (local.list == nullptr) return;
+        if (PyErr_Occurred()) {
+            tzk::discard<K>(local.value);
+            return;
+        }
+        PyObject* object = K::wrap(local.value);
+        if (object != nullptr) PyList_SetItem(local.list, 0, object);
+    }
+};
+
+// ---------------------------------------------------------- reverse calls
+//
+// The managed side calls a member of a Python implementation through the
+// module's reverse-call table: the arguments arrive in their managed form
+// (K::Result of their kind: a handle owned by the call, a stream record, a
+// ready str object, a number), the result goes into an out cell (K::Local
+// of its kind, filled by the kind's argument converter), and the last
+// argument is the caller's keep record: every Python object the call makes
+// or receives goes into its next cell, where the caller releases it after
+// it has used the out cells. A reverse call returns 1, or 0 with the Python
+// error pending, and never loses a handle: what it did not convert yet is
+// released before it returns 0.
+
+template <class K>
+using In = typename K::Result;
+template <class K>
+using Out = typename K::Local;
+
+// A by-reference parameter: the Python method receives a one-element list
+// holding None and leaves the value in it.
+template <class K>
+struct Ref {
+    using Kind = K;
+};
+
+template <class... K>
+struct Ins {};
+template <class... K>
+struct Refs {};
+
+// The keep record of one call.
+struct Keep {
+    PyObject** cells;
+    int next = 0;
+    PyObject* put(PyObject* object) {
+        cells[next++] = object;
+        return object;
+    }
+};
+
+// One argument into its Python object (consuming it); a ready object that
+// arrives as null without an error stands for a null reference.
+template <class K>
+PyObject* take_argument(In<K> value) {
+    PyObject* object = K::wrap(value);
+    if (object == nullptr && !PyErr_Occurred()) object = Py_NewRef(Py_None);
+    return object;
+}
+
+// Converts the arguments in order into objects[]; after a failure the
+// arguments not reached yet are released.
+template <class... K>
+bool take_arguments(Keep& keep, PyObject** objects, In<K>... values) {
+    bool ok = true;
+    size_t index = 0;
+    auto step = [&](auto kind, auto value) {
+        using Kind = typename decltype(kind)::type;
+        if (!ok) {
+            tzk::discard<Kind>(value);
+            return;
+        }
+        PyObject* object = take_argument<Kind>(value);
+        if (object == nullptr) {
+            ok = false;
+            return;
+        }
+        objects[index++] = keep.put(object);
+    };
+    (step(std::type_identity<K>{}, values), ...);
+    return ok;
+}
+
+// The out values of by-reference parameters, read back from their lists.
+template <class... R>
+bool read_refs(PyObject* const* lists, typename R::Kind::Local*... outs) {
+    size_t index = 0;
+    bool ok = true;
+    auto step = [&](auto ref, auto* out) {
+        using Kind = typename decltype(ref)::type::Kind;
+        if (!ok) return;
+        PyObject* item = PyList_GetItem(lists[index++], 0);
+        ok = item != nullptr && Kind::convert(item, out) == 1;
+    };
+    (step(std::type_identity<R>{}, outs), ...);
+    return ok;
+}
+
+// Calls the Python member: the arguments, then the lists of the
+// by-reference parameters; the result is kept.
+template <size_t N, size_t M>
+PyObject* call_member(Keep& keep, PyObject* self, PyObject* name, PyObject** objects, PyObject** lists) {
+    PyObject* args[1 + N + M + 1];
+    args[0] = self;
+    for (size_t i = 0; i < N; ++i) args[1 + i] = objects[i];
+    for (size_t i = 0; i < M; ++i) {
+        lists[i] = PyList_New(1);
+        if (lists[i] == nullptr) return nullptr;
+        PyList_SET_ITEM(lists[i], 0, Py_NewRef(Py_None));
+        args[1 + N + i] = keep.put(lists[i]);
+    }
+    PyObject* result = PyObject_VectorcallMethod(name, args, (1 + N + M) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
+    return result == nullptr ? nullptr : keep.put(result);
+}
+
+template <PyObject*& Name, class R, class InList, class RefList>
+struct Reverse;
+
+// A method without result.
+template <PyObject*& Name, class... K, class... R>
+struct Reverse<Name, tzk::Void, Ins<K...>, Refs<R...>> {
+    static int32_t call(PyObject* self, In<K>... values, typename R::Kind::Local*... outs, PyObject** cells) {
+        Keep keep{cells};
+        PyObject* objects[sizeof...(K) + 1];
+        PyObject* lists[sizeof...(R) + 1];
+        if (!take_arguments<K...>(keep, objects, values...)) return 0;
+        if (call_member<sizeof...(K), sizeof...(R)>(keep, self, Name, objects, lists) == nullptr) return 0;
+        return read_refs<R...>(lists, outs...) ? 1 : 0;
+    }
+};
+
+// A method with a result converted into the last out cell.
+template <PyObject*& Name, class Result, class... K, class... R>
+struct Reverse<Name, Result, Ins<K...>, Refs<R...>> {
+    static int32_t call(PyObject* self, In<K>... values, typename R::Kind::Local*... outs, Out<Result>* out,
+                        PyObject** cells) {
+        Keep keep{cells};
+        PyObject* objects[sizeof...(K) + 1];
+        PyObject* lists[sizeof...(R) + 1];
+        if (!take_arguments<K...>(keep, objects, values...)) return 0;
+        PyObject* result = call_member<sizeof...(K), sizeof...(R)>(keep, self, Name, objects, lists);
+        if (result == nullptr || !read_refs<R...>(lists, outs...)) return 0;
+        return Result::convert(result, out) == 1 ? 1 : 0;
+    }
+};
+
+// A property read: the attribute, kept, converted into the out cell.
+template <PyObject*& Name, class K>
+struct ReverseGet {
+    static int32_t call(PyObject* self, Out<K>* out, PyObject** cells) {
+        PyObject* value = PyObject_GetAttr(self, Name);
+        if (value == nullptr) return 0;
+        cells[0] = value;
+        return K::convert(value, out) == 1 ? 1 : 0;
+    }
+};
+
+// A property write: the value made a Python object, kept, then set.
+template <PyObject*& Name, class K>
+struct ReverseSet {
+    static int32_t call(PyObject* self, In<K> value, PyObject** cells) {
+        PyObject* object = take_argument<K>(value);
+        if (object == nullptr) return 0;
+        cells[0] = object;
+        return PyObject_SetAttr(self, Name, object) == 0 ? 1 : 0;
+    }
 };
 
 }  // namespace tzi

@@ -43,6 +43,8 @@ class Context:
         head, ref = kinds.split(kind)
         if ref is None:
             return kinds.SIMPLE[head][0]
+        if head == "out":
+            return "tzi::RefList<%s>" % self.kind(ref, ns)
         if head == "array":
             g = self.module.generics[ref]
             if "array" in g.kinds:
@@ -59,6 +61,8 @@ class Context:
             return "tzb::Value<%s>" % self.class_spec(t)
         if head == "iface":
             return "tzi::Interface<tzi_%s>" % t.id
+        if head == "record":
+            return "tzi::ClassRecord<%s>" % self.class_spec(t)
         return "tzb::Class<%s>" % self.class_spec(t)
 
 
@@ -392,15 +396,39 @@ def emit_class(ctx, kw, c):
     return "\n".join(out)
 
 
+def interface_method(ctx, kw, c, spec, name, members):
+    """The method-table line of one Python name of an interface."""
+    first = members[0]
+    if len(members) == 1 and not first.params:
+        f = "tzi::method_noargs<%s, %s, %d, %s>" % (spec, name, first.slot, ctx.kind(first.result, c.ns))
+        return "{%s, %s, METH_NOARGS, nullptr}," % (cpp_string(first.py), fn(f))
+    overloads = []
+    for m in members:
+        args = [str(m.slot), ctx.kind(m.result, c.ns), kw.name(m.params)] + [ctx.kind(p.kind, c.ns) for p in m.params]
+        overloads.append(args)
+    if len(members) == 1:
+        f = "tzi::method<%s>" % ", ".join([spec, name] + overloads[0])
+    else:
+        f = "tzi::overloaded<%s>" % ", ".join([spec, name] + ["tzi::Overload<%s>" % ", ".join([spec] + o)
+                                                              for o in overloads])
+    return "{%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}," % (cpp_string(first.py), fn(f))
+
+
 def emit_interface(ctx, kw, c):
     tid = c.id
     ops = c.type_ops
     spec = "tzi_" + tid
+    methods = [m for m in c.members if m.what == "method"]
+    props = [m for m in c.members if m.what == "prop"]
+    names = []  # Python names in member order
+    for m in c.members:
+        if m.py not in names:
+            names.append(m.py)
     out = ["// %s (%s)" % (c.name, tid), "namespace {"]
     out.append("constexpr char tzc_%s[] = %s;" % (tid, cpp_string(c.interop_class)))
     out.append("constexpr const char* tzn_%s[] = {%s};" % (tid, ", ".join(cpp_string(e) for e in c.entries)))
-    for i, m in enumerate(c.members):
-        out.append("constexpr char tzmn_%s_%d[] = %s;" % (tid, i, cpp_string(m.py)))
+    for i, name in enumerate(names):
+        out.append("constexpr char tzmn_%s_%d[] = %s;" % (tid, i, cpp_string(name)))
     out.append("}  // namespace")
     out.append("PyTypeObject* %s = nullptr;" % ctx.type_object(c))
     emit_host(out, c, [])
@@ -409,24 +437,107 @@ def emit_interface(ctx, kw, c):
         ops["btp_CastAs"], ops["btp_IsAssignable"], ops["btp_GetType"], ops["btp_GetTpExtraBind"]))
     out.append("namespace {")
     out.append("PyMethodDef tzm_%s[] = {" % tid)
-    for i, m in enumerate(c.members):
-        result = ctx.kind(m.result, c.ns)
-        name = "tzmn_%s_%d" % (tid, i)
-        if m.params:
-            args = [spec, name, str(m.slot), result, kw.name(m.params)] + [ctx.kind(p.kind, c.ns) for p in m.params]
-            out.append("    {%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}," % (
-                cpp_string(m.py), fn("tzi::method<%s>" % ", ".join(args))))
-        else:
-            out.append("    {%s, %s, METH_NOARGS, nullptr}," % (
-                cpp_string(m.py), fn("tzi::method_noargs<%s, %s, %d, %s>" % (spec, name, m.slot, result))))
+    for i, name in enumerate(names):
+        group = [m for m in methods if m.py == name]
+        if group:
+            out.append("    " + interface_method(ctx, kw, c, spec, "tzmn_%s_%d" % (tid, i), group))
     out.append("    TZ_INTERFACE_HELPER_METHODS(%s)," % spec)
     out.append("    {nullptr, nullptr, 0, nullptr},")
     out.append("};")
+    if props:
+        out.append("PyGetSetDef tzp_%s[] = {" % tid)
+        for m in props:
+            name = "tzmn_%s_%d" % (tid, names.index(m.py))
+            kind = ctx.kind(m.result, c.ns)
+            getter = "tzi::getter<%s, %s, %d, %s>" % (spec, name, m.slot, kind)
+            setter = "tzi::setter<%s, %s, %d, %s>" % (spec, name, m.slot + 1, kind) if m.writable else "nullptr"
+            out.append("    {%s, %s, %s, nullptr, nullptr}," % (cpp_string(m.py), getter, setter))
+        out.append("    tzi::dict_property<%s>()," % spec)
+        out.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+        out.append("};")
     out.append("}  // namespace")
     out.append("PyType_Spec wrpPy_spec_%s_%s = {%s, sizeof(PyDerivlTpObject), 0," % (tid, c.name, cpp_string(c.full_name)))
-    out.append("    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, tzi::TypeSlots<%s>::slots(tzm_%s)};"
-               % (spec, tid))
+    out.append("    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, tzi::TypeSlots<%s>::slots(tzm_%s%s)};"
+               % (spec, tid, ", tzp_" + tid if props else ""))
     return "\n".join(out)
+
+
+# ----------------------------------------------------------- reverse calls
+
+
+def reverse_name(t, m, role):
+    if role == "method":
+        n = [x for x in t.members if x.what == "method" and x.managed == m.managed].index(m)
+        return "rwpPy_mtfn_%s_%s_%03d_%s" % (t.id, t.name, n, m.py)
+    return "rwpPy_pafn_%s_%s_000_%s_%s" % (t.id, t.name, role, m.py)
+
+
+def member_name(m):
+    """The interned name through which a reverse call reaches the Python member."""
+    return "PyWrpIdUcsO_" + m.py
+
+
+def emit_reverse(ctx):
+    """The reverse calls of every interface member, the names they use and
+    the table handed to the managed side, in position order."""
+    m = ctx.module
+    calls = m.reverse_calls
+    out = []
+    names = []
+    for _, _, member, _ in calls:
+        if member.py not in names:
+            names.append(member.py)
+    for name in names:
+        out.append("PyObject* PyWrpIdUcsO_%s = nullptr;" % name)
+    out.append("extern const IdentifierEntry tz_member_names[] = {")
+    for name in names:
+        out.append("    {&PyWrpIdUcsO_%s, %s}," % (name, cpp_string(name)))
+    out.append("};")
+    out.append("extern const size_t tz_member_name_count = %d;\n" % len(names))
+    for position, t, member, role in calls:
+        function = reverse_name(t, member, role)
+        params = ["PyObject* self"]
+        args = ["self"]
+        if role == "method":
+            ins = [p for p in member.params if not p.kind.startswith("out:")]
+            refs = [kinds.split(p.kind)[1] for p in member.params if p.kind.startswith("out:")]
+            for i, p in enumerate(ins):
+                params.append("tzi::In<%s> a%d" % (ctx.kind(p.kind, t.ns), i))
+                args.append("a%d" % i)
+            for i, kind in enumerate(refs):
+                params.append("tzi::Out<%s>* r%d" % (ctx.kind(kind, t.ns), i))
+                args.append("r%d" % i)
+            result = ctx.kind(member.result, t.ns)
+            if member.result != "void":
+                params.append("tzi::Out<%s>* out" % result)
+                args.append("out")
+            target = "tzi::Reverse<%s, %s, tzi::Ins<%s>, tzi::Refs<%s>>" % (
+                member_name(member), result, ", ".join(ctx.kind(p.kind, t.ns) for p in ins),
+                ", ".join("tzi::Ref<%s>" % ctx.kind(k, t.ns) for k in refs))
+        else:
+            kind = ctx.kind(member.result, t.ns)
+            if role == "get":
+                params.append("tzi::Out<%s>* out" % kind)
+                args.append("out")
+            else:
+                params.append("tzi::In<%s> value" % kind)
+                args.append("value")
+            target = "tzi::Reverse%s<%s, %s>" % (role.capitalize(), member_name(member), kind)
+        params.append("PyObject** keep")
+        args.append("keep")
+        out.append("// %d: %s.%s" % (position, t.name, member.py))
+        out.append('TZ_EXPORT int32_t %s(%s) {' % (function, ", ".join(params)))
+        out.append("    return %s::call(%s);" % (target, ", ".join(args)))
+        out.append("}")
+    out.append("\nvoid* m_all_regltp_pytocsfx[%d] = {" % max(len(calls), 1))
+    for position, t, member, role in calls:
+        out.append("    reinterpret_cast<void*>(&%s),  // %d" % (reverse_name(t, member, role), position))
+    if not calls:
+        out.append("    nullptr,")
+    out.append("};")
+    body = "\n".join(out)
+    return (HEADER + '#include "runtime/common/export.h"\n#include "runtime/convert/identifiers.h"\n' +
+            includes(ctx, body) + "\n" + body + "\n")
 
 
 def emit_namespace(ctx, ns, types):
@@ -610,6 +721,8 @@ def emit(module):
         every.append('#include "%s"' % header_name(ns))
         for unit, types in units(ns):
             files["ns_%s.cpp" % unit] = emit_namespace(ctx, ns, types)
+    if module.options.get("reverse-calls"):
+        files["reverse.cpp"] = emit_reverse(ctx)
     # Every namespace's declarations, for the registration table.
     files["tzgen_types.h"] = "\n".join(every) + "\n"
     return files

@@ -17,6 +17,10 @@ def kind(module, ns, text):
     head, ref = kinds.split(text)
     if ref is None:
         return kinds.SIMPLE[head][1]
+    if head == "out":
+        return "tzrk::Ref<%s>" % kind(module, ns, ref)
+    if head == "record":
+        return "tzrk::Iface"
     if head in ("array", "list"):
         return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s">' % (head.capitalize(), ref)
     t = resolve(module, ns, ref, None)
@@ -55,6 +59,17 @@ def emit_class(module, c, out):
         out.append("    define_value(%s);" % cpp_string(c.managed_name))
     else:
         out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
+    emit_members(module, c, out)
+    if c.value:
+        out.append("    value_ops<%s, %s, %s>(r);" % (cls, cpp_string(c.managed_name), "true" if c.cast_from else "false"))
+        return
+    ops = "static_class_ops" if c.static else "class_ops"
+    out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
+
+
+def emit_members(module, c, out):
+    """The entries of a class's or an interface's members."""
+    cls = cpp_string(c.interop_class)
     for m in c.members:
         args = [kind(module, c.ns, p.kind) for p in m.params]
         if m.what == "ctor" and m.kept:
@@ -88,21 +103,13 @@ def emit_class(module, c, out):
             out.append("    add<%s, \"btp_SqGetItem\", &GetItem<%s>::call>(r);" % (cls, k))
             if m.writable:
                 out.append("    add<%s, \"btp_SqSetItem\", &SetItem<%s>::call>(r);" % (cls, k))
-    if c.value:
-        out.append("    value_ops<%s, %s, %s>(r);" % (cls, cpp_string(c.managed_name), "true" if c.cast_from else "false"))
-        return
-    ops = "static_class_ops" if c.static else "class_ops"
-    out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
 
 
 def emit_interface(module, t, out):
     cls = cpp_string(t.interop_class)
     out.append("    // %s" % t.name)
     out.append("    define_interface(%s);" % cpp_string(t.managed_name))
-    for m in t.members:
-        args = [kind(module, t.ns, p.kind) for p in m.params]
-        impl = "&Call<%s>::call" % ", ".join([kind(module, t.ns, m.result)] + args)
-        out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
+    emit_members(module, t, out)
     out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
 
 
@@ -120,6 +127,58 @@ def emit_generic(module, g, out):
                 out.append('    generic_assignable<%s, "%s">(r);' % (cls, managed))
             else:
                 out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls, managed, element))
+
+
+# How the managed side makes each argument of a reverse call from a test's
+# value, and reads each out cell back.
+def reverse_argument(module, ns, text):
+    head, ref = kinds.split(text)
+    if head == "stream":
+        return "tzrv::StreamArg"
+    if head in ("str", "datetime", "bytes", "object"):
+        return "tzrv::ReadyArg"
+    if head == "float":
+        return "tzrv::FloatArg"
+    if head in ("int", "bool", "enum"):
+        return "tzrv::IntArg"
+    if head == "color":
+        return 'tzrv::HandleArg<"System.Drawing.Color">'
+    if head == "array":
+        return 'tzrv::HandleArg<"Tazvel.Braxil.Generic.Array_%s">' % ref
+    return "tzrv::HandleArg<%s>" % cpp_string(resolve(module, ns, ref, None).managed_name)
+
+
+def reverse_out(text):
+    head, _ = kinds.split(text)
+    if head == "bool":
+        return "tzrv::OutFlag"
+    if head in ("int", "enum"):
+        return "tzrv::OutInt"
+    if head == "str":
+        return "tzrv::OutStr"
+    if head == "class":
+        return "tzrv::OutHandle"
+    return "tzrv::OutRecord"
+
+
+def emit_reverse_calls(module, out):
+    """The invoker of every reverse-call position (reference/interop/reverse.h)."""
+    from .emit_module import reverse_name
+
+    out.append("    tzrv::register_reverse_target(r);")
+    for position, t, m, role in getattr(module, "reverse_calls", []):
+        if role == "method":
+            ins = [p.kind for p in m.params if not p.kind.startswith("out:")]
+            outs = [kinds.split(p.kind)[1] for p in m.params if p.kind.startswith("out:")]
+            if m.result != "void":
+                outs.append(m.result)
+            cells = len(m.params) + 1
+        else:
+            ins, outs, cells = ([], [m.result], 1) if role == "get" else ([m.result], [], 1)
+        invoker = "tzrv::Invoke<%s, %d, %d, tzrv::Ins<%s>, tzrv::Outs<%s>>" % (
+            cpp_string(reverse_name(t, m, role)), position, cells,
+            ", ".join(reverse_argument(module, t.ns, k) for k in ins), ", ".join(reverse_out(k) for k in outs))
+        out.append("    tzrv::reverse_call<%d, %s>(r);" % (position, invoker))
 
 
 def function_name(unit):
@@ -154,10 +213,14 @@ def emit(module):
         out = []
         emit_generic(module, g, out)
         place("generic", out)
+    if getattr(module, "reverse_calls", None):
+        out = []
+        emit_reverse_calls(module, out)
+        place("reverse", out)
     files = {}
     for unit, lines in bodies.items():
         files["ref_%s.cpp" % unit] = "\n".join(
-            [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n",
+            [HEADER, '#include "reference/interop/%s.h"\n' % ("reverse" if unit == "reverse" else "bound"), "namespace tzref::interop {\n",
              "void %s(AssemblyRegistry* r) {" % function_name(unit), "    using namespace tzrk;"] + lines +
             ["}\n", "}  // namespace tzref::interop"]) + "\n"
     out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n"]

@@ -36,9 +36,11 @@ SIMPLE = {
 }
 
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,
-# iface:<Interface>, and the generic collections array:<element id>,
-# list:<element id>.
-PARAMETERISED = ("enum", "class", "value", "iface", "array", "list")
+# iface:<Interface>, the generic collections array:<element id>,
+# list:<element id>, record:<Class> (a class result handed over in a
+# VariantArg record) and, for parameters of interface methods, out:<kind>
+# (a by-reference parameter).
+PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "record", "out")
 GENERIC = ("array", "list")
 
 

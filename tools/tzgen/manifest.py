@@ -2,7 +2,7 @@
 whole surface of a module and check the binding pattern member by member."""
 
 from . import kinds
-from .emit_module import method_groups
+from .emit_module import method_groups, reverse_name
 from .model import resolve
 from .schema import Class, Enum, GenericType, Interface
 
@@ -11,7 +11,7 @@ def full_kind(module, ns, kind):
     """A kind with its type named in full (class:tazvel.mirvo.lists.ListFormat)."""
     head, ref = kinds.split(kind)
     if head in ("enum", "class", "iface"):
-        return head + ":" + resolve(module, ns, ref, None).full_name
+        return head + ":" + python_type(module, ns, kind)
     return kind
 
 
@@ -62,4 +62,30 @@ def build(module):
         else:
             entry.update(kind="generic", element=t.generic.element)
         types.append(entry)
-    return {"package": module.package, "types": types}
+    return {"package": module.package, "types": types, "reverse_calls": reverse_calls(module)}
+
+
+def python_type(module, ns, kind):
+    """The Python type a kind stands for, by its full name (None for simple kinds)."""
+    head, ref = kinds.split(kind)
+    if head == "out":
+        return python_type(module, ns, ref)
+    if ref is None:
+        return None
+    if head in ("array", "list"):
+        return "%s._braxil._generic._%sWrapper_%s" % (module.package, head.capitalize(), ref)
+    return resolve(module, ns, ref, None).full_name
+
+
+def reverse_calls(module):
+    """The reverse-call table: per position its interface, member and kinds."""
+    calls = []
+    for position, t, m, role in getattr(module, "reverse_calls", []):
+        params = [[p.name, p.kind, python_type(module, t.ns, p.kind)] for p in m.params] if role == "method" else []
+        if role == "set":
+            params = [["value", m.result, python_type(module, t.ns, m.result)]]
+        result = m.result if role != "set" else "void"
+        calls.append({"position": position, "module": t.ns.python, "interface": t.name, "member": m.py,
+                      "role": role, "function": reverse_name(t, m, role), "params": params, "result": result,
+                      "result_type": python_type(module, t.ns, result)})
+    return calls

@@ -50,6 +50,7 @@ def complete(module):
     check_ids(module)
     complete_by_value(module)
     complete_registration(module)
+    complete_reverse_calls(module)
 
 
 def resolve(module, ns, ref, where, want=None):
@@ -72,6 +73,8 @@ def check_kind(module, ns, kind, where, argument):
     if not kinds.is_known(kind):
         fail(where, "unknown kind %r" % kind)
     head, ref = kinds.split(kind)
+    if head == "out":
+        fail(where, "out:%s stands for by-reference parameters of interface methods only" % ref)
     if ref is None:
         _, _, as_argument, as_result = kinds.SIMPLE[head]
         if argument and not as_argument:
@@ -84,9 +87,9 @@ def check_kind(module, ns, kind, where, argument):
         if g is None or not ({head, head + "-input"} & set(g.kinds)):
             fail(where, "no %s generic %s" % (head, ref))
         return g
-    want = {"enum": Enum, "class": Class, "value": Class, "iface": Interface}[head]
+    want = {"enum": Enum, "class": Class, "value": Class, "record": Class, "iface": Interface}[head]
     t = resolve(module, ns, ref, where, want)
-    if head == "class" and isinstance(t, Interface):
+    if head in ("class", "record") and isinstance(t, Interface):
         fail(where, "%s is an interface: use iface:%s" % (ref, ref))
     if (head == "value") != bool(getattr(t, "value", False)):
         fail(where, "%s is %sa value type: use %s:%s" % (ref, "" if head == "class" else "not ",
@@ -142,7 +145,17 @@ def complete_class(module, c):
             fail(m.where, "%s: entry out of binding order (constructors, methods and static members, properties, "
                           "item access)" % c.name)
         rank = r
+        inputs = True
         for p in m.params:
+            head, inner = kinds.split(p.kind)
+            if head == "out":
+                if not isinstance(c, Interface) or m.what != "method":
+                    fail(m.where, "only interface methods have by-reference parameters")
+                inputs = False
+                check_kind(module, c.ns, inner, m.where, True)
+                continue
+            if not inputs:
+                fail(m.where, "by-reference parameters come after the others")
             check_kind(module, c.ns, p.kind, m.where, True)
         names = [p.name for p in m.params]
         if len(set(names)) != len(names):
@@ -194,8 +207,11 @@ def complete_class(module, c):
         fail(c.where, "%s: an entry name occurs twice" % c.name)
     if isinstance(c, Interface):
         for m in c.members:
-            if m.what != "method":
-                fail(m.where, "an interface has methods only")
+            if m.what not in ("method", "prop"):
+                fail(m.where, "an interface has methods and properties only")
+            wanted = 2 if m.what == "prop" and m.writable else 1
+            if m.positions and len(m.positions) != wanted:
+                fail(m.where, "%s needs %d reverse-call position(s)" % (m.py, wanted))
         ops = INTERFACE_OPS
     elif c.value:
         ops = [op for op in VALUE_OPS if op != "btp_CastFrom" or c.cast_from]
@@ -354,3 +370,34 @@ def complete_registration(module):
             rows.append((level, index, sub, t))
     rows.sort(key=lambda row: row[:2])
     module.registrations = [(sub, t) for _, _, sub, t in rows]
+
+
+def reverse_calls(module):
+    """The reverse calls in table order: (position, interface, member, role),
+    role "method", "get" or "set"."""
+    calls = []
+    for t in module.types.values():
+        if isinstance(t, Interface):
+            for m in t.members:
+                roles = ["method"] if m.what == "method" else ["get", "set"]
+                for position, role in zip(m.positions, roles):
+                    calls.append((position, t, m, role))
+    return sorted(calls, key=lambda call: call[0])
+
+
+def complete_reverse_calls(module):
+    """The reverse-call table: every position of 0 .. reverse-calls - 1 taken
+    exactly once."""
+    calls = reverse_calls(module)
+    size = int(module.options.get("reverse-calls", 0))
+    seen = {}
+    for position, t, m, _ in calls:
+        if position in seen:
+            fail(m.where, "reverse-call position %d already taken by %s" % (position, seen[position]))
+        if position >= size:
+            fail(m.where, "reverse-call position %d outside the table of %d" % (position, size))
+        seen[position] = "%s.%s" % (t.name, m.py)
+    missing = [p for p in range(size) if p not in seen]
+    if missing:
+        fail(module.where, "no reverse call at position(s) %s" % ", ".join(map(str, missing)))
+    module.reverse_calls = calls

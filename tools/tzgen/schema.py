@@ -64,6 +64,7 @@ class Member:
             fail(where, "unknown member option(s): " + ", ".join(sorted(options)))
         self.entries = []  # entry names, filled by the model
         self.slot = None  # slot of the first entry
+        self.positions = []  # interfaces: reverse-call positions (a property: getter, setter)
 
 
 class Described:
@@ -199,6 +200,7 @@ class Submodule:
 class Module:
     def __init__(self):
         self.package = None
+        self.where = None
         self.options = {}
         self.submodules = []  # in creation order, the root first
         self.namespaces = {}  # python path -> Namespace
@@ -262,6 +264,7 @@ def parse_module_file(module, path):
         words = tokens_of(line)
         if words[0] == "module":
             module.package = words[1]
+            module.where = where
             module.options = parse_options(words[2:], where)
             module.submodules.append(Submodule(module.package, None, None, True))
         elif words[0] == "submodule":
@@ -361,7 +364,22 @@ def check_name(t, where):
         fail(where, "type id %r is not eight hexadecimal digits" % t.id)
 
 
+POSITIONS_RE = re.compile(r"\s@(\d+(?:,\d+)?)$")
+
+
 def parse_member(cls, words, text, where):
+    positions = POSITIONS_RE.search(text)
+    if positions:
+        text = text[:positions.start()].rstrip()
+        words = tokens_of(text)
+    parse_member_line(cls, words, text, where)
+    if positions:
+        if not isinstance(cls, Interface) or cls.members[-1].what not in ("method", "prop"):
+            fail(where, "only interface methods and properties have reverse-call positions")
+        cls.members[-1].positions = [int(p) for p in positions.group(1).split(",")]
+
+
+def parse_member_line(cls, words, text, where):
     what = words[0]
     if text.startswith("ctor("):
         what = "ctor"

@@ -39,16 +39,19 @@ print(json.dumps(held))
 
 
 @pytest.mark.parametrize("drop_references", [False, True])
-def test_static_callbacks_set_at_exit(drop_references):
+def test_static_callbacks_set_at_exit(tmp_path, drop_references):
     manifest = os.path.join(BUILD, "gen", "mirvo", "manifest.json")
     code = f"MANIFEST = {manifest!r}\n" + EVERY_STATIC_CALLBACK
     if drop_references:  # only the managed side keeps them
         code += "del implementations, value\nimport gc; gc.collect()\n"
-    result = run_python(code)
+    events = tmp_path / "events"
+    result = run_python(code, TZREF_EVENTS=str(events))
     assert "Fatal Python error" not in result.stderr
     result.check()
     held = json.loads(result.stdout.strip().splitlines()[-1])
     assert "Hyphenation.callback" in held and "Hyphenation.warning_callback" in held
+    # the host was shut down at exit, with the objects still held
+    assert events.read_text().split()[-1] == "shutdown"
 
 
 def test_objects_kept_by_the_reference_runtime_at_exit():

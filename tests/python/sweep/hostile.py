@@ -411,11 +411,18 @@ def generic_pass(cls, e, values):
                 attempt(f"{name}.{attribute}", getattr, target, attribute)
         for operation in (len, list, repr, bool, reversed):
             attempt(f"{operation.__name__} {name}", operation, target)
-        for index in draw(values, 3) + [0, -1, slice(None, None, -1)]:
+        slices = [slice(None, None, -1), slice(0, 2**70), slice(Raises(), None), slice("a", None), slice(1, 0, 0)]
+        for index in draw(values, 3) + [0, -1, 2**64] + slices:
             attempt(f"{name}[]", lambda: target[index])
             attempt(f"{name}[]=", lambda: target.__setitem__(index, rng.choice(values)))
             attempt(f"del {name}[]", lambda: target.__delitem__(index))
         attempt(f"{name} +=", lambda: target.__iadd__(rng.choice(values)))
+        attempt(f"{name} +", lambda: target + rng.choice(values))
+        attempt(f"{name} *", lambda: target * rng.choice(values))
+        if hasattr(target, "sort"):
+            attempt(f"{name}.sort", target.sort, key=rng.choice(values))
+            attempt(f"{name}.sort", target.sort, key=lambda item: Raises())
+            attempt(f"{name}.sort", target.sort, reverse=rng.choice(values))
         attempt(f"{name} in", lambda: rng.choice(values) in target)
     helper_pass(cls, name, values, targets)
     for target in targets:

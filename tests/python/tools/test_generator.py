@@ -37,10 +37,10 @@ interface ICall 0000000E
 """
 
 
-def generate(tmp_path, types, registration=REGISTRATION):
+def generate(tmp_path, types, registration=REGISTRATION, module=None):
     schema = tmp_path / "schema"
     (schema / "root").mkdir(parents=True, exist_ok=True)
-    (schema / "module.tzs").write_text(textwrap.dedent(MODULE))
+    (schema / "module.tzs").write_text(textwrap.dedent(module or MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
     return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out")], cwd=TOOLS,
@@ -68,8 +68,12 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     (("0000000C", "0000000B"), "already used"),
     (("method go Go(x: int)", "method go Go(x: void)"), "cannot be a parameter"),
     (("  RED = 0", "  RED = 0\n  RED = 1"), "listed twice"),
-    (("interface ICall 0000000E\n  method call Call()", "interface ICall 0000000E\n  prop p P int ro"),
-     "methods only"),
+    (("interface ICall 0000000E\n  method call Call()", "interface ICall 0000000E\n  item int"),
+     "methods and properties only"),
+    (("  method call Call()", "  method call Call()  @0"), "outside the table of 0"),
+    (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str  @0"), "only interface methods and properties"),
+    (("  method call Call()", "  method call Call(v: out:object, x: int)"), "come after"),
+    (("  method go Go(x: int) -> str", "  method go Go(x: out:int) -> str"), "only interface methods have"),
     (("deps Base", "deps iterable:12345678"), "undescribed iterable"),
     (("ctor(base: class:Base)", "ctor(base: class:ICall)"), "is an interface"),
     (("ctor(base: class:Base)", "ctor(base: value:Base)"), "Base is not a value type: use class:Base"),
@@ -213,3 +217,29 @@ def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
     assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
     assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
+
+
+REVERSE_MODULE = MODULE.replace("module tazvel.probe", "module tazvel.probe reverse-calls=3")
+
+
+def test_reverse_calls_fill_the_table_in_position_order(tmp_path):
+    types = GOOD.replace("  method call Call()", "  method call Call(n: int, v: out:object) -> bool  @2\n"
+                                                  "  prop p P int rw  @0,1")
+    result = generate(tmp_path, types, module=REVERSE_MODULE)
+    assert result.returncode == 0, result.stderr
+    unit = (tmp_path / "out" / "reverse.cpp").read_text()
+    table = unit[unit.index("m_all_regltp_pytocsfx[3]"):]
+    assert table.index("rwpPy_pafn_0000000E_ICall_000_get_p") < table.index("rwpPy_pafn_0000000E_ICall_000_set_p") \
+        < table.index("rwpPy_mtfn_0000000E_ICall_000_call")
+    assert '{&PyWrpIdUcsO_call, "call"}' in unit
+
+
+@pytest.mark.parametrize("member, message", [
+    ("  method call Call()  @0\n  method other Other()  @1", "no reverse call at position(s) 2"),
+    ("  method call Call()  @0\n  method other Other()  @0", "position 0 already taken"),
+    ("  prop p P int rw  @0", "needs 2 reverse-call position(s)"),
+])
+def test_reverse_call_positions_are_checked(tmp_path, member, message):
+    result = generate(tmp_path, GOOD.replace("  method call Call()", member), module=REVERSE_MODULE)
+    assert result.returncode == 1
+    assert message in result.stderr, result.stderr

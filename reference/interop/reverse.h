@@ -1,0 +1,132 @@
+// The managed side of reverse calls: how it calls a member of a Python
+// implementation through the module's reverse-call table. A test names the
+// position and gives the arguments in a plain form (TzrefArg); each kind
+// below makes the managed-side form of an argument from it, or reads an out
+// cell back for the call log. After the call the record's cells are
+// released, as a managed proxy does once it has used the out cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "bound.h"
+
+namespace tzrv {
+
+using namespace tzrk;
+
+enum ArgTag : int32_t { kNone, kInt, kFloat, kStr, kHandle, kPython, kFresh, kBadStr };
+
+// A test's argument as a managed handle of its own (a new token to the
+// object, or to a fresh object of the declared type).
+ObjectRef argument_object(const TzrefArg& arg, const char* type_name);
+void* argument_handle(const TzrefArg& arg, const char* type_name);
+// A str (or another ready object) built through the module's callbacks; a
+// bad string fails the way a string the module cannot decode does.
+PyObj* ready_object(const TzrefArg& arg);
+std::string show_handle(void* handle);
+std::string show_record(const VariantArg& record);
+std::string show_string(const StringArg& view);
+// The pending Python error, caught and cleared as the managed side does.
+std::string catch_error();
+
+template <Lit TypeName>
+struct HandleArg {
+    using Native = void*;
+    static Native make(const TzrefArg& arg) { return argument_handle(arg, TypeName.text); }
+};
+
+struct StreamArg {
+    using Native = VariantArg;
+    static Native make(const TzrefArg& arg) {
+        if (arg.tag == kPython) return {2, arg.object};
+        return {0, argument_handle(arg, "System.IO.MemoryStream")};
+    }
+};
+
+struct ReadyArg {
+    using Native = PyObj*;
+    static Native make(const TzrefArg& arg) { return ready_object(arg); }
+};
+
+struct IntArg {
+    using Native = int32_t;
+    static Native make(const TzrefArg& arg) { return static_cast<int32_t>(arg.integer); }
+};
+
+struct FloatArg {
+    using Native = double;
+    static Native make(const TzrefArg& arg) { return arg.tag == kFloat ? arg.real : static_cast<double>(arg.integer); }
+};
+
+// Out cells: what the module fills, and how the log shows it.
+template <class T, std::string (*Show)(const T&)>
+struct OutCell {
+    using Cell = T;
+    static std::string show(const Cell& cell) { return Show(cell); }
+};
+
+inline std::string show_int(const int32_t& value) { return std::to_string(value); }
+inline std::string show_flag(const int32_t& value) { return value ? "True" : "False"; }
+inline std::string show_handle_cell(void* const& value) { return show_handle(value); }
+
+using OutInt = OutCell<int32_t, show_int>;
+using OutFlag = OutCell<int32_t, show_flag>;
+using OutStr = OutCell<StringArg, show_string>;
+using OutHandle = OutCell<void*, show_handle_cell>;
+using OutRecord = OutCell<VariantArg, show_record>;
+
+template <class... A>
+struct Ins {};
+template <class... O>
+struct Outs {};
+
+template <Lit Name, int Position, int Cells, class InList, class OutList>
+struct Invoke;
+
+// Calls position Position with the test's arguments and logs
+// "Tazvel.Reference.ReverseCall.<name>(<status>, <out cells or error>, kept <n>)".
+template <Lit Name, int Position, int Cells, class... A, class... O>
+struct Invoke<Name, Position, Cells, Ins<A...>, Outs<O...>> {
+    static int32_t call(PyObj* self, const TzrefArg* args, int32_t count) {
+        if (count != static_cast<int32_t>(sizeof...(A))) return -3;
+        if (g_callbacks.regltp_table == nullptr) return -4;
+        return run(self, args, std::index_sequence_for<A...>{}, std::index_sequence_for<O...>{});
+    }
+
+private:
+    template <size_t... I, size_t... J>
+    static int32_t run(PyObj* self, const TzrefArg* args, std::index_sequence<I...>, std::index_sequence<J...>) {
+        using Fn = int32_t (*)(PyObj*, typename A::Native..., typename O::Cell*..., PyObj**);
+        std::tuple<typename A::Native...> natives{A::make(args[I])...};
+        std::tuple<typename O::Cell...> outs{};
+        PyObj* cells[Cells + 1] = {};
+        auto fn = reinterpret_cast<Fn>(g_callbacks.regltp_table[Position]);
+        int32_t status = fn(self, std::get<I>(natives)..., &std::get<J>(outs)..., cells);
+        std::string text = std::to_string(status);
+        if (status == 1)
+            ((text += ", " + O::show(std::get<J>(outs))), ...);
+        else
+            text += ", " + catch_error();
+        int kept = 0;
+        for (PyObj* cell : cells) kept += cell != nullptr ? 1 : 0;
+        check_entry("Tazvel.Reference.ReverseCall", Name.text);
+        log_args(text + ", kept " + std::to_string(kept));
+        for (PyObj* cell : cells) xdec_ref(cell);
+        return status;
+    }
+};
+
+// The entry through which tzref_reverse_call finds the Python object a
+// managed holder keeps.
+void register_reverse_target(AssemblyRegistry* r);
+
+// Registers the invoker of one position, which tzref_reverse_call finds.
+template <int Position, class Invoker>
+void reverse_call(AssemblyRegistry* r) {
+    r->add("Tazvel.Reference.ReverseCalls", std::to_string(Position).c_str(), reinterpret_cast<void*>(&Invoker::call));
+}
+
+}  // namespace tzrv

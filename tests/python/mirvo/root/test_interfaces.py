@@ -1,0 +1,347 @@
+"""The root interfaces Python classes implement, and the managed side
+calling a Python implementation back (callbacks held on a document or on
+Hyphenation, plug-ins passed in): each family of reverse call delivers its
+arguments and brings back its result or the Python exception, and releases
+whatever it took over on every path."""
+import io
+
+import pytest
+
+from conftest import run_python
+
+ROOT = ["IDocumentConverterPlugin", "IDocumentMergerPlugin", "IDocumentProcessorPlugin", "IDocumentReaderPlugin",
+        "IHyphenationCallback", "IIndexFilter", "INodeChangingCallback", "IRevisionCriteria", "IWarningCallback"]
+
+
+def outcome(tzref):
+    """What the last reverse call gave back: status, out cells or error, kept cells."""
+    entry = [e for e in tzref.log() if e.startswith("Tazvel.Reference.ReverseCall.")][-1]
+    return entry[entry.index("(") + 1:-1]
+
+
+@pytest.fixture
+def document(mirvo, tzref):
+    """A document and the managed handle it wraps (valid while it lives)."""
+    import _wrapprobe
+
+    handle = tzref.new_object("Tazvel.Mirvo.Document")
+    return _wrapprobe.wrap_sealed(handle, mirvo.Document), handle
+
+
+@pytest.fixture
+def calls(tzref):
+    tzref.log_enable(True)
+    return tzref
+
+
+# ----------------------------------------------------------- the types
+
+@pytest.mark.parametrize("name", ROOT)
+def test_root_interfaces_are_abstract_and_subclassable(mirvo, name):
+    interface = getattr(mirvo, name)
+    with pytest.raises(TypeError, match=rf"^Can't directly instantiate the 'tazvel.mirvo.{name}' abstract class\. "
+                                        rf"'tazvel.mirvo.{name}' must be subclassed\.$"):
+        interface()
+    implementation = type("Py" + name, (interface,), {})()
+    assert interface._velqoru_asserttp() is True and type(implementation)._velqoru_asserttp() is False
+    cast = interface._cast_to(implementation)
+    assert (cast.status, cast.value) == (0, None)
+    assert interface._is_assignable(implementation) is False
+
+
+def test_a_python_implementation_without_the_method_reaches_the_stub(mirvo):
+    class Plugin(mirvo.IDocumentProcessorPlugin):
+        pass
+
+    with pytest.raises(NotImplementedError, match=r"^'to_document' abstract method should be implemented in subclasses$"):
+        Plugin().to_document()
+    with pytest.raises(NotImplementedError, match=r"^'save' abstract method should be implemented in subclasses$"):
+        Plugin().save(io.BytesIO(), None)
+
+
+def test_interface_properties_are_stubs_a_subclass_replaces(mirvo):
+    charts = mirvo.drawing.charts
+
+    class Bare(charts.IChartDataPoint):
+        pass
+
+    class Point(charts.IChartDataPoint):
+        explosion = 3
+
+    with pytest.raises(NotImplementedError, match=r"^'explosion' abstract property should be implemented in subclasses$"):
+        Bare().explosion
+    with pytest.raises(NotImplementedError, match=r"^'marker' abstract property should be implemented in subclasses$"):
+        Bare().marker
+    with pytest.raises(AttributeError, match=r"does not support deletion of 'explosion' property"):
+        del Bare().explosion
+    assert Point().explosion == 3
+
+
+def test_a_bound_instance_reaches_the_managed_members(mirvo, managed, tzref, no_leaks):
+    tzref.define_type("Tazvel.Test.DataPoint", "System.Object", 0, "Tazvel.Mirvo.Drawing.Charts.IChartDataPoint")
+    tzref.define_type("Tazvel.Test.Formatter", "System.Object", 0, "Tazvel.Mirvo.Fields.IFieldResultFormatter")
+    import _wrapprobe
+
+    charts, fields = mirvo.drawing.charts, mirvo.fields
+    point = charts.IChartDataPoint._cast_to(_wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.DataPoint"),
+                                                                    mirvo.Style)).value
+    formatter = fields.IFieldResultFormatter._cast_to(
+        _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Formatter"), mirvo.Style)).value
+    assert type(point) is charts.IChartDataPoint and type(formatter) is fields.IFieldResultFormatter
+    tzref.log_enable(True)
+    point.explosion = 12
+    point.bubble_3d = True
+    assert (point.explosion, point.bubble_3d, point.invert_if_negative) == (12, True, False)
+    assert formatter.format("x", fields.GeneralFormat.CAPS) == ""
+    assert formatter.format(1.5, fields.GeneralFormat.CAPS) == ""
+    with pytest.raises(TypeError):
+        formatter.format(None, None)
+    logged = [e[e.index(".", e.index("WrpCs_")) + 1:] for e in tzref.log() if "IFieldRe_" in e or "IChartDa_" in e]
+    assert logged == ["set_Explosion(12)", "set_Bubble3D(true)", "get_Explosion", "get_Bubble3D",
+                      "get_InvertIfNegative", "call_000_Format('x', 49)", "call_001_Format(1.500000, 49)"]
+    del point, formatter
+
+
+# ---------------------------------------------------- callbacks it holds
+
+def test_the_warning_callback_a_document_holds_is_called_back(mirvo, document, calls, no_leaks):
+    doc, handle = document
+    received = []
+
+    class Warnings(mirvo.IWarningCallback):
+        def warning(self, info):
+            received.append(info)
+
+    doc.warning_callback = Warnings()
+    assert calls.reverse_call(18, (handle, "WarningCallback"), ("fresh",)) == 1
+    assert outcome(calls) == "1, kept 2"
+    assert calls.reverse_call(18, (handle, "WarningCallback"), None) == 1
+    assert [type(info).__name__ for info in received] == ["WarningInfo", "NoneType"]
+    del received[:]
+    doc.warning_callback = None
+    with pytest.raises(ValueError, match="keeps no Python object"):
+        calls.reverse_call(18, (handle, "WarningCallback"), ("fresh",))
+
+
+def test_node_changes_reach_their_four_methods(mirvo, document, calls, no_leaks):
+    doc, handle = document
+    seen = []
+
+    class Changes(mirvo.INodeChangingCallback):
+        def node_inserting(self, args): seen.append(("inserting", type(args).__name__))
+        def node_inserted(self, args): seen.append(("inserted", type(args).__name__))
+        def node_removing(self, args): seen.append(("removing", type(args).__name__))
+        def node_removed(self, args): seen.append(("removed", type(args).__name__))
+
+    doc.node_changing_callback = Changes()
+    for position in (13, 14, 15, 16):
+        assert calls.reverse_call(position, (handle, "NodeChangingCallback"), ("fresh",)) == 1
+    assert seen == [(name, "NodeChangingArgs") for name in ("inserting", "inserted", "removing", "removed")]
+    doc.node_changing_callback = None
+
+
+def test_the_hyphenation_callback_receives_the_language(mirvo, calls, no_leaks):
+    languages = []
+
+    class Dictionaries(mirvo.IHyphenationCallback):
+        def request_dictionary(self, language):
+            languages.append(language)
+
+    mirvo.Hyphenation.set_callback(Dictionaries())
+    try:
+        assert calls.reverse_call(11, (None, "Tazvel.Mirvo.Hyphenation.Callback"), "de-CH") == 1
+        assert calls.reverse_call(11, (None, "Tazvel.Mirvo.Hyphenation.Callback"), None) == 1
+    finally:
+        mirvo.Hyphenation.set_callback(None)
+    assert languages == ["de-CH", None]
+
+
+# ----------------------------------------------------- reverse call families
+
+def test_a_raising_method_hands_its_exception_to_the_managed_side(mirvo, calls, no_leaks):
+    class Warnings(mirvo.IWarningCallback):
+        def warning(self, info):
+            raise ValueError("no warnings today")
+
+    assert calls.reverse_call(18, Warnings(), ("fresh",)) == 0
+    assert outcome(calls) == "0, ValueError: no warnings today, kept 1"
+
+
+def test_a_missing_method_fails_and_releases_the_argument(mirvo, calls, no_leaks):
+    class Bare(mirvo.IWarningCallback):
+        pass
+
+    assert calls.reverse_call(18, Bare(), ("fresh",)) == 0
+    # the WarningInfo wrapper is in the record, the result cell stays empty
+    assert outcome(calls) == "0, NotImplementedError: 'warning' abstract method should be implemented in subclasses, kept 1"
+
+
+@pytest.mark.parametrize("returned, expected", [
+    (True, "1, True, kept 2"),
+    (False, "1, False, kept 2"),
+    (1, "0, TypeError: can't build bool from 'int', kept 2"),
+    (None, "0, TypeError: can't build bool from 'NoneType', kept 2"),
+])
+def test_bool_results_must_be_bools(mirvo, calls, returned, expected):
+    class Filter(mirvo.IIndexFilter):
+        def should_skip_index(self, index):
+            self.index = index
+            return returned
+
+    class Criteria(mirvo.IRevisionCriteria):
+        def is_match(self, revision):
+            assert type(revision) is mirvo.Revision
+            return returned
+
+    index_filter = Filter()
+    assert calls.reverse_call(12, index_filter, -4) == (1 if "1," in expected[:2] else 0)
+    assert outcome(calls) == expected and index_filter.index == -4
+    calls.reverse_call(17, Criteria(), ("fresh",))
+    assert outcome(calls) == expected
+
+
+def test_enumeration_results_arrive_as_their_value(mirvo, calls, no_leaks):
+    loading, replacing = mirvo.loading, mirvo.replacing
+
+    class Resources(loading.IResourceLoadingCallback):
+        def resource_loading(self, args):
+            return self.answer
+
+    class Replacer(replacing.IReplacingCallback):
+        def replacing(self, args):
+            assert type(args) is replacing.ReplacingArgs
+            return replacing.ReplaceAction.STOP
+
+    resources = Resources()
+    for answer, expected in [(loading.ResourceLoadingAction.SKIP, "1, 1, kept 2"),
+                             (loading.ResourceLoadingAction.USER_PROVIDED, "1, 2, kept 2"),
+                             (1, "0, TypeError: can't build ResourceLoadingAction value from 'int', kept 2"),
+                             (None, "0, TypeError: can't build ResourceLoadingAction value from 'NoneType', kept 2"),
+                             (replacing.ReplaceAction.SKIP,
+                              "0, TypeError: can't build ResourceLoadingAction value from 'ReplaceAction', kept 2")]:
+        resources.answer = answer
+        calls.reverse_call(41, resources, ("fresh",))
+        assert outcome(calls) == expected
+    assert calls.reverse_call(76, Replacer(), ("fresh",)) == 1
+    assert outcome(calls) == "1, 2, kept 2"
+
+
+def test_a_class_result_lends_the_wrappers_handle(mirvo, managed, calls, no_leaks):
+    class Plugin(mirvo.IDocumentProcessorPlugin):
+        def to_document(self):
+            return self.answer
+
+    plugin = Plugin()
+    for answer, expected in [(managed(mirvo.Document), "1, Tazvel.Mirvo.Document, kept 1"),
+                             (None, "1, null, kept 1"),
+                             ("doc", "0, TypeError: can't build Document value from 'str', kept 1")]:
+        plugin.answer = answer
+        calls.reverse_call(9, plugin, )
+        assert outcome(calls) == expected
+    del plugin
+
+
+def test_stream_and_string_arguments(mirvo, calls, no_leaks):
+    received = []
+
+    class Plugin(mirvo.IDocumentProcessorPlugin):
+        def load(self, stream, options):
+            received.append((stream, options))
+
+        def set_text_watermark(self, text, options):
+            received.append((text, options))
+
+    source = io.BytesIO(b"doc")
+    assert calls.reverse_call(3, Plugin(), ("python", source), ("fresh",)) == 1
+    assert calls.reverse_call(3, Plugin(), ("fresh",), None) == 1
+    assert calls.reverse_call(7, Plugin(), "DRAFT", ("fresh",)) == 1
+    (same, options), (managed_stream, none), (text, watermark) = received
+    assert same is source and type(options) is mirvo.loading.LoadOptions
+    assert managed_stream is not None and managed_stream is not source and none is None
+    assert text == "DRAFT" and type(watermark) is mirvo.TextWatermarkOptions
+    del received[:], same, options, managed_stream, watermark
+
+
+def test_a_text_that_cannot_be_built_releases_the_options(mirvo, calls, no_leaks):
+    class Plugin(mirvo.IDocumentProcessorPlugin):
+        def set_text_watermark(self, text, options):
+            raise AssertionError("not reached")
+
+    assert calls.reverse_call(7, Plugin(), ("bad-str",), ("fresh",)) == 0
+    assert outcome(calls).startswith("0, UnicodeDecodeError: ") and outcome(calls).endswith("kept 0")
+
+
+@pytest.mark.parametrize("returned, expected", [
+    (lambda: [io.BytesIO()], "1, kind 2 python, kept 2"),
+    (lambda: (io.BytesIO(),), "1, kind 3 python, kept 2"),
+    (lambda: None, "1, kind 0 null, kept 2"),
+    (lambda: 7, "0, TypeError: can't build Array value from 'int', kept 2"),
+])
+def test_a_list_of_streams_result(mirvo, calls, returned, expected, no_leaks):
+    class Plugin(mirvo.IDocumentProcessorPlugin):
+        def to_pages(self, options):
+            assert type(options) is mirvo.saving.FixedPageSaveOptions
+            return returned()
+
+    calls.reverse_call(6, Plugin(), ("fresh",))
+    assert outcome(calls) == expected
+
+
+def test_property_reads_and_writes(mirvo, calls, no_leaks):
+    charts, mailmerging = mirvo.drawing.charts, mirvo.mailmerging
+
+    class Point(charts.IChartDataPoint):
+        explosion = 4
+        invert_if_negative = False
+        bubble_3d = 1  # not a bool
+
+    class Source(mailmerging.IMailMergeDataSource):
+        table_name = None
+
+    point = Point()
+    assert calls.reverse_call(19, point) == 1 and outcome(calls) == "1, 4, kept 1"
+    assert calls.reverse_call(20, point, 9) == 1 and point.explosion == 9
+    assert calls.reverse_call(22, point, 5) == 1 and point.invert_if_negative is True
+    assert calls.reverse_call(24, point) == 0
+    assert outcome(calls) == "0, TypeError: can't build bool from 'int', kept 1"
+    source = Source()
+    assert calls.reverse_call(48, source) == 1 and outcome(calls) == "1, None, kept 1"
+    source.table_name = 3
+    assert calls.reverse_call(48, source) == 0
+    assert outcome(calls) == "0, TypeError: can't build String from 'int', kept 1"
+
+
+def test_a_by_reference_value_comes_back_from_the_list(mirvo, calls, no_leaks):
+    class Source(mirvo.mailmerging.IMailMergeDataSource):
+        def get_value(self, name, value):
+            if name == "empty":
+                value.clear()
+                return True
+            value[0] = name.upper()
+            return name != "missing"
+
+    assert calls.reverse_call(46, Source(), "city") == 1 and outcome(calls) == "1, kind 2 python, True, kept 3"
+    assert calls.reverse_call(46, Source(), "missing") == 1 and outcome(calls) == "1, kind 2 python, False, kept 3"
+    assert calls.reverse_call(46, Source(), "empty") == 0
+    assert outcome(calls) == "0, IndexError: list index out of range, kept 3"
+
+
+def test_an_argument_that_cannot_be_wrapped_releases_the_others():
+    # LoadOptions cannot bind: its wrapper for convert's second argument
+    # cannot be made, and the output stream and save options behind it are
+    # released, none twice.
+    run_python("""
+        import gc, io, tzref, tazvel.mirvo as m
+        tzref.hide("WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Loading.WrpCs_LoadOpti_DB1688B5", "btp_TypeOf")
+        class Converter(m.IDocumentConverterPlugin):
+            def convert(self, *args):
+                raise AssertionError("not reached")
+        gc.collect()
+        start, bad = tzref.live_handles(), tzref.counter("bad_frees")
+        tzref.log_enable(True)
+        assert tzref.reverse_call(0, Converter(), ("python", io.BytesIO()), ("fresh",), ("fresh",), ("fresh",)) == 0
+        entry = tzref.log()[-1]
+        assert "0, TypeError: " in entry and entry.endswith("kept 1)"), entry
+        gc.collect()
+        assert (tzref.live_handles(), tzref.counter("bad_frees")) == (start, bad)
+    """).check()

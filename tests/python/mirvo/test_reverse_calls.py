@@ -1,0 +1,135 @@
+"""The reverse-call table, position by position: the managed side calls a
+Python implementation of every interface member it lists, each argument
+arrives as the Python object of its kind, each result is converted back, and
+a member the implementation lacks fails with the Python error and leaks
+nothing."""
+import datetime
+import enum
+import importlib
+import json
+import os
+
+import pytest
+
+from conftest import BUILD
+
+MANIFEST = json.load(open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")))
+CALLS = MANIFEST["reverse_calls"]
+
+
+def test_the_table_has_every_position_once():
+    assert [c["position"] for c in CALLS] == list(range(86))
+
+
+def python_type(path):
+    """A type of the module by its full name (submodules are attributes)."""
+    parts = path.split(".")
+    found = importlib.import_module(".".join(parts[:2]))
+    for part in parts[2:]:
+        found = getattr(found, part)
+    return found
+
+
+def last_call(tzref):
+    return [e for e in tzref.log() if e.startswith("Tazvel.Reference.ReverseCall.")][-1]
+
+
+def argument(kind, python):
+    """What the test hands the managed side for one argument, and the type
+    the Python member must receive."""
+    import _wrapprobe
+
+    head = kind.split(":")[0]
+    if head in ("class", "array", "stream", "color"):
+        expected = {"stream": None, "color": _wrapprobe.Color}.get(head) or (python and python_type(python))
+        return ("fresh",), expected
+    if head == "str":
+        return "text", str
+    if head == "datetime":
+        return ("python", datetime.datetime(2024, 5, 6)), datetime.datetime
+    if head == "bytes":
+        return ("python", b"blob"), bytes
+    if head == "float":
+        return 1.5, float
+    if head == "bool":
+        return 1, bool
+    if head == "int":
+        return 7, int
+    if head == "enum":
+        return 1, python_type(python)
+    raise AssertionError(kind)
+
+
+def result_value(kind, python, tzref):
+    """A value the result converter of the kind accepts."""
+    import _wrapprobe
+
+    head = kind.split(":")[0]
+    if head == "enum":
+        return list(python_type(python))[-1]
+    if head == "color":
+        return _wrapprobe.wrap_sealed(tzref.new_object("System.Drawing.Color"), _wrapprobe.Color)
+    return {"void": None, "bool": True, "int": 5, "str": "done", "array": [], "stream": None, "class": None,
+            "iface": None, "record": None}[head]
+
+
+def implementation(call, received, value):
+    """A subclass of the interface that defines the member."""
+    base = python_type(call["module"] + "." + call["interface"])
+    name = call["member"]
+    if call["role"] == "method":
+        def member(self, *args):
+            received.extend(args)
+            for arg in args:
+                if isinstance(arg, list):
+                    arg[0] = 42  # a by-reference value
+            return value
+        namespace = {name: member}
+    elif call["role"] == "get":
+        namespace = {name: property(lambda self: value)}
+    else:
+        namespace = {name: property(lambda self: value, lambda self, v: received.append(v))}
+    return type("Py" + call["interface"], (base,), namespace)()
+
+
+@pytest.mark.parametrize("call", CALLS, ids=[c["function"] for c in CALLS])
+def test_each_position_reaches_its_member_and_converts_its_arguments(call, mirvo, graphics, tzref, no_leaks):
+    tzref.log_enable(True)
+    pairs = [argument(kind, python) for _, kind, python in call["params"] if not kind.startswith("out:")]
+    args, expected = [a for a, _ in pairs], [e for _, e in pairs]
+    received = []
+    value = result_value(call["result"], call["result_type"], tzref)
+    impl = implementation(call, received, value)
+    assert tzref.reverse_call(call["position"], impl, *args) == 1, last_call(tzref)
+    entry = last_call(tzref)
+    assert entry.startswith("Tazvel.Reference.ReverseCall.%s(1" % call["function"])
+    if call["role"] != "get":
+        assert len(received) == len(call["params"])
+        for got, want in zip(received, expected):
+            if want is None:
+                assert got is not None
+            else:
+                assert isinstance(got, want), (got, want)
+        for got, (_, kind, _) in zip(received, call["params"]):
+            if kind.startswith("enum:"):
+                assert isinstance(got, enum.IntEnum)
+            if kind.startswith("out:"):
+                assert got == [42]
+    cells = len(call["params"]) + 1 if call["role"] == "method" else 1
+    assert entry.endswith("kept %d)" % cells)
+    del impl, received, value
+
+
+@pytest.mark.parametrize("call", CALLS, ids=[c["function"] for c in CALLS])
+def test_a_missing_member_fails_with_the_python_error_and_releases_every_argument(call, mirvo, graphics, tzref,
+                                                                                  no_leaks):
+    tzref.log_enable(True)
+    args = [argument(kind, python)[0] for _, kind, python in call["params"] if not kind.startswith("out:")]
+    base = python_type(call["module"] + "." + call["interface"])
+    bare = type("Bare" + call["interface"], (base,), {})()
+    assert tzref.reverse_call(call["position"], bare, *args) == 0
+    entry = last_call(tzref)
+    kind = "method" if call["role"] == "method" else "property"
+    assert "0, NotImplementedError: '%s' abstract %s should be implemented in subclasses" % (call["member"], kind) \
+        in entry, entry
+    del bare
