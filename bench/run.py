@@ -212,21 +212,58 @@ def instructions(only):
         child.append("--stand-in")
     subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out] + child,
                    check=True, stderr=subprocess.DEVNULL)
-    counts = []
-    for name in sorted(os.listdir(folder), key=lambda n: int(n.rsplit(".", 1)[-1]) if n[-1].isdigit() else 0):
-        with open(os.path.join(folder, name)) as f:
-            for line in f:
-                if line.startswith("summary:") or line.startswith("totals:"):
-                    counts.append(int(line.split()[1]))
-                    break
+    names, counts = {}, []
+    dumps = [n for n in os.listdir(folder) if n.rsplit(".", 1)[-1].isdigit()]  # one per sample, in order
+    for name in sorted(dumps, key=lambda n: int(n.rsplit(".", 1)[-1])):
+        counts.append(split_costs(os.path.join(folder, name), names))
     labels = [row for row in ROWS if not only or only in row[0]]
-    print("%-36s %11s %11s %7s" % ("operation", "bound Ir", "baseline Ir", "ratio"))
+    parts = ("binding", "stand-in", "python", "libc")
+    print("Instructions per operation; the bound side split by where they run (binding: the tazvel")
+    print("modules; stand-in: the reference runtime and libstdc++; python: the interpreter).")
+    print("%-36s %9s %9s %6s %9s %9s %9s %9s" % (("operation", "bound Ir", "base Ir", "ratio") + parts))
     for i, (label, _, _, per) in enumerate(labels):
         b1, b2, p1, p2 = counts[4 * i:4 * i + 4]
-        b = (b2 - b1) / 100 / per
-        p = (p2 - p1) / 100 / per
-        print("%-36s %11.0f %11.0f %7.2f" % (label, b, p, b / p if p else float("nan")))
+        bound = {k: (b2[k] - b1[k]) / 100 / per for k in b1}
+        base = sum(p2.values()) - sum(p1.values())
+        b, p = sum(bound.values()), base / 100 / per
+        print("%-36s %9.0f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
+            (label, b, p, b / p if p else float("nan")) + tuple(bound[k] for k in parts)))
     return 0
+
+
+def split_costs(path, names):
+    """Self instructions of one callgrind dump by the part they run in."""
+    costs = {"binding": 0, "stand-in": 0, "python": 0, "libc": 0}
+    part, skip = "python", False
+    with open(path) as f:
+        for line in f:
+            head = line[:1]
+            if head.isdigit() or head in "+-*":
+                if skip:
+                    skip = False  # the inclusive cost of a call, not this function's own
+                else:
+                    fields = line.split()
+                    if len(fields) > 1:
+                        costs[part] += int(fields[1])
+            elif line.startswith("calls="):
+                skip = True
+            elif line.startswith("ob=") or line.startswith("cob="):
+                key, _, name = line.split("=", 1)[1].strip().partition(" ")
+                if name:
+                    names[key] = name  # a name is given once, where it first appears
+                if line.startswith("ob="):
+                    part = part_of(names.get(key, key))
+    return costs
+
+
+def part_of(library):
+    if "/python/tazvel/" in library:
+        return "binding"
+    if "/assemblies/" in library or "coreclr" in library or "libstdc++" in library:
+        return "stand-in"
+    if "/libc.so" in library or "/libm.so" in library:
+        return "libc"
+    return "python"
 
 
 def callgrind_child(only):

@@ -1,4 +1,5 @@
 #include "bound.h"
+#include "reverse.h"
 
 #include <algorithm>
 #include <functional>
@@ -77,8 +78,12 @@ void place(const ObjectRef& holder, bool tree, const ObjectRef& node, const Obje
         if (made_for && made_for != document_of(holder, false))
             throw_managed("System.ArgumentException", "The node was made for another document.");
         if (node == ref) return;
-        detach(node);
     }
+    // A document's node-changing callback hears of the insertion around it.
+    ObjectRef document = tree ? document_of(holder, false) : nullptr;
+    ObjectRef old_parent = tree ? node->parent.lock() : nullptr;
+    tzrv::node_changing(document, tzrv::kNodeInserting, node, old_parent, holder);
+    if (tree) detach(node);
     size_t at = after ? 0 : items.size();
     if (ref) {
         ptrdiff_t found = position_of(items, ref);
@@ -87,6 +92,15 @@ void place(const ObjectRef& holder, bool tree, const ObjectRef& node, const Obje
     }
     items.insert(items.begin() + static_cast<ptrdiff_t>(at), node);
     if (tree) node->parent = holder;
+    tzrv::node_changing(document, tzrv::kNodeInserted, node, old_parent, holder);
+}
+
+// A removal from a document's tree, which its node-changing callback hears of.
+void remove_from_tree(const ObjectRef& node, const ObjectRef& parent) {
+    ObjectRef document = document_of(parent, false);
+    tzrv::node_changing(document, tzrv::kNodeRemoving, node, parent, nullptr);
+    detach(node);
+    tzrv::node_changing(document, tzrv::kNodeRemoved, node, parent, nullptr);
 }
 
 ObjectRef child_at(const ObjectRef& self, ptrdiff_t step) {
@@ -250,12 +264,13 @@ Value answer_remove_child(const Asked& asked) {
     ObjectRef node = required_node(asked, 0, "oldChild");
     if (node->parent.lock() != asked.self)
         throw_managed("System.ArgumentException", "The node to be removed is not a child of this node.");
-    detach(node);
+    remove_from_tree(node, asked.self);
     return node;
 }
 
 Value answer_remove(const Asked& asked) {
-    detach(asked.self);
+    if (ObjectRef parent = asked.self->parent.lock())
+        remove_from_tree(asked.self, parent);
     return std::monostate{};
 }
 

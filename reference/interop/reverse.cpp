@@ -82,6 +82,40 @@ void* kept_python(void* handle, const char* field) {
     return python != nullptr ? (*python)->object : nullptr;
 }
 
+std::string& last_error() {
+    static std::string text;
+    return text;
+}
+
+std::map<std::string, InvokeFn>& invokers() {
+    static std::map<std::string, InvokeFn> table;
+    return table;
+}
+
+void node_changing(const ObjectRef& document, NodeChange change, const ObjectRef& node, const ObjectRef& old_parent,
+                   const ObjectRef& new_parent) {
+    static const char* const functions[] = {
+        "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_inserting",
+        "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_inserted",
+        "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removing",
+        "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removed",
+    };
+    if (!document) return;
+    auto found = document->fields.find("NodeChangingCallback");
+    const auto* python = found != document->fields.end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
+    auto invoker = invokers().find(functions[change]);
+    if (python == nullptr || invoker == invokers().end()) return;
+    ObjectRef args = make_object(require_type("Tazvel.Mirvo.NodeChangingArgs"));
+    args->fields["Node"] = node ? Value(node) : Value();
+    args->fields["OldParent"] = old_parent ? Value(old_parent) : Value();
+    args->fields["NewParent"] = new_parent ? Value(new_parent) : Value();
+    args->fields["Action"] = int64_t{change < kNodeRemoving ? 0 : 1};
+    TzrefArg arg{kHandle, 0, 0.0, nullptr, new_handle(args)};
+    int32_t status = invoker->second(static_cast<PyObj*>((*python)->object), &arg, 1);
+    free_handle(arg.object);
+    if (status != 1) throw_managed("Tazvel.Braxil.Interop.PythonException", last_error());
+}
+
 void register_reverse_target(AssemblyRegistry* r) {
     r->add("Tazvel.Reference.ReverseCalls", "target", reinterpret_cast<void*>(&kept_python));
 }

@@ -88,8 +88,12 @@ struct Invoke;
 
 // Calls position Position with the test's arguments and logs
 // "Tazvel.Reference.ReverseCall.<name>(<status>, <out cells or error>, kept <n>)".
+// The text of the Python error the last failed reverse call caught.
+std::string& last_error();
+
 template <Lit Name, int Position, int Cells, class... A, class... O>
 struct Invoke<Name, Position, Cells, Ins<A...>, Outs<O...>> {
+    static constexpr const char* name = Name.text;
     static int32_t call(PyObj* self, const TzrefArg* args, int32_t count) {
         if (count != static_cast<int32_t>(sizeof...(A))) return -3;
         if (g_callbacks.regltp_table == nullptr) return -4;
@@ -109,7 +113,7 @@ private:
         if (status == 1)
             ((text += ", " + O::show(std::get<J>(outs))), ...);
         else
-            text += ", " + catch_error();
+            text += ", " + (last_error() = catch_error());
         int kept = 0;
         for (PyObj* cell : cells) kept += cell != nullptr ? 1 : 0;
         check_entry("Tazvel.Reference.ReverseCall", Name.text);
@@ -123,10 +127,24 @@ private:
 // managed holder keeps.
 void register_reverse_target(AssemblyRegistry* r);
 
+using InvokeFn = int32_t (*)(PyObj*, const TzrefArg*, int32_t);
+// The invokers by the name of their reverse call, for the managed side's
+// own calls.
+std::map<std::string, InvokeFn>& invokers();
+
 // Registers the invoker of one position, which tzref_reverse_call finds.
 template <int Position, class Invoker>
 void reverse_call(AssemblyRegistry* r) {
     r->add("Tazvel.Reference.ReverseCalls", std::to_string(Position).c_str(), reinterpret_cast<void*>(&Invoker::call));
+    invokers()[Invoker::name] = &Invoker::call;
 }
+
+// A document's node-changing callback, called as the managed library calls
+// it around a change of its tree: with a new NodeChangingArgs (node, old
+// and new parent, action). Nothing happens without a Python callback; a
+// failed call becomes the managed exception of the change.
+enum NodeChange { kNodeInserting, kNodeInserted, kNodeRemoving, kNodeRemoved };
+void node_changing(const ObjectRef& document, NodeChange change, const ObjectRef& node, const ObjectRef& old_parent,
+                   const ObjectRef& new_parent);
 
 }  // namespace tzrv

@@ -218,6 +218,19 @@ PyObject* push_items(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
+// take_pending(): the exception a call left pending although it returned a
+// value, cleared; None when there is none. Python code cannot see such a
+// failure otherwise: the interpreter checks the results of only some calls.
+PyObject* take_pending(PyObject*, PyObject*) {
+    if (!PyErr_Occurred()) Py_RETURN_NONE;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    return value != nullptr ? value : Py_NewRef(Py_None);
+}
+
 PyObject* domain_property(PyObject*, PyObject* arg) {
     auto fn = need<const char* (*)(const char*)>("tzref_domain_property");
     const char* key = PyUnicode_AsUTF8(arg);
@@ -340,6 +353,7 @@ PyMethodDef methods[] = {
     {"reverse_call", reverse_call, METH_VARARGS,
      "reverse_call(position, target, *args) -> status: the managed side calls a Python implementation; the call "
      "log shows what came back."},
+    {"take_pending", take_pending, METH_NOARGS, "The exception a call left pending with its result, cleared."},
     {"push_items", push_items, METH_VARARGS, "push_items(handle, items): ints, strs or ('object', handle)."},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -25,8 +25,8 @@ int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields) {
     return 0;
 }
 
-OverloadErrors::~OverloadErrors() {
-    for (PyObject* error : errors_) Py_XDECREF(error);
+void fn_release_overload_errors(PyObject** errors, size_t count) {
+    for (size_t i = 0; i < count; ++i) Py_CLEAR(errors[i]);
 }
 
 bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity) {
@@ -45,21 +45,21 @@ bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywo
     return true;
 }
 
-void OverloadErrors::keep(size_t overload) {
+void fn_keep_overload_error(PyObject** slot) {
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     // A message set as text is kept as it is: its str() is the message.
     if (value == nullptr || !PyUnicode_CheckExact(value)) PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    Py_XSETREF(errors_[overload], value);
+    Py_XSETREF(*slot, value);
 }
 
-PyObject* OverloadErrors::raise_all(size_t count) {
+PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count) {
     PyObject* texts = PyList_New(static_cast<Py_ssize_t>(count));
     if (texts == nullptr) return nullptr;
     for (size_t i = 0; i < count; ++i) {
-        PyObject* text = errors_[i] != nullptr ? PyObject_Str(errors_[i]) : PyUnicode_FromString("");
+        PyObject* text = errors[i] != nullptr ? PyObject_Str(errors[i]) : PyUnicode_FromString("");
         if (text == nullptr) {
             Py_DECREF(texts);
             return nullptr;
@@ -69,6 +69,18 @@ PyObject* OverloadErrors::raise_all(size_t count) {
     PyErr_SetObject(PyExc_TypeError, texts);
     Py_DECREF(texts);
     return nullptr;
+}
+
+PyObject* fn_alloc_sealed(PyTypeObject* type, void* handle) {
+    PyObject* object = type->tp_alloc(type, 0);
+    if (object == nullptr) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    auto* sealed = reinterpret_cast<PySealTpObject*>(object);
+    sealed->handle = handle;
+    sealed->kind = 0;
+    return object;
 }
 
 void fn_store_constructed_handle(PyObject* self, void* handle) {

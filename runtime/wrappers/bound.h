@@ -33,6 +33,7 @@ struct Enum {
     static constexpr tzk::Converter convert = tzk::converter<int32_t, convert_fn>();
     static Native pass(Local& local) { return local; }
     static void release(Local&) {}
+    static bool may_accept(PyObject* value) { return *E.type != nullptr && PyObject_TypeCheck(value, *E.type); }
     using Result = int32_t;
     static PyObject* wrap(Result value) { return fn_enum_member(*E.type, value); }
 };
@@ -45,6 +46,20 @@ int class_argument(PyObject* value, void** out) {
     return found >= 0 ? found : fn_refuse_value(P.interface_name, value);
 }
 
+// A result of a bound class: its validity checked, the instance allocated
+// directly (what the class's creation slot does, without an argument tuple).
+PyObject* fn_alloc_sealed(PyTypeObject* type, void* handle);
+
+template <const ClassSpec& P>
+PyObject* wrap_sealed(void* handle) {
+    if (handle == nullptr) Py_RETURN_NONE;
+    if (protocol_invalidate<P>()) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    return fn_alloc_sealed(P.type, handle);
+}
+
 template <const ClassSpec& P>
 struct Class {
     using Local = void*;
@@ -54,10 +69,35 @@ struct Class {
     static Native pass(Local& local) { return local; }
     static void release(Local&) {}
     using Result = void*;
-    static PyObject* wrap(Result handle) { return fn_conv_clr_sealtp_to_py_sealtp(handle, P.type); }
+    static PyObject* wrap(Result handle) { return wrap_sealed<P>(handle); }
 };
 
 // ------------------------------------------------------ argument parsing
+
+// Whether positional arguments may convert to the kinds A: false only when
+// a kind's may_accept (a cheap type test) says its converter refuses the
+// value for sure. An overload that cannot convert is then not parsed while
+// the dispatcher looks for the winner, which spares formatting a message
+// that would be thrown away. Keyword calls are not looked at.
+template <class K>
+bool fn_may_accept(PyObject* value) {
+    if constexpr (requires { K::may_accept(value); })
+        return K::may_accept(value);
+    else
+        return true;
+}
+
+template <class... A>
+bool fn_may_fit(PyObject* args, PyObject* kwargs) {
+    if constexpr (sizeof...(A) == 0) {
+        return true;
+    } else {
+        if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0) return true;
+        if (args == nullptr || PyTuple_GET_SIZE(args) != static_cast<Py_ssize_t>(sizeof...(A))) return true;
+        Py_ssize_t i = 0;
+        return (fn_may_accept<A>(PyTuple_GET_ITEM(args, i++)) && ...);
+    }
+}
 
 template <size_t N>
 struct Format {
@@ -129,9 +169,17 @@ PyObject* finish(F call) {
     }
 }
 
-template <const ClassSpec& P, class F>
-F entry_of(int slot) {
-    return P.host().template entry<F>(static_cast<size_t>(slot));
+// The entry in a slot of the class's host, looked up once per member: a
+// host binds its entries once and keeps them.
+template <const ClassSpec& P, int Slot>
+void* entry_pointer() {
+    static void* const entry = P.host().template entry<void*>(static_cast<size_t>(Slot));
+    return entry;
+}
+
+template <const ClassSpec& P, int Slot, class F>
+F entry_of() {
+    return reinterpret_cast<F>(entry_pointer<P, Slot>());
 }
 
 // Results of some kinds arrive in an out record the entry fills after its
@@ -157,16 +205,11 @@ typename R::Result invoke(void* entry, Args... args) {
     }
 }
 
-template <const ClassSpec& P>
-void* entry_pointer(int slot) {
-    return P.host().template entry<void*>(static_cast<size_t>(slot));
-}
-
 // ------------------------------------------------------------- properties
 
 template <const ClassSpec& P, int Slot, class R>
 PyObject* getter(PyObject* self, void*) {
-    void* entry = entry_pointer<P>(Slot);
+    void* entry = entry_pointer<P, Slot>();
     return finish<R>([&] { return invoke<R>(entry, fn_handle_of(self)); });
 }
 
@@ -188,7 +231,7 @@ int setter(PyObject* self, PyObject* value, void* closure) {
     if (value == nullptr) return fn_refuse_deletion(self, static_cast<const char*>(closure));
     SetterValue<A> converted;
     if (!converted.convert(value)) return -1;
-    entry_of<P, void (*)(void*, typename A::Native)>(Slot)(fn_handle_of(self), A::pass(converted.local));
+    entry_of<P, Slot, void (*)(void*, typename A::Native)>()(fn_handle_of(self), A::pass(converted.local));
     return PyErr_Occurred() ? -1 : 0;
 }
 
@@ -197,7 +240,7 @@ int setter(PyObject* self, PyObject* value, void* closure) {
 template <const ClassSpec& P, int Slot, class R>
 PyObject* static_getter(PyObject*, void*) {
     if (protocol_invalidate<P>()) return nullptr;
-    void* entry = entry_pointer<P>(Slot);
+    void* entry = entry_pointer<P, Slot>();
     return finish<R>([&] { return invoke<R>(entry); });
 }
 
@@ -206,7 +249,7 @@ PyObject* static_setter(PyObject*, PyObject* value) {
     if (protocol_invalidate<P>()) return nullptr;
     SetterValue<A> converted;
     if (!converted.convert(value)) return nullptr;
-    entry_of<P, void (*)(typename A::Native)>(Slot)(A::pass(converted.local));
+    entry_of<P, Slot, void (*)(typename A::Native)>()(A::pass(converted.local));
     if (PyErr_Occurred()) return nullptr;
     Py_RETURN_NONE;
 }
@@ -219,7 +262,7 @@ int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields);
 
 template <const ClassSpec& P, int Slot, class R>
 PyObject* method_noargs(PyObject* self, PyObject*) {
-    void* entry = entry_pointer<P>(Slot);
+    void* entry = entry_pointer<P, Slot>();
     return finish<R>([&] { return invoke<R>(entry, fn_handle_of(self)); });
 }
 
@@ -230,10 +273,11 @@ template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, cl
 struct Overload {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
+    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* entry = entry_pointer<P>(Slot);
+        void* entry = entry_pointer<P, Slot>();
         *result = finish<R>([&] {
             return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
         });
@@ -245,10 +289,11 @@ template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, cl
 struct StaticOverload {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
+    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
     static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* entry = entry_pointer<P>(Slot);
+        void* entry = entry_pointer<P, Slot>();
         *result = finish<R>([&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
         return true;
     }
@@ -261,19 +306,26 @@ PyObject* single(PyObject* self, PyObject* args, PyObject* kwargs) {
     return result;
 }
 
-// Keeps the error value of every overload that did not parse; raises the
-// list of their texts when none did.
+// Fetches the pending error as an overload's (its message as given: a
+// text is kept as it is, anything else as the normalised exception).
+void fn_keep_overload_error(PyObject** slot);
+// Raises the TypeError listing the texts of count kept errors.
+PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count);
+void fn_release_overload_errors(PyObject** errors, size_t count);
+
+// Keeps the error value of every overload of N that did not parse; raises
+// the list of their texts when none did.
+template <size_t N>
 class OverloadErrors {
 public:
-    static constexpr size_t kMaximum = 32;
     OverloadErrors() = default;
     OverloadErrors(const OverloadErrors&) = delete;
-    ~OverloadErrors();
-    void keep(size_t overload);  // fetches the pending error as overload's
-    PyObject* raise_all(size_t count);
+    ~OverloadErrors() { fn_release_overload_errors(errors_, N); }
+    void keep(size_t overload) { fn_keep_overload_error(&errors_[overload]); }
+    PyObject* raise_all() { return fn_raise_overload_errors(errors_, N); }
 
 private:
-    PyObject* errors_[kMaximum] = {};
+    PyObject* errors_[N] = {};
 };
 
 // Whether the arguments can parse against a signature of arity parameters
@@ -281,27 +333,36 @@ private:
 // given twice. A signature that does not fit fails to parse for sure.
 bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity);
 
+// An overload's may_fit, where it has one.
+template <class O>
+bool overload_may_fit(PyObject* args, PyObject* kwargs) {
+    if constexpr (requires { O::may_fit(args, kwargs); })
+        return O::may_fit(args, kwargs);
+    else
+        return true;
+}
+
 // Tries the overloads in order; the first that parses is called and is
 // final. Overloads whose signature cannot fit the call are not parsed on the
 // way (which would only raise); when none succeeds they are parsed for
 // their messages, and the TypeError lists every overload's message in order.
 template <class... O, size_t... I>
 PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::index_sequence<I...>) {
-    OverloadErrors errors;
+    OverloadErrors<sizeof...(O)> errors;
     PyObject* result = nullptr;
     bool fit[sizeof...(O)] = {};  // filled as the overloads are reached
-    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity)) &&
+    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity) && overload_may_fit<O>(args, kwargs)) &&
                     (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) ||
                    ...);
     if (called) return result;
     called = ((!fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
     if (called) return result;
-    return errors.raise_all(sizeof...(O));
+    return errors.raise_all();
 }
 
 template <class... O>
 PyObject* dispatch(PyObject* self, PyObject* args, PyObject* kwargs) {
-    static_assert(sizeof...(O) >= 1 && sizeof...(O) <= OverloadErrors::kMaximum, "overload count");
+    static_assert(sizeof...(O) >= 1, "overload count");
     return dispatch_with<O...>(self, args, kwargs, std::index_sequence_for<O...>{});
 }
 
@@ -333,10 +394,11 @@ template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>
 struct Constructor {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
+    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* handle = arguments.call(entry_of<P, void* (*)(typename A::Native...)>(Slot));
+        void* handle = arguments.call(entry_of<P, Slot, void* (*)(typename A::Native...)>());
         fn_store_constructed_handle(self, handle);
         *result = PyErr_Occurred() ? nullptr : Py_NewRef(Py_None);
         return true;
@@ -358,7 +420,7 @@ PyObject* sq_item(PyObject* self, Py_ssize_t index) {
     if (fn_out_of_int32(index)) return nullptr;
     typename Element::Result item{};
     using Fn = int32_t (*)(void*, int32_t, typename Element::Result*);
-    int32_t code = entry_of<P, Fn>(Slot)(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    int32_t code = entry_of<P, Slot, Fn>()(fn_handle_of(self), static_cast<int32_t>(index), &item);
     if (code == 0 && !PyErr_Occurred()) return Element::wrap(item);
     tzk::discard<Element>(item);
     if (code == 2 && !PyErr_Occurred()) PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -377,7 +439,7 @@ int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
     SetterValue<Element> converted;
     if (!converted.convert(value)) return -1;
     using Fn = int32_t (*)(void*, int32_t, typename Element::Native);
-    int32_t code = entry_of<P, Fn>(Slot)(fn_handle_of(self), static_cast<int32_t>(index),
+    int32_t code = entry_of<P, Slot, Fn>()(fn_handle_of(self), static_cast<int32_t>(index),
                                          Element::pass(converted.local));
     if (PyErr_Occurred()) return -1;
     if (code == 0) return 0;

@@ -430,6 +430,27 @@ int refuse_stream(PyObject* value) {
     return 0;
 }
 
+// The concrete file types a stream argument usually is, recognised by
+// their exact type without the walk through the abstract bases (which
+// gives them the same answer). Looked up once; a type that cannot be
+// found is left to that walk.
+bool is_known_stream_type(PyTypeObject* type) {
+    static PyObject* known[5] = {};
+    static bool looked_up = false;
+    if (!looked_up) {
+        looked_up = true;
+        const char* const io_names[] = {"BytesIO", "FileIO", "BufferedReader", "BufferedWriter"};
+        PyObject* io = PyImport_Import(PyWrpIdModuleName_Io);
+        for (size_t i = 0; io != nullptr && i < 4; ++i) known[i] = PyObject_GetAttrString(io, io_names[i]);
+        Py_XDECREF(io);
+        known[4] = PyShImport_ImportType(PyWrpIdModuleName_TazvelHalvex, PyWrpIdTypeName_BytesAsStream);
+        PyErr_Clear();
+    }
+    for (PyObject* candidate : known)
+        if (candidate == reinterpret_cast<PyObject*>(type)) return true;
+    return false;
+}
+
 // --------------------------------------------------------- buffer view
 
 PyShlBufferView* as_view(PyObject* self) { return reinterpret_cast<PyShlBufferView*>(self); }
@@ -672,6 +693,11 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
     if (PyObject_TypeCheck(value, &wrpPye_tyds_StreamWrapper)) {
         out->kind = kVariantHandle;
         out->value = fn_handle_of(value);  // the wrapper keeps owning it
+        return 1;
+    }
+    if (is_known_stream_type(Py_TYPE(value))) {
+        out->kind = kVariantPyObject;
+        out->value = value;
         return 1;
     }
     void* handle = nullptr;

@@ -304,6 +304,10 @@ def attempt(label, fn, *args, **kwargs):
             report["armed_reached"] += 1
     else:
         del result
+    stray = tzref.take_pending()
+    if stray is not None:
+        report["system_errors"].append(f"{label}{tuple(short(a) for a in args)}: a result with "
+                                       f"{type(stray).__name__}({stray!s:.100}) pending")
 
 
 def draw(pool, count):

@@ -345,3 +345,57 @@ def test_an_argument_that_cannot_be_wrapped_releases_the_others():
         gc.collect()
         assert (tzref.live_handles(), tzref.counter("bad_frees")) == (start, bad)
     """).check()
+
+
+# ------------------------------------------- the document's own call backs
+
+def test_tree_changes_call_the_documents_node_changing_callback(mirvo, calls, no_leaks):
+    heard = []
+
+    class Changes(mirvo.INodeChangingCallback):
+        def node_inserting(self, args): heard.append(("inserting", args.action, args.old_parent, args.new_parent))
+        def node_inserted(self, args): heard.append(("inserted", args.action, args.old_parent, args.new_parent))
+        def node_removing(self, args): heard.append(("removing", args.action, args.old_parent, args.new_parent))
+        def node_removed(self, args): heard.append(("removed", args.action, args.old_parent, args.new_parent))
+
+    doc = mirvo.Document()
+    section = mirvo.Section(doc)
+    doc.append_child(section)  # no callback yet: nothing is called back
+    assert not [e for e in calls.log() if "ReverseCall" in e]
+    doc.node_changing_callback = Changes()
+    paragraph = mirvo.Paragraph(doc)
+    section.append_child(paragraph)
+    section.remove_child(paragraph)
+    insert, remove = mirvo.NodeChangingAction.INSERT, mirvo.NodeChangingAction.REMOVE
+    assert [(name, action, old is None, new is None) for name, action, old, new in heard] == [
+        ("inserting", insert, True, False), ("inserted", insert, True, False),
+        ("removing", remove, False, True), ("removed", remove, False, True)]
+    assert [e.split("(")[0].rsplit("_000_", 1)[1] for e in calls.log() if "ReverseCall" in e] == [
+        "node_inserting", "node_inserted", "node_removing", "node_removed"]
+    doc.node_changing_callback = None
+    del heard[:], doc, section, paragraph
+
+
+def test_a_refusing_callback_fails_the_change(mirvo, calls, no_leaks):
+    class Refuses(mirvo.INodeChangingCallback):
+        def node_inserting(self, args):
+            raise PermissionError("read-only document")
+
+    doc = mirvo.Document()
+    doc.node_changing_callback = Refuses()
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(Tazvel\.Braxil\.Interop\.PythonException\): "
+                                           r"PermissionError: read-only document$"):
+        doc.append_child(mirvo.Section(doc))
+    assert doc.first_child is None
+    doc.node_changing_callback = None
+    del doc
+
+
+@pytest.mark.parametrize("entry, helper", [("btp_CastTo", "_cast_to"), ("btp_CastAs", "_cast_as"),
+                                           ("btp_IsAssignable", "_is_assignable")])
+def test_a_managed_failure_in_a_cast_helper_is_raised(mirvo, managed, tzref, no_leaks, entry, helper):
+    style = managed(mirvo.Style)
+    tzref.throw_on("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_IWarning_0F7060BE", entry, "System.InvalidCastException", "no")
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidCastException\): no$"):
+        getattr(mirvo.IWarningCallback, helper)(style)
+    del style

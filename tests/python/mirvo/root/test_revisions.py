@@ -59,6 +59,25 @@ def test_revision_date_time_refuses_other_values(mirvo, managed):
         revision.date_time = "2024-05-06"
 
 
+def test_accepting_and_rejecting_by_criteria(mirvo, managed, tzref, no_leaks):
+    class Criteria(mirvo.IRevisionCriteria):
+        def is_match(self, revision):
+            return True
+
+    revisions = managed(mirvo.RevisionCollection)
+    criteria = Criteria()
+    tzref.log_enable(True)
+    assert revisions.accept(criteria) == 0 and revisions.reject(criteria=None) == 0
+    assert calls(tzref, REVISIONS) == ["call_000_Accept(<python>)", "call_000_Reject(null)"]  # the object itself
+    for value, name in ((1, "int"), (revisions, "tazvel.mirvo.RevisionCollection")):
+        with pytest.raises(TypeError, match=r"^can't build IRevisionCriteria value from '%s'$" % name):
+            revisions.accept(value)
+    with pytest.raises(TypeError):
+        revisions.reject()
+    assert calls(tzref, REVISIONS) == ["call_000_Accept(<python>)", "call_000_Reject(null)"]
+    del revisions, criteria
+
+
 def test_revision_collection(mirvo, managed, tzref, no_leaks):
     revisions = filled(managed, tzref, mirvo.RevisionCollection, "Revision")
     tzref.log_enable(True)
