@@ -11,7 +11,8 @@ function(tazvel_generate word variable)
   set(out ${CMAKE_BINARY_DIR}/gen/${word})
   # Re-globbed at every build: a schema file added or removed anywhere in
   # the folder reconfigures, so the list of units follows the namespaces.
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${schema}/*.tzs)
+  # A schema may use another (its value types), so every schema is an input.
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/schema/*.tzs)
   file(GLOB generator CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/tzgen/*.py)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs} ${generator})
   execute_process(COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out} --list

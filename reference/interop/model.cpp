@@ -213,6 +213,41 @@ Value answer_last(const Asked& asked) {
 
 Value answer_any(const Asked& asked) { return !items_of(*asked.self).empty(); }
 
+namespace {
+
+void descendants(tzref::Object& node, std::vector<Value>& out) {
+    for (const Value& item : items_of(node)) {
+        out.push_back(item);
+        if (ObjectRef child = object_in(item)) descendants(*child, out);
+    }
+}
+
+}  // namespace
+
+// GetChild(node type, index, deep): the child (or descendant) at the index,
+// counted from the end when negative; null out of range or for a node type
+// filter, which is not modelled.
+Value answer_child(const Asked& asked) {
+    if (int_argument(asked, 0) != 0) return std::monostate{};
+    const auto* deep = asked.args.size() > 2 ? std::get_if<bool>(&asked.args[2]) : nullptr;
+    std::vector<Value> all;
+    if (deep != nullptr && *deep)
+        descendants(*asked.self, all);
+    else
+        all = items_of(*asked.self);
+    int64_t index = int_argument(asked, 1);
+    if (index < 0) index += static_cast<int64_t>(all.size());
+    if (index < 0 || index >= static_cast<int64_t>(all.size())) return std::monostate{};
+    return all[static_cast<size_t>(index)];
+}
+
+// ToArray(): an array of the items as they are now.
+Value answer_to_array(const Asked& asked) {
+    ObjectRef array = make_object(asked.declared);
+    array->items = items_of(*asked.self);
+    return array;
+}
+
 // The child nodes: a live view of them (a property, or node type ANY not
 // deep), a copy of the list of every descendant (ANY, deep). The node
 // type filter is not modelled: other node types answer an empty collection.
@@ -225,13 +260,7 @@ Value answer_children(const Asked& asked) {
         collection->view = asked.self;
         return collection;
     }
-    std::function<void(tzref::Object&)> visit = [&](tzref::Object& node) {
-        for (const Value& item : items_of(node)) {
-            collection->items.push_back(item);
-            if (ObjectRef child = object_in(item)) visit(*child);
-        }
-    };
-    visit(*asked.self);
+    descendants(*asked.self, collection->items);
     return collection;
 }
 
@@ -359,7 +388,11 @@ ObjectRef last_or_new(const ObjectRef& node, const char* type_name) {
     return child;
 }
 
-ObjectRef builder_document(const Asked& asked) { return kept(asked.self, "Document", require_type("Tazvel.Mirvo.Document")); }
+ObjectRef builder_document(const Asked& asked) {
+    ObjectRef document = object_in(asked.self->fields["Document"]);
+    if (!document) asked.self->fields["Document"] = document = make_object(require_type("Tazvel.Mirvo.Document"));
+    return document;
+}
 
 ObjectRef builder_body(const Asked& asked) {
     ObjectRef section = last_or_new(builder_document(asked), "Tazvel.Mirvo.Section");
@@ -391,6 +424,14 @@ Value answer_paragraph(const Asked& asked) {
     ObjectRef ended = builder_paragraph(asked);
     place(builder_body(asked), true, make_object(require_type("Tazvel.Mirvo.Paragraph")), nullptr, false);
     return ended;
+}
+
+// The builder's paragraph or the node of the declared type above it (its
+// story, its section).
+Value answer_current(const Asked& asked) {
+    for (ObjectRef n = builder_paragraph(asked); n; n = n->parent.lock())
+        if (is_a(n, asked.declared)) return n;
+    return std::monostate{};
 }
 
 // Writeln(text), Writeln(): the text, then a new paragraph.

@@ -140,11 +140,13 @@ PyObject* fn_write_py_sysobj(void* handle) { return wrpPye_tran_clr_to_py_FFFFFF
 
 // ---------------------------------------------------- graphics value types
 
-namespace {
-
-template <const char* ManagedClass, PyObject** Name, const char* Message>
-int value_type_argument(PyObject* type, PyObject* value, VariantArg* out) {
-    if (reinterpret_cast<PyObject*>(Py_TYPE(value)) == type) {
+int fn_foreign_value_argument(PyObject* module, PyObject* name, const HostBase& (*helper)(),
+                              const PyHostState& (*state)(), PyObject* value, VariantArg* out) {
+    PyObject* type = PyShImport_ImportType(module, name);
+    if (type == nullptr) return 0;
+    bool exact = reinterpret_cast<PyObject*>(Py_TYPE(value)) == type;
+    Py_DECREF(type);
+    if (exact) {
         void* handle = fn_handle_of(value);
         if (handle != nullptr) {  // a value not made yet carries nothing to pass
             out->kind = kVariantValueHandle;
@@ -152,56 +154,18 @@ int value_type_argument(PyObject* type, PyObject* value, VariantArg* out) {
             return 1;
         }
     } else if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, out)) {
-        using Assignability = AssignabilityHost<ManagedClass>;
-        if (fn_raise_if_invalid(Assignability::state())) return 0;
-        int32_t assignable = Assignability::host().template entry<int32_t (*)(VariantArg*)>(0)(out);
+        if (fn_raise_if_invalid(state())) return 0;
+        int32_t assignable = helper().entry<int32_t (*)(VariantArg*)>(0)(out);
         if (PyErr_Occurred()) return 0;
         if (assignable) return 1;
     }
-    PyErr_Format(PyExc_TypeError, Message, Py_TYPE(value)->tp_name);
+    PyErr_Format(PyExc_TypeError, "can't build %U value from '%s'", name, Py_TYPE(value)->tp_name);
     return 0;
 }
 
-template <const char* ManagedClass, PyObject** Name, const char* Message>
-int value_type_argument_imported(PyObject* value, VariantArg* out) {
-    PyObject* type = PyShImport_ImportType(PyWrpIdUcsO_ModVistrel, *Name);
-    if (type == nullptr) return 0;
-    int result = value_type_argument<ManagedClass, Name, Message>(type, value, out);
-    Py_DECREF(type);
-    return result;
+PyObject* fn_foreign_value_result(PyObject* module, PyObject* name, void* handle) {
+    return wrap_foreign(handle, module, name);
 }
-
-}  // namespace
-
-#define TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(id, name, short_name)                                          \
-    namespace {                                                                                         \
-    constexpr char k##name##Class[] = "Tazvel.Braxil.Generic.WrpQr_" short_name "_" #id;                 \
-    constexpr char k##name##Message[] = "can't build " #name " value from '%s'";                       \
-    }                                                                                                   \
-    int wrpPy_iconvqref_py_to_clr_##id##_##name(PyObject* type, PyObject* value, VariantArg* out) {      \
-        return value_type_argument<k##name##Class, &PyWrpIdUcsO_##name, k##name##Message>(type, value, out); \
-    }                                                                                                   \
-    int wrpPy_convqref_py_to_clr_##id##_##name(PyObject* value, VariantArg* out) {                       \
-        return value_type_argument_imported<k##name##Class, &PyWrpIdUcsO_##name, k##name##Message>(value, out); \
-    }
-
-#define TZ_DEFINE_FOREIGN_VALUE_RESULT(id, name)                        \
-    PyObject* wrpPy_convqref_clr_to_py_##id##_##name(void* handle) {    \
-        return wrap_foreign(handle, PyWrpIdUcsO_ModVistrel, PyWrpIdUcsO_##name); \
-    }
-
-TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(18668428, Color, "Color")
-TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(7A8BAB0F, RectangleF, "Rectangl")
-TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(20104D6C, Size, "Size")
-TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(27BDE7CF, PointF, "PointF")
-TZ_DEFINE_FOREIGN_VALUE_ARGUMENT(49E9716C, Point, "Point")
-TZ_DEFINE_FOREIGN_VALUE_RESULT(18668428, Color)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(7A8BAB0F, RectangleF)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(20104D6C, Size)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(2C7C4A35, Rectangle)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(D655386A, SizeF)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(27BDE7CF, PointF)
-TZ_DEFINE_FOREIGN_VALUE_RESULT(49E9716C, Point)
 
 bool fn_reinterpret_source(PyObject* source, void** handle) {
     if (wrpPye_tran_py_to_clr_FFFFFFF_Object(source, handle)) return true;

@@ -31,22 +31,12 @@ PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Enum(void* handle);
 // Entry 0 of the write table: a managed object as a reflection Object.
 TZ_EXPORT PyObject* fn_write_py_sysobj(void* handle);
 
-// The graphics value types: arguments as kind 1 with the handle the
-// graphics object lends, results wrapped in a new graphics object.
-#define TZ_FOREIGN_VALUE_ARGUMENT(id, name)                                 \
-    int wrpPy_convqref_py_to_clr_##id##_##name(PyObject* value, VariantArg* out); \
-    int wrpPy_iconvqref_py_to_clr_##id##_##name(PyObject* type, PyObject* value, VariantArg* out);
-#define TZ_FOREIGN_VALUE_RESULT(id, name) PyObject* wrpPy_convqref_clr_to_py_##id##_##name(void* handle);
-
-TZ_FOREIGN_VALUE_ARGUMENT(18668428, Color)
-TZ_FOREIGN_VALUE_ARGUMENT(7A8BAB0F, RectangleF)
-TZ_FOREIGN_VALUE_ARGUMENT(20104D6C, Size)
-TZ_FOREIGN_VALUE_ARGUMENT(27BDE7CF, PointF)
-TZ_FOREIGN_VALUE_ARGUMENT(49E9716C, Point)
-TZ_FOREIGN_VALUE_RESULT(18668428, Color)
-TZ_FOREIGN_VALUE_RESULT(7A8BAB0F, RectangleF)
-TZ_FOREIGN_VALUE_RESULT(20104D6C, Size)
-TZ_FOREIGN_VALUE_RESULT(2C7C4A35, Rectangle)
-TZ_FOREIGN_VALUE_RESULT(D655386A, SizeF)
-TZ_FOREIGN_VALUE_RESULT(27BDE7CF, PointF)
-TZ_FOREIGN_VALUE_RESULT(49E9716C, Point)
+// The graphics value types of another module, told once: an argument is
+// an object of exactly the type, looked up by name in the module at each
+// conversion (kind 1 with the handle it lends), or a bound object the
+// type's managed helper class accepts; a result is a new object of the type.
+class HostBase;
+struct PyHostState;
+int fn_foreign_value_argument(PyObject* module, PyObject* name, const HostBase& (*helper)(),
+                              const PyHostState& (*state)(), PyObject* value, VariantArg* out);
+PyObject* fn_foreign_value_result(PyObject* module, PyObject* name, void* handle);

@@ -21,6 +21,7 @@
 #include "../host/bridge.h"
 #include "collections.h"
 #include "foreign.h"
+#include "host.h"
 #include "objects.h"
 #include "protocols.h"
 #include "streams.h"
@@ -255,21 +256,50 @@ struct Foreign : VariantArgument<Convert> {
     static PyObject* wrap(Result handle) { return Wrap(handle); }
 };
 
-using Color = Foreign<wrpPy_convqref_py_to_clr_18668428_Color, wrpPy_convqref_clr_to_py_18668428_Color>;
-using RectangleF = Foreign<wrpPy_convqref_py_to_clr_7A8BAB0F_RectangleF, wrpPy_convqref_clr_to_py_7A8BAB0F_RectangleF>;
-using Size = Foreign<wrpPy_convqref_py_to_clr_20104D6C_Size, wrpPy_convqref_clr_to_py_20104D6C_Size>;
-using PointF = Foreign<wrpPy_convqref_py_to_clr_27BDE7CF_PointF, wrpPy_convqref_clr_to_py_27BDE7CF_PointF>;
-using Point = Foreign<wrpPy_convqref_py_to_clr_49E9716C_Point, wrpPy_convqref_clr_to_py_49E9716C_Point>;
+// A string literal as a template argument.
+template <size_t N>
+struct Text {
+    char text[N]{};
+    constexpr Text(const char (&s)[N]) {
+        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
 
-// Results only.
-struct Rectangle {
-    using Result = void*;
-    static PyObject* wrap(Result handle) { return wrpPy_convqref_clr_to_py_2C7C4A35_Rectangle(handle); }
+inline constexpr const char* kAssignableEntry[] = {"btp_IsAssignable"};
+
+// The converters of one value type Name of the module Module, whose managed
+// helper class Helper says which other bound objects stand for it.
+template <Text Module, Text Name, Text Helper>
+struct ForeignValue {
+    static const HostBase& helper() {
+        static const Host<1> instance(Helper.text, kAssignableEntry);
+        return instance;
+    }
+    static const PyHostState& state() {
+        static const PyHostState built = fn_build_host_state(helper());
+        return built;
+    }
+    static PyObject* interned(const char* text, PyObject*& slot) {
+        if (slot == nullptr) slot = PyUnicode_InternFromString(text);
+        return slot;
+    }
+    static int argument(PyObject* value, VariantArg* out) {
+        static PyObject *module = nullptr, *name = nullptr;
+        if (interned(Module.text, module) == nullptr || interned(Name.text, name) == nullptr) return 0;
+        return fn_foreign_value_argument(module, name, helper, state, value, out);
+    }
+    static PyObject* result(void* handle) {
+        static PyObject *module = nullptr, *name = nullptr;
+        if (interned(Module.text, module) == nullptr || interned(Name.text, name) == nullptr) {
+            PyShWrp_FreeGcHandlePtr(handle);
+            return nullptr;
+        }
+        return fn_foreign_value_result(module, name, handle);
+    }
 };
-struct SizeF {
-    using Result = void*;
-    static PyObject* wrap(Result handle) { return wrpPy_convqref_clr_to_py_D655386A_SizeF(handle); }
-};
+
+template <Text Module, Text Name, Text Helper>
+using ForeignKind = Foreign<ForeignValue<Module, Name, Helper>::argument, ForeignValue<Module, Name, Helper>::result>;
 
 // The discarding of a result whose call failed: handles are released.
 template <class R>

@@ -15,6 +15,7 @@
 #include "../../runtime/convert/version.h"
 #include "../../runtime/host/bridge.h"
 #include "../../runtime/wrappers/collections.h"
+#include "../../runtime/wrappers/kinds.h"
 #include "../../runtime/wrappers/descriptors.h"
 #include "../../runtime/wrappers/foreign.h"
 #include "../../runtime/wrappers/identifiers.h"
@@ -322,6 +323,9 @@ PyObject* safe_handle(PyObject*, PyObject* handle) {
 using ValueArgument = int (*)(PyObject*, VariantArg*);
 using HandleResult = PyObject* (*)(void*);
 
+// The graphics value types as the document module converts them.
+#define TZ_GRAPHICS(name, helper) tzk::ForeignValue<"tazvel.vistrel", name, "Tazvel.Braxil.Generic.WrpQr_" helper>
+
 struct ForeignEntry {
     const char* name;
     ValueArgument argument;
@@ -329,13 +333,14 @@ struct ForeignEntry {
 };
 
 const ForeignEntry foreign[] = {
-    {"Color", wrpPy_convqref_py_to_clr_18668428_Color, wrpPy_convqref_clr_to_py_18668428_Color},
-    {"RectangleF", wrpPy_convqref_py_to_clr_7A8BAB0F_RectangleF, wrpPy_convqref_clr_to_py_7A8BAB0F_RectangleF},
-    {"Size", wrpPy_convqref_py_to_clr_20104D6C_Size, wrpPy_convqref_clr_to_py_20104D6C_Size},
-    {"PointF", wrpPy_convqref_py_to_clr_27BDE7CF_PointF, wrpPy_convqref_clr_to_py_27BDE7CF_PointF},
-    {"Point", wrpPy_convqref_py_to_clr_49E9716C_Point, wrpPy_convqref_clr_to_py_49E9716C_Point},
-    {"Rectangle", nullptr, wrpPy_convqref_clr_to_py_2C7C4A35_Rectangle},
-    {"SizeF", nullptr, wrpPy_convqref_clr_to_py_D655386A_SizeF},
+    {"Color", TZ_GRAPHICS("Color", "Color_18668428")::argument, TZ_GRAPHICS("Color", "Color_18668428")::result},
+    {"RectangleF", TZ_GRAPHICS("RectangleF", "Rectangl_7A8BAB0F")::argument,
+     TZ_GRAPHICS("RectangleF", "Rectangl_7A8BAB0F")::result},
+    {"Size", TZ_GRAPHICS("Size", "Size_20104D6C")::argument, TZ_GRAPHICS("Size", "Size_20104D6C")::result},
+    {"PointF", TZ_GRAPHICS("PointF", "PointF_27BDE7CF")::argument, TZ_GRAPHICS("PointF", "PointF_27BDE7CF")::result},
+    {"Point", TZ_GRAPHICS("Point", "Point_49E9716C")::argument, TZ_GRAPHICS("Point", "Point_49E9716C")::result},
+    {"Rectangle", nullptr, TZ_GRAPHICS("Rectangle", "Rectangl_2C7C4A35")::result},
+    {"SizeF", nullptr, TZ_GRAPHICS("SizeF", "SizeF_D655386A")::result},
     {"Type", nullptr, wrpPye_tran_clr_to_py_FFFFFFF_Type},
     {"Object", nullptr, wrpPye_tran_clr_to_py_FFFFFFF_Object},
     {"Enum", nullptr, wrpPye_tran_clr_to_py_FFFFFFF_Enum},

@@ -40,6 +40,10 @@ class Context:
         return "wrpPy_tyds_%s_%s" % (t.id, t.name)
 
     def kind(self, kind, ns):
+        foreign = self.module.foreign_kinds.get(kind)
+        if foreign is not None:
+            return 'tzk::ForeignKind<"%s", "%s", "%s">' % (foreign.ns.module.package, foreign.name,
+                                                          foreign_helper(foreign))
         head, ref = kinds.split(kind)
         if ref is None:
             return kinds.SIMPLE[head][0]
@@ -64,6 +68,12 @@ class Context:
         if head == "record":
             return "tzi::ClassRecord<%s>" % self.class_spec(t)
         return "tzb::Class<%s>" % self.class_spec(t)
+
+
+def foreign_helper(t):
+    """The managed class that tells which bound objects stand for a value
+    type of another module."""
+    return "Tazvel.Braxil.Generic.WrpQr_%s_%s" % (t.name[:8], t.id)
 
 
 class KeywordLists:
@@ -639,7 +649,7 @@ def capsule_pairs(ctx, t):
     if isinstance(t, Enum):
         spec = "tzb::Enum<%s>" % ctx.enum_spec(t)
         return [("_C_APIT_", "&%s::convert_fn" % spec, "&%s::wrap" % spec)]
-    if isinstance(t, Interface):
+    if isinstance(t, Interface) or getattr(t, "capsule", None) == "deprecated":
         return [("_C_APIT_", "&wrapClrObject_conv_py_to_clr_capsifc", "&wrapClrObject_conv_clr_to_py_capsifc")]
     if not isinstance(t, Class) or t.static:
         return []

@@ -8,12 +8,15 @@ add its entries."""
 import re
 
 from . import kinds
-from .emit_module import HEADER, cpp_string, units
+from .emit_module import HEADER, cpp_string, foreign_helper, units
 from .model import resolve
 from .schema import Class, Enum, Interface
 
 
 def kind(module, ns, text):
+    foreign = module.foreign_kinds.get(text)
+    if foreign is not None:
+        return 'tzrk::Foreign<%s>' % cpp_string(foreign.managed_name)
     head, ref = kinds.split(text)
     if ref is None:
         return kinds.SIMPLE[head][1]
@@ -226,6 +229,9 @@ def emit(module):
     out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n"]
     out += ["void %s(AssemblyRegistry* r);" % function_name(unit) for unit in bodies]
     out += ["", "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"] + defines
+    for t in module.foreign_kinds.values():  # which objects stand for another module's values
+        out.append('    add<"%s", "btp_IsAssignable", &Ops<%s>::is_assignable_variant>(r);' % (
+            foreign_helper(t), cpp_string(t.managed_name)))
     out += ["    %s(r);" % function_name(unit) for unit in bodies]
     out += ["}\n", "}  // namespace tzref::interop"]
     files["reference.cpp"] = "\n".join(out) + "\n"

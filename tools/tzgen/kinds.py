@@ -2,7 +2,8 @@
 with the C++ kind types of the binding runtime (tzk::, tzb::) and of the
 reference runtime (tzrk::) that stand for them."""
 
-# name: (module kind, reference kind, usable as argument, usable as result)
+# name: (module kind, reference kind, usable as argument, usable as result).
+# The value types of a module the schema uses are kinds too (model.py).
 SIMPLE = {
     "void": ("tzk::Void", "tzrk::Void", False, True),
     "bool": ("tzk::Bool", "tzrk::Bool", True, True),
@@ -26,13 +27,6 @@ SIMPLE = {
     "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
-    "color": ("tzk::Color", "tzrk::Foreign<\"System.Drawing.Color\">", True, True),
-    "rectanglef": ("tzk::RectangleF", "tzrk::Foreign<\"System.Drawing.RectangleF\">", True, True),
-    "size": ("tzk::Size", "tzrk::Foreign<\"System.Drawing.Size\">", True, True),
-    "pointf": ("tzk::PointF", "tzrk::Foreign<\"System.Drawing.PointF\">", True, True),
-    "point": ("tzk::Point", "tzrk::Foreign<\"System.Drawing.Point\">", True, True),
-    "rectangle": ("tzk::Rectangle", "tzrk::Foreign<\"System.Drawing.Rectangle\">", False, True),
-    "sizef": ("tzk::SizeF", "tzrk::Foreign<\"System.Drawing.SizeF\">", False, True),
 }
 
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,

@@ -19,11 +19,15 @@ ANSWERS = {
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
     "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
-    "writeln": "void",
+    "writeln": "void", "child": "class", "current": "class", "to-array": "array",
 }
 
 
 def complete(module):
+    # The value types of the modules this one uses are kinds here, by their
+    # name in lower case (color, point, ...).
+    module.foreign_kinds = {t.name.lower(): t for used in module.foreign for t in used.types.values()
+                            if isinstance(t, Class) and t.value and t.ns.relative == ""}
     submodules = {s.full for s in module.submodules}
     for ns in module.namespaces.values():
         if ns.python not in submodules:
@@ -70,6 +74,8 @@ def resolve(module, ns, ref, where, want=None):
 
 
 def check_kind(module, ns, kind, where, argument):
+    if kind in module.foreign_kinds:
+        return module.foreign_kinds[kind]
     if not kinds.is_known(kind):
         fail(where, "unknown kind %r" % kind)
     head, ref = kinds.split(kind)

@@ -110,6 +110,11 @@ class Class(Described):
         self.value = options.pop("value", False)  # a value type (instances of kind 1)
         self.cast_from = options.pop("castfrom", False)  # value types: a managed _cast_from
         self.outer_ref = options.pop("in", None)  # a nested class: its outer class in the namespace
+        # capsule=deprecated: the capsule holds the retired converter pair
+        # (an interface type bound like a class)
+        self.capsule = options.pop("capsule", None)
+        if self.capsule not in (None, "deprecated"):
+            fail(where, "capsule=deprecated is the only capsule option")
         self.outer = None
         if self.cast_from and not self.value:
             fail(where, "castfrom is an option of value types")
@@ -206,6 +211,8 @@ class Module:
         self.namespaces = {}  # python path -> Namespace
         self.order = []  # (submodule full name, type name, level, kind, after)
         self.by_value = None  # (helper class, [type names], where): the by-value converters
+        self.uses = []  # (package, schema folder, where): modules whose value types are kinds here
+        self.foreign = []  # the loaded schemas of uses
         self.types = {}  # full python name -> type
         self.generics = {}  # element id -> Generic
 
@@ -275,6 +282,10 @@ def parse_module_file(module, path):
             if parent not in [s.full for s in module.submodules]:
                 fail(where, "submodule %s before its parent" % full)
             module.submodules.append(Submodule(full, relative.rsplit(".", 1)[-1], parent, bool(options.get("package"))))
+        elif words[0] == "uses":
+            if len(words) != 3:
+                fail(where, "uses <package> <schema folder, relative to this one>")
+            module.uses.append((words[1], os.path.normpath(os.path.join(os.path.dirname(path), words[2])), where))
         elif words[0] == "byvalue":
             if len(words) < 3 or module.by_value is not None:
                 fail(where, "one line byvalue <helper class> <value type>...")
@@ -436,6 +447,13 @@ def load(folder):
         for name in sorted(files):
             if name.endswith(".tzs") and root != folder:
                 parse_type_file(module, os.path.join(root, name))
+    for package, other, where in module.uses:
+        if not os.path.exists(os.path.join(other, "module.tzs")):
+            fail(where, "uses: no schema in %s" % other)
+        used = load(other)
+        if used.package != package:
+            fail(where, "uses: %s describes %s" % (other, used.package))
+        module.foreign.append(used)
     from . import model
 
     model.complete(module)

@@ -82,20 +82,20 @@ def test_as_members_narrow_by_the_managed_type(mirvo, managed, method, subtype, 
 
 def test_a_test_sets_the_managed_type_of_new_results(mirvo, halvex, managed, tzref, no_leaks):
     node = managed(mirvo.CompositeNode)
-    tzref.answer_type(COMPOSITE, "call_000_GetChild", "Tazvel.Mirvo.Paragraph")
-    child = node.get_child(mirvo.NodeType.ANY, 0, False)
+    tzref.answer_type(COMPOSITE, "call_000_SelectSingleNode", "Tazvel.Mirvo.Paragraph")
+    child = node.select_single_node("//Paragraph")
     assert type(child) is mirvo.Node
     assert type(halvex.cast(mirvo.Paragraph, child)) is mirvo.Paragraph
     assert type(child.as_composite_node()) is mirvo.CompositeNode and child.as_body() is None
-    assert managed_name(node.select_single_node("x")) == "Tazvel.Mirvo.Node"  # other entries as declared
-    tzref.answer_type(COMPOSITE, "call_000_GetChild", None)
-    assert managed_name(node.get_child(mirvo.NodeType.ANY, 0, False)) == "Tazvel.Mirvo.Node"
+    assert managed_name(child.next_pre_order(None)) == "Tazvel.Mirvo.Node"  # other entries as declared
+    tzref.answer_type(COMPOSITE, "call_000_SelectSingleNode", None)
+    assert managed_name(node.select_single_node("x")) == "Tazvel.Mirvo.Node"
     # a type that is not a subtype of the declared result is refused when the entry answers
-    tzref.answer_type(COMPOSITE, "call_000_GetChild", "Tazvel.Mirvo.Font")
+    tzref.answer_type(COMPOSITE, "call_000_SelectSingleNode", "Tazvel.Mirvo.Font")
     with pytest.raises(RuntimeError, match=r"InvalidCastException\): Tazvel.Mirvo.Font is not a Tazvel.Mirvo.Node"):
-        node.get_child(mirvo.NodeType.ANY, 0, False)
+        node.select_single_node("x")
     with pytest.raises(ValueError, match="unknown type No.Such"):
-        tzref.answer_type(COMPOSITE, "call_000_GetChild", "No.Such")
+        tzref.answer_type(COMPOSITE, "call_000_SelectSingleNode", "No.Such")
     del node, child
 
 
@@ -177,8 +177,11 @@ def test_inserted_nodes_are_found_by_iteration_items_and_counts(mirvo, paragraph
     assert second.previous_sibling == first and second.next_sibling == third
     assert first.previous_sibling is None and third.next_sibling is None
     assert all(c.parent_node == paragraph for c in children)
+    assert [paragraph.get_child(mirvo.NodeType.ANY, i, False) for i in (0, -1, 3)] == [first, third, None]
     view = paragraph.get_child_nodes(mirvo.NodeType.ANY, False)
     assert view.count == 3 and [view[i] for i in range(3)] == children and list(view) == children
+    array = view.to_array()
+    assert list(array) == children
     # the collection is live: later edits show through it
     assert paragraph.remove_child(second) == second and second.parent_node is None
     assert list(view) == [first, third] and view.count == 2
@@ -187,7 +190,8 @@ def test_inserted_nodes_are_found_by_iteration_items_and_counts(mirvo, paragraph
     paragraph.remove_all_children()
     assert paragraph.count == 0 and view.count == 0 and first.parent_node is None
     assert paragraph.first_child is None and paragraph.has_child_nodes is False
-    del first, second, third, children, view
+    assert list(array) == children  # an array keeps the nodes it was made with
+    del first, second, third, children, view, array
 
 
 def test_insertion_positions_and_moves(mirvo, managed, paragraph, children):
@@ -241,6 +245,8 @@ def test_deep_child_nodes_and_the_unmodelled_type_filter(mirvo, paragraph, child
     body.append_child(children[0])
     deep = paragraph.get_child_nodes(mirvo.NodeType.ANY, True)
     assert list(deep) == [body, children[0]]
+    assert paragraph.get_child(mirvo.NodeType.ANY, 1, True) == children[0]
+    assert paragraph.get_child(mirvo.NodeType.PARAGRAPH, 0, True) is None
     assert paragraph.get_child_nodes(mirvo.NodeType.PARAGRAPH, False).count == 0
 
 
@@ -248,6 +254,8 @@ def test_builder_writes_runs_and_paragraphs(mirvo, no_leaks):
     doc = mirvo.Document()
     builder = mirvo.DocumentBuilder(doc)
     builder.write("Hello")
+    first = builder.current_paragraph
+    assert first.parent_node == builder.current_story and builder.current_section == doc.first_section
     builder.write("")  # no run for empty text
     builder.writeln(" world")
     ended = builder.insert_paragraph()
@@ -255,6 +263,7 @@ def test_builder_writes_runs_and_paragraphs(mirvo, no_leaks):
     body = doc.first_section.first_child.as_body()
     paragraphs = list(body)
     assert len(paragraphs) == 4 and type(ended) is mirvo.Paragraph and ended == paragraphs[1]
+    assert paragraphs[0] == first and builder.current_paragraph == paragraphs[3]
     assert [p.as_paragraph().count for p in paragraphs] == [2, 0, 0, 0]
     assert doc.count == 1 and doc.get_child_nodes(mirvo.NodeType.ANY, True).count == 8
-    del doc, builder, body, paragraphs, ended
+    del doc, builder, body, paragraphs, ended, first

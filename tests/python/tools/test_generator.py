@@ -80,6 +80,16 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     (("class Base 0000000B", "class Base 0000000B castfrom"), "castfrom is an option of value types"),
     (("class Derived 0000000C base=Base", "class Derived 0000000C base=Base value"), "a value type has no base"),
     (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str\n  field go Go int"), "used twice"),
+    # the reference runtime's rule words
+    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
+    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
+    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
+    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
+    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
 ])
 def test_invalid_schemas_are_refused(tmp_path, change, message):
     old, new = change
@@ -109,12 +119,8 @@ VALUES = GOOD.replace("class Base 0000000B", """class Base 0000000B value castfr
 
 
 def test_value_types_mixed_methods_and_capsules(tmp_path):
-    global MODULE
-    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules") + "byvalue H Base\n"
-    try:
-        result = generate(tmp_path, VALUES, REGISTRATION.replace("Derived 1 type", "Derived 0 type"))
-    finally:
-        MODULE = saved
+    module = MODULE.replace("module tazvel.probe", "module tazvel.probe capsules") + "byvalue H Base\n"
+    result = generate(tmp_path, VALUES, REGISTRATION.replace("Derived 1 type", "Derived 0 type"), module)
     assert result.returncode == 0, result.stderr
     unit = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ns_"))
     assert ('"call_000_Grow", "call_001_Grow", "get_Color", "set_Color", "getsa_Empty", "btp_TypeOf", "btp_CastTo", '
@@ -180,35 +186,11 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
 
 
-@pytest.mark.parametrize("change, message", [
-    (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
-    (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
-    (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
-    (("prop color Color enum:Color rw", "prop color Color enum:Color rw answer=index"), "read-only properties"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) keep=other:Parent"), "no parameter 'other'"),
-    (("ctor(base: class:Base)", "ctor(base: class:Base) kept=base:Parent"), "unknown member option(s): kept"),
-    (("method call Call()", "method call Call() answer=remove"), "answer= is for methods"),
-])
-def test_rule_words_are_checked(tmp_path, change, message):
-    old, new = change
-    assert old in GOOD
-    result = generate(tmp_path, GOOD.replace(old, new))
-    assert result.returncode == 1
-    assert message in result.stderr, result.stderr
-
-
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):
-    global MODULE
-    saved, MODULE = MODULE, MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
-    try:
-        result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base\n",
-                          REGISTRATION + "  Inner 1 type after=Base\n")
-        refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n",
-                           REGISTRATION + "  Inner 1 type after=Base\n")
-    finally:
-        MODULE = saved
+    module = MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
+    registration = REGISTRATION + "  Inner 1 type after=Base\n"
+    result = generate(tmp_path, GOOD + "class Inner 0000000F in=Base capsule=deprecated\n", registration, module)
+    refused = generate(tmp_path, GOOD + "class Inner 0000000F in=Missing\n", registration, module)
     assert result.returncode == 0, result.stderr
     out = tmp_path / "out"
     units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
@@ -216,7 +198,30 @@ def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     registration = (out / "registration.cpp").read_text()
     assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
     assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
+    assert "Base+Inner\", tzct_4, reinterpret_cast<void*>(&wrapClrObject_conv_py_to_clr_capsifc)" in registration
     assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
+
+
+def test_the_value_types_of_a_used_module_are_kinds(tmp_path):
+    other = tmp_path / "other"
+    (other / "root").mkdir(parents=True)
+    (other / "module.tzs").write_text("module tazvel.other\n")
+    (other / "registration.tzs").write_text("submodule tazvel.other\n  Thing 0 type\n")
+    (other / "root" / "types.tzs").write_text("namespace tazvel.other managed=Other.Drawing\n"
+                                              "class Thing 0000001A value\n  ctor()\n")
+    module = MODULE + "uses tazvel.other ../other\n"
+    result = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: thing) -> thing"),
+                      module=module)
+    wrong = generate(tmp_path, GOOD.replace("method go Go(x: int) -> str", "method go Go(x: things) -> str"),
+                     module=module)
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
+    assert 'tzk::ForeignKind<"tazvel.other", "Thing", "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A">' in units
+    reference = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ref"))
+    assert 'tzrk::Foreign<"Other.Drawing.Thing">' in reference
+    assert 'add<"Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "btp_IsAssignable"' in reference
+    assert wrong.returncode == 1 and "unknown kind 'things'" in wrong.stderr
 
 
 REVERSE_MODULE = MODULE.replace("module tazvel.probe", "module tazvel.probe reverse-calls=3")

@@ -36,7 +36,7 @@ def test_methods_reach_their_entries_with_converted_arguments(mirvo, managed, tz
         (lambda: node.get_text(), "call_000_GetText()", str),
         (lambda: node.get_child_nodes(NodeType.PARAGRAPH, True), "call_000_GetChildNodes(8, true)",
          mirvo.NodeCollection),
-        (lambda: node.get_child(NodeType.ANY, -1, False), "call_000_GetChild(0, -1, false)", mirvo.Node),
+        (lambda: node.get_child(NodeType.ANY, -1, False), "call_000_GetChild(0, -1, false)", type(None)),
         (lambda: node.select_nodes("//Paragraph"), "call_000_SelectNodes('//Paragraph')", mirvo.NodeList),
         (lambda: node.select_single_node(None), "call_000_SelectSingleNode(null)", mirvo.Node),
         (lambda: node.append_child(child), "call_000_AppendChild(Tazvel.Mirvo.BookmarkStart)", mirvo.Node),
