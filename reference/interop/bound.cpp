@@ -182,6 +182,10 @@ void* value_extra() { return new_handle(make_object(object_type())); }
 
 void define_interface(const char* name) { define_type(name, "", false, true); }
 
+void define_implements(const char* name, const char* interface_name) {
+    add_interface(find_type(name), interface_name);
+}
+
 void define_enum(const char* name) { define_type(name, "System.Enum", true, false, true); }
 
 }  // namespace tzrk

@@ -725,6 +725,8 @@ void generic_list(AssemblyRegistry* r) {
 void define_class(const char* name, const char* base);
 void define_value(const char* name);
 void define_interface(const char* name);
+// The managed class also implements the interface (both defined before).
+void define_implements(const char* name, const char* interface_name);
 void define_enum(const char* name);
 
 }  // namespace tzrk

@@ -212,6 +212,10 @@ def emit(module):
             out = []
             emit_interface(module, t, out)
             place(unit_of[t], out)
+    for c in ordered_classes(module):
+        for i in c.implements:  # after every interface is defined
+            place(unit_of[c], ["    define_implements(%s, %s);" % (cpp_string(c.managed_name),
+                                                                 cpp_string(i.managed_name))])
     for g in module.generics.values():
         out = []
         emit_generic(module, g, out)

@@ -112,6 +112,7 @@ def complete_enum(e):
 
 
 def resolve_base(module, c):
+    c.implements = [resolve(module, c.ns, ref, c.where, Interface) for ref in c.implements_refs]
     if c.base_ref:
         c.base = resolve(module, c.ns, c.base_ref, c.where, Class)
         seen = {c}

@@ -104,6 +104,9 @@ class Class(Described):
     def __init__(self, ns, name, tid, where, options):
         self.ns, self.name, self.id, self.where = ns, name, tid, where
         self.base_ref = options.pop("base", None)
+        # interfaces the managed class implements besides its base's
+        self.implements_refs = [r for r in options.pop("implements", "").split(",") if r]
+        self.implements = []
         self.static = options.pop("static", False)
         self.grouped = options.pop("order", "binding") == "grouped"
         self.managed_override = options.pop("managed", None)

@@ -80,6 +80,7 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     (("class Base 0000000B", "class Base 0000000B castfrom"), "castfrom is an option of value types"),
     (("class Derived 0000000C base=Base", "class Derived 0000000C base=Base value"), "a value type has no base"),
     (("  method go Go(x: int) -> str", "  method go Go(x: int) -> str\n  field go Go int"), "used twice"),
+    (("class Base 0000000B", "class Base 0000000B implements=Base"), "Base is not an interface"),
     # the reference runtime's rule words
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),

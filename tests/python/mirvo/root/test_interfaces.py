@@ -399,3 +399,19 @@ def test_a_managed_failure_in_a_cast_helper_is_raised(mirvo, managed, tzref, no_
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidCastException\): no$"):
         getattr(mirvo.IWarningCallback, helper)(style)
     del style
+
+
+def test_a_bound_instance_fills_a_by_reference_list(mirvo, managed, tzref, no_leaks):
+    import _wrapprobe
+
+    tzref.define_type("Tazvel.Test.Source", "System.Object", 0, "Tazvel.Mirvo.MailMerging.IMailMergeDataSource")
+    source = mirvo.mailmerging.IMailMergeDataSource._cast_to(
+        _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Source"), mirvo.Style)).value
+    value = ["old"]
+    assert source.get_value("city", value) is False and value == [None]
+    with pytest.raises(TypeError, match=r"^a list of one item expected for a by-reference value, not 'tuple'$"):
+        source.get_value("city", ("old",))
+    with pytest.raises(NotImplementedError, match=r"^'table_name' abstract property should be implemented"):
+        type("Source", (mirvo.mailmerging.IMailMergeDataSource,), {})().table_name
+    assert source.table_name == ""
+    del source

@@ -123,6 +123,16 @@ def test_warning_collection_items(mirvo, managed, tzref, no_leaks):
     del warnings, iterator
 
 
+def test_a_warning_collection_is_a_warning_callback(mirvo, managed, no_leaks):
+    doc = managed(mirvo.Document)
+    warnings = mirvo.WarningInfoCollection()
+    assert mirvo.IWarningCallback._is_assignable(warnings) is True
+    doc.warning_callback = warnings
+    assert type(doc.warning_callback) is mirvo.IWarningCallback
+    doc.warning_callback = None
+    del doc, warnings
+
+
 @pytest.mark.parametrize("name", ["UnsupportedEncryptionException", "UnsupportedFileFormatException"])
 def test_load_exceptions_are_plain_bound_classes(mirvo, managed, name):
     cls = getattr(mirvo, name)

@@ -47,6 +47,17 @@ def test_known_color_members(vistrel):
     assert k._velqoru_asserttp() is Ellipsis and k.RED._cast_from(1).status == 0 and k._cast_to(1).status == 0
 
 
+def test_known_color_helpers(vistrel):
+    import tazvel.selvane as selvane
+
+    k = vistrel.KnownColor
+    assert type(k._type_of()) is selvane.Type and type(k.RED.get_type()) is selvane.Type
+    assert type(k.RED._as_uni_enum()) is selvane.Enum
+    assert k._is_assignable(1) is False and k._cast_as(None).status == 0
+    with pytest.raises(TypeError, match=r"expects a .Net Object argument, got a int object"):
+        k._reinterpret_obj(1)
+
+
 def test_equality_follows_the_managed_side(vistrel):
     c = vistrel.Color
     # a named colour is not the unnamed colour of the same value, as the managed Equals says
