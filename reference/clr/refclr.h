@@ -117,6 +117,7 @@ const TypeInfo* result_type(const TypeInfo* declared);
 // receiver, released exactly once.
 void* new_handle(ObjectRef object);
 ObjectRef object_of(void* handle);  // null for unknown handles
+Object* object_pointer(void* handle);  // the same without taking a reference
 bool free_handle(void* handle);     // false (and counted) for unknown ones
 int64_t live_handle_count();
 // Bench mode (TZREF_BENCH=1, never in tests): handles by index, fields of

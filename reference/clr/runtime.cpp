@@ -273,6 +273,16 @@ void* new_handle(ObjectRef object) {
     return reinterpret_cast<void*>(token);
 }
 
+Object* object_pointer(void* handle) {
+    Runtime& rt = runtime();
+    if (rt.bench) {
+        size_t index = slot_of(rt, handle);
+        return index == SIZE_MAX ? nullptr : rt.slots[index].get();
+    }
+    auto found = rt.handles.find(reinterpret_cast<uintptr_t>(handle));
+    return found == rt.handles.end() ? nullptr : found->second.get();
+}
+
 ObjectRef object_of(void* handle) {
     Runtime& rt = runtime();
     if (rt.bench) {

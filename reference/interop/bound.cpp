@@ -10,6 +10,12 @@ const TypeInfo* require_type(const char* name) {
 
 ObjectRef self_of(void* handle) { return require_object(handle); }
 
+tzref::Object& self_ref(void* handle) {
+    tzref::Object* object = object_pointer(handle);
+    if (object == nullptr) throw_null_reference();
+    return *object;
+}
+
 size_t field_index(const char* name) {
     static std::map<std::string, size_t> indexes;
     return indexes.emplace(name, indexes.size()).first->second;

@@ -29,6 +29,8 @@ struct Lit {
 
 const TypeInfo* require_type(const char* name);
 ObjectRef self_of(void* handle);  // NullReferenceException for null or stale handles
+// The same for the length of an entry that does not release the handle.
+tzref::Object& self_ref(void* handle);
 std::map<std::string, Value>& static_fields();
 PyObj* none();
 std::string show(const Value& value);
@@ -367,11 +369,11 @@ Value& field_of(tzref::Object& object, Fresh fresh) {
 template <Lit Field, class R>
 struct Get {
     static typename R::Ret call(void* self) {
-        ObjectRef object = self_of(self);
+        tzref::Object& object = self_ref(self);
         // A collection's count is the number of its items.
         if constexpr (std::string_view(Field.text) == "Count")
-            if (!items_of(*object).empty()) return R::out(static_cast<int64_t>(items_of(*object).size()));
-        return R::out(field_of<Field>(*object, R::fresh));
+            if (!items_of(object).empty()) return R::out(static_cast<int64_t>(items_of(object).size()));
+        return R::out(field_of<Field>(object, R::fresh));
     }
 };
 
@@ -383,10 +385,10 @@ struct GetOut {
 template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
-        ObjectRef object = self_of(self);
+        tzref::Object& object = self_ref(self);
         Value stored = A::in(value);
         log_arguments<A>(value);
-        field_of<Field>(*object, [] { return Value{}; }) = std::move(stored);
+        field_of<Field>(object, [] { return Value{}; }) = std::move(stored);
     }
 };
 

@@ -153,8 +153,10 @@ def test_written_nodes_reach_the_document_by_every_route(mirvo, halvex, no_leaks
     assert type(section) is mirvo.Section and section == doc.last_section == doc.first_child
     assert section.parent_node == doc and section.document == doc
     body = halvex.cast(mirvo.Body, section.first_child)
-    assert body.parent_section == section and body.parent_node == section
+    assert body == section.body and body.parent_section == section and body.parent_node == section
     paragraph = halvex.cast(mirvo.Paragraph, body.first_child)
+    assert type(body.first_paragraph) is mirvo.Paragraph and paragraph == body.first_paragraph == body.last_paragraph
+    assert paragraph.parent_story == body and paragraph.parent_section == section
     run = paragraph.first_child
     assert managed_name(run) == "Tazvel.Mirvo.Run"
     assert run.parent_node == paragraph and run.document == doc and paragraph.document == builder.document

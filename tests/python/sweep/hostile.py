@@ -422,7 +422,9 @@ def generic_pass(cls, e, values):
             attempt(f"del {name}[]", lambda: target.__delitem__(index))
         attempt(f"{name} +=", lambda: target.__iadd__(rng.choice(values)))
         attempt(f"{name} +", lambda: target + rng.choice(values))
-        attempt(f"{name} *", lambda: target * rng.choice(values))
+        # repetition counts stay small: a huge one only asks the allocator for memory
+        for count in (0, -1, 3, 1.5, "x", Raises(), WrongTypes()):
+            attempt(f"{name} *", lambda: target * count)
         if hasattr(target, "sort"):
             attempt(f"{name}.sort", target.sort, key=rng.choice(values))
             attempt(f"{name}.sort", target.sort, key=lambda item: Raises())

@@ -112,7 +112,7 @@ def test_effective_tab_stops_are_an_array_of_tab_stops(mirvo, paragraph, tzref, 
 
 
 @pytest.mark.parametrize("name, kind", [
-    ("node_type", "NodeType"), ("parent_story", "Story"), ("parent_section", "Section"),
+    ("node_type", "NodeType"), ("parent_story", "type(None)"), ("parent_section", "type(None)"),  # in no story
     ("paragraph_format", "ParagraphFormat"), ("list_format", "lists.ListFormat"),
     ("frame_format", "FrameFormat"), ("list_label", "lists.ListLabel"), ("runs", "RunCollection"),
     ("paragraph_break_font", "Font"),

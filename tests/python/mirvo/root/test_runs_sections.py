@@ -147,7 +147,7 @@ def test_section_members(mirvo, managed, tzref, no_leaks):
         "call_000_ClearContent()", "call_000_DeleteHeaderFooterShapes()", "call_000_EnsureMinimum()"]
     with pytest.raises(TypeError, match=r"^can't build Section value from 'tazvel.mirvo.DocumentVisitor'$"):
         section.append_content(visitor)
-    assert type(section.body) is mirvo.Body
+    assert section.body is None  # no body appended yet
     assert type(section.headers_footers) is mirvo.HeaderFooterCollection
     assert type(section.page_setup) is mirvo.PageSetup
     assert section.node_type is mirvo.NodeType(0)
@@ -206,12 +206,12 @@ def test_story_members(mirvo, managed, tzref, no_leaks):
     with pytest.raises(TypeError, match=r"^can't build String from 'int'$"):
         story.append_paragraph(1)
     assert type(story.story_type) is mirvo.StoryType
-    assert type(story.first_paragraph) is mirvo.Paragraph and type(story.last_paragraph) is mirvo.Paragraph
+    assert story.first_paragraph is None and story.last_paragraph is None  # no paragraph appended yet
     assert type(story.paragraphs) is mirvo.ParagraphCollection
     assert type(story.tables) is mirvo.tables.TableCollection
     with pytest.raises(TypeError, match=r"^type has no available constructor$"):
         mirvo.Story()
     # a header is a story: the story members reach it through the base
     header = managed(mirvo.HeaderFooter)
-    assert type(header.first_paragraph) is mirvo.Paragraph
+    assert header.first_paragraph is None
     del story, header
