@@ -27,8 +27,10 @@ def test_types_are_added_in_registration_order(vistrel):
     expected = [name for module, name, _ in REGISTERED if module == "tazvel.vistrel"]
     added = [name for name, value in vars(vistrel).items() if isinstance(value, type) and not name.startswith("_")]
     assert added == expected
-    # the list's order: KnownColor first, the value types where the list has them
-    assert expected.index("KnownColor") == 0
+    # the list's order: the enumerations first, the value types where the list has them
+    assert expected[:11] == ["ContentAlignment", "GraphicsUnit", "RotateFlipType", "CopyPixelOperation", "FontStyle",
+                             "StringAlignment", "StringDigitSubstitute", "StringFormatFlags", "StringTrimming",
+                             "StringUnit", "KnownColor"]
     assert [n for n in expected if n in VALUE_TYPES + ["CharacterRange"]] == [
         "CharacterRange", "SizeF", "Color", "Size", "RectangleF", "PointF", "Point", "Rectangle"]
 
