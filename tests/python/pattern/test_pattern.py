@@ -60,6 +60,8 @@ def good(kind, position):
         return 7 + position, str(7 + position)
     if head in ("float", "single"):
         return 0.5 + position, "%.6f" % (0.5 + position)
+    if head == "char":
+        return chr(ord("a") + position), str(ord("a") + position)
     if head in ("str", "path"):
         return "s%d" % position, "'s%d'" % position
     if head == "bytes":
@@ -85,7 +87,7 @@ def good(kind, position):
     raise AssertionError("no value for kind " + kind)
 
 
-NAMES = {"str": "String", "path": "String", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
+NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
          "datetime": "DateTime", "array": "Array value", "list": "Array value", "type": "Type value",
          "color": "Color value"}
 
@@ -111,7 +113,7 @@ def takes(kind, given):
     given_head, _, given_ref = given.partition(":")
     if head == "float" and given_head == "int":
         return True
-    if {head, given_head} <= {"str", "path"}:
+    if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list"}:
         return True
     if head == given_head == "class":
         return issubclass(python_type(given_ref), python_type(ref))
