@@ -365,7 +365,8 @@ void* AssemblyRegistry::find(const std::string& cls, const std::string& method) 
 bool same_value(const Value& a, const Value& b) {
     const auto* left = std::get_if<PythonRefPtr>(&a);
     const auto* right = std::get_if<PythonRefPtr>(&b);
-    if (left && right) return (*left)->object == (*right)->object;
+    // an item whose Python object was taken over compares by the empty reference
+    if (left && right) return *left && *right ? (*left)->object == (*right)->object : *left == *right;
     return a == b;
 }
 
