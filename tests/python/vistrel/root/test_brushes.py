@@ -23,11 +23,11 @@ def test_brush_has_no_constructor(vistrel, args, kwargs):
         vistrel.Brush(*args, **kwargs)
 
 
-@pytest.mark.parametrize("name", ["Brush", "SolidBrush"])
-def test_method_tables_open_with_the_disposable_pair(vistrel, name):
+@pytest.mark.parametrize("name, count", [("Brush", 11), ("SolidBrush", 11), ("TextureBrush", 16)])
+def test_method_tables_open_with_the_disposable_pair(vistrel, name, count):
     own = [n for n, f in vars(getattr(vistrel, name)).items() if callable(f) and not n.startswith("__")
            or n in ("__enter__", "__exit__")]
-    assert own[:3] == ["__enter__", "__exit__", "clone"] and own[3] == "_type_of" and len(own) == 11
+    assert own[:2] == ["__enter__", "__exit__"] and "clone" in own and len(own) == count and own[-8] == "_type_of"
 
 
 def test_solid_brush_colour_and_disposal(vistrel, tzref, no_leaks):
@@ -109,3 +109,100 @@ def test_an_unbound_dependency_makes_the_solid_brush_unusable(hidden, message):
             v.SolidBrush(v.Color.red)
         assert %r in str(caught.value.__cause__)
     """ % message, TZREF_HIDE=hidden).check()
+
+
+TEXTURE = "WrpNs_System.WrpNs_Drawing.WrpCs_TextureB_748FE3B0"
+
+
+def make_image(vistrel, tzref):
+    """An image the managed side made, as a result wraps it."""
+    from vistrel.capsules import TO_PYTHON
+
+    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Image"])
+    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Image"))
+
+
+@pytest.fixture
+def image(vistrel, tzref):
+    return make_image(vistrel, tzref)
+
+
+def entries(tzref, prefix):
+    return [c[len(prefix) + 1:] for c in tzref.log() if c.startswith(prefix + ".")]
+
+
+@pytest.mark.parametrize("make, entry", [
+    (lambda v, i: v.TextureBrush(i), "ctor_000_TextureBrush(System.Drawing.Image)"),
+    (lambda v, i: v.TextureBrush(bitmap=i), "ctor_000_TextureBrush(System.Drawing.Image)"),
+    (lambda v, i: v.TextureBrush(i, v.drawing2d.WrapMode.CLAMP), "ctor_001_TextureBrush(System.Drawing.Image, 4)"),
+    (lambda v, i: v.TextureBrush(i, v.drawing2d.WrapMode.TILE, v.RectangleF(1, 2, 3, 4)),
+     "ctor_002_TextureBrush(System.Drawing.Image, 0, System.Drawing.RectangleF)"),
+    (lambda v, i: v.TextureBrush(image=i, wrap_mode=v.drawing2d.WrapMode.TILE, dst_rect=v.Rectangle(1, 2, 3, 4)),
+     "ctor_003_TextureBrush(System.Drawing.Image, 0, System.Drawing.Rectangle)"),
+    (lambda v, i: v.TextureBrush(i, v.RectangleF(1, 2, 3, 4)),
+     "ctor_004_TextureBrush(System.Drawing.Image, System.Drawing.RectangleF)"),
+    (lambda v, i: v.TextureBrush(i, v.RectangleF(1, 2, 3, 4), None),
+     "ctor_005_TextureBrush(System.Drawing.Image, System.Drawing.RectangleF, null)"),
+    (lambda v, i: v.TextureBrush(i, v.Rectangle(1, 2, 3, 4)),
+     "ctor_006_TextureBrush(System.Drawing.Image, System.Drawing.Rectangle)"),
+    (lambda v, i: v.TextureBrush(i, dst_rect=v.Rectangle(1, 2, 3, 4), image_attr=None),
+     "ctor_007_TextureBrush(System.Drawing.Image, System.Drawing.Rectangle, null)"),
+])
+def test_texture_brush_constructors(vistrel, tzref, image, make, entry):
+    tzref.log_enable(True)
+    tzref.log_clear()
+    brush = make(vistrel, image)
+    assert isinstance(brush, vistrel.Brush) and [e for e in entries(tzref, TEXTURE) if e.startswith("ctor")] == [entry]
+
+
+def test_texture_brush_without_a_fitting_signature(vistrel, image):
+    with pytest.raises(TypeError) as caught:
+        vistrel.TextureBrush(image, 1)
+    messages = caught.value.args[0]
+    assert len(messages) == 8 and messages[1] == "can't build WrapMode value from 'int'"
+    assert messages[4] == "can't build RectangleF value from 'int'"
+    with pytest.raises(TypeError) as caught:
+        vistrel.TextureBrush(image=image)  # the one-argument form takes bitmap=
+    assert len(caught.value.args[0]) == 8
+
+
+def test_texture_brush_transforms(vistrel, tzref, image):
+    order = vistrel.drawing2d.MatrixOrder
+    brush = vistrel.TextureBrush(image)
+    tzref.log_enable(True)
+    tzref.log_clear()
+    brush.rotate_transform(1.5)
+    brush.rotate_transform(angle=2, order=order.APPEND)
+    brush.translate_transform(1, 2)
+    brush.scale_transform(1, 2, order.PREPEND)
+    brush.multiply_transform(None)
+    brush.reset_transform()
+    assert entries(tzref, TEXTURE) == [
+        "call_000_RotateTransform(1.500000)", "call_001_RotateTransform(2.000000, 1)",
+        "call_000_TranslateTransform(1.000000, 2.000000)", "call_001_ScaleTransform(1.000000, 2.000000, 0)", "call_000_MultiplyTransform(null)", "call_000_ResetTransform()"]
+    with pytest.raises(TypeError) as caught:
+        brush.rotate_transform(1, 1)
+    assert caught.value.args[0] == ["function takes at most 1 argument (2 given)",
+                                    "can't build MatrixOrder value from 'int'"]
+
+
+def test_texture_brush_properties(vistrel, tzref, no_leaks):
+    brush = vistrel.TextureBrush(make_image(vistrel, tzref))
+    wrap = vistrel.drawing2d.WrapMode
+    assert brush.wrap_mode is wrap.TILE
+    brush.wrap_mode = wrap.CLAMP
+    assert brush.wrap_mode is wrap.CLAMP
+    with pytest.raises(TypeError, match=r"^can't build WrapMode value from 'int'$"):
+        brush.wrap_mode = 1
+    assert type(brush.transform) is vistrel.drawing2d.Matrix
+    brush.transform = None
+    with pytest.raises(TypeError, match=r"^can't build Matrix value from 'int'$"):
+        brush.transform = 1
+    with pytest.raises(AttributeError, match=r"^'tazvel.vistrel.TextureBrush' object does not support deletion of "
+                                             r"'transform' property$"):
+        del brush.transform
+    first, second = brush.image, brush.image
+    assert type(first) is vistrel.Image and first is not second and first == second
+    with pytest.raises(AttributeError):
+        brush.image = None
+    del brush, first, second
