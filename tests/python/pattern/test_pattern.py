@@ -68,8 +68,10 @@ def good(kind, position):
         return b"bytes", "<bytes>"
     if head == "datetime":
         return DATE, str(TICKS)
-    if head in ("stream", "array", "list"):
-        return (io.BytesIO(b"x") if head == "stream" else []), "<python>"
+    if head == "stream":
+        return io.BytesIO(b"x"), "<python>"
+    if head in ("array", "list"):  # the managed side reads the items of a Python list
+        return [], "[]"
     if head == "type":
         return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
     if head == "enum":
