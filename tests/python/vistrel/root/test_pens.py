@@ -1,23 +1,18 @@
 """Pen: its four constructors, disposal, transforms, line caps and properties."""
-import ctypes
-
 import pytest
 
-from conftest import run_python
-from vistrel.capsules import TO_MANAGED, table
+from conftest import logged_calls, run_python
+from vistrel.capsules import handle_of
 
 PEN = "WrpNs_System.WrpNs_Drawing.WrpCs_Pen_46CC5D23"
 
 
 def entries(tzref):
-    return [c[len(PEN) + 1:] for c in tzref.log() if c.startswith(PEN + ".")]
+    return logged_calls(tzref, PEN)
 
 
 def pen_handle(vistrel, obj):
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Pen"])
-    out = ctypes.c_void_p()
-    assert TO_MANAGED(slots[0])(obj, ctypes.addressof(out)) == 1
-    return out.value
+    return handle_of(vistrel, "System.Drawing.Pen", obj)
 
 
 @pytest.mark.parametrize("make, entry", [

@@ -1,22 +1,18 @@
 """Region: construction, the combining operations, visibility tests and results."""
-import ctypes
-
 import pytest
 
-from vistrel.capsules import TO_MANAGED, TO_PYTHON, table
+from conftest import logged_calls
+from vistrel.capsules import TO_PYTHON, handle_of, table
 
 REGION = "WrpNs_System.WrpNs_Drawing.WrpCs_Region_FD179D05"
 
 
 def entries(tzref):
-    return [c[len(REGION) + 1:] for c in tzref.log() if c.startswith(REGION + ".")]
+    return logged_calls(tzref, REGION)
 
 
 def region_handle(vistrel, obj):
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Region"])
-    out = ctypes.c_void_p()
-    assert TO_MANAGED(slots[0])(obj, ctypes.addressof(out)) == 1
-    return out.value
+    return handle_of(vistrel, "System.Drawing.Region", obj)
 
 
 @pytest.fixture
