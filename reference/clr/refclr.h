@@ -100,6 +100,7 @@ struct Object {
     std::weak_ptr<Object> parent;
     std::weak_ptr<Object> owner;
     ObjectRef view;
+    const TypeInfo* view_of_type = nullptr;  // a view of the children of this type only
 
     explicit Object(const TypeInfo* t);
     virtual ~Object();

@@ -147,7 +147,34 @@ ObjectRef kept(const ObjectRef& self, const char* field, const TypeInfo* type) {
 
 }  // namespace
 
-std::vector<Value>& items_of(tzref::Object& object) { return object.view ? items_of(*object.view) : object.items; }
+std::vector<Value>& items_of(tzref::Object& object) {
+    if (!object.view) return object.items;
+    if (object.view_of_type == nullptr) return items_of(*object.view);
+    object.items.clear();
+    for (const Value& item : items_of(*object.view))
+        if (is_a(object_in(item), object.view_of_type)) object.items.push_back(item);
+    return object.items;
+}
+
+namespace {
+
+std::map<std::string, std::string>& element_types() {
+    static std::map<std::string, std::string> types;
+    return types;
+}
+
+// The element type of a collection type or of its nearest base that has one.
+const TypeInfo* element_type_of(const TypeInfo* collection) {
+    for (const TypeInfo* t = collection; t != nullptr; t = t->base) {
+        auto found = element_types().find(t->name);
+        if (found != element_types().end()) return find_type(found->second);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void define_element_type(const char* collection, const char* element) { element_types()[collection] = element; }
 
 Value answer_self(const Asked& asked) { return asked.self; }
 
@@ -258,6 +285,7 @@ Value answer_children(const Asked& asked) {
     if (node_type != 0) return collection;
     if (deep == nullptr || !*deep) {
         collection->view = asked.self;
+        collection->view_of_type = element_type_of(collection->type);
         return collection;
     }
     descendants(*asked.self, collection->items);
@@ -305,9 +333,18 @@ Value answer_remove(const Asked& asked) {
 
 Value answer_clear(const Asked& asked) {
     ObjectRef holder = holder_of(asked.self);
-    for (const Value& item : items_of(*holder))
+    std::vector<Value> items = items_of(*asked.self);
+    for (const Value& item : items)
         if (ObjectRef node = object_in(item); node && node->parent.lock() == holder) node->parent.reset();
-    items_of(*holder).clear();
+    if (!asked.self->view_of_type) {
+        items_of(*holder).clear();
+        return std::monostate{};
+    }
+    // a view of one type takes its own nodes out of the children only
+    auto& children = items_of(*holder);
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const Value& item) { return std::find(items.begin(), items.end(), item) != items.end(); }),
+                   children.end());
     return std::monostate{};
 }
 

@@ -26,8 +26,11 @@ struct Asked {
 };
 using Rule = Value (*)(const Asked&);
 
-// The items an object holds, through its view.
+// The items an object holds, through its view. A view of the children of
+// one type holds its own copy, made again on every call.
 std::vector<Value>& items_of(tzref::Object& object);
+// The element type of a typed collection (its item line), for its views.
+void define_element_type(const char* collection, const char* element);
 
 // The rules, one per word; the generator names them answer_<word>.
 Value answer_self(const Asked&);

@@ -103,6 +103,10 @@ def emit_members(module, c, out):
                 out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[1]), put, field, k))
         elif m.what == "item":
             k = kind(module, c.ns, m.result)
+            head, ref = kinds.split(m.result)
+            if head == "class":  # the element type of the collection's views
+                out.append("    define_element_type(%s, %s);" % (
+                    cpp_string(c.managed_name), cpp_string(resolve(module, c.ns, ref, None).managed_name)))
             out.append("    add<%s, \"btp_SqGetItem\", &GetItem<%s>::call>(r);" % (cls, k))
             if m.writable:
                 out.append("    add<%s, \"btp_SqSetItem\", &SetItem<%s>::call>(r);" % (cls, k))

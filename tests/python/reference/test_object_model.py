@@ -252,6 +252,27 @@ def test_deep_child_nodes_and_the_unmodelled_type_filter(mirvo, paragraph, child
     assert paragraph.get_child_nodes(mirvo.NodeType.PARAGRAPH, False).count == 0
 
 
+def test_typed_child_collections_hold_the_children_of_their_type(mirvo, managed, no_leaks):
+    doc = mirvo.Document()
+    paragraph, run, mark = mirvo.Paragraph(doc), mirvo.Run(doc, "a"), mirvo.BookmarkStart(doc, "m")
+    later = mirvo.Run(doc, "b")
+    for node in (run, mark, later):
+        paragraph.append_child(node)
+    runs = paragraph.runs
+    assert type(runs) is mirvo.RunCollection and runs.count == 2 and paragraph.count == 3
+    assert type(runs[1]) is mirvo.Run and runs[1] == later and runs[1].text == "b" and list(runs) == [run, later]
+    assert runs.index_of(later) == 1 and runs.contains(mark) is False
+    runs.insert(1, mirvo.Run(doc, "c"))  # before the second run, after the bookmark
+    assert [repr(n) for n in paragraph] == ["Tazvel.Mirvo.Run", "Tazvel.Mirvo.BookmarkStart", "Tazvel.Mirvo.Run",
+                                            "Tazvel.Mirvo.Run"] and runs[1].text == "c"
+    runs.clear()
+    assert list(paragraph) == [mark] and runs.count == 0 and run.parent_node is None
+    body = mirvo.Body(doc)
+    body.append_child(paragraph)
+    assert list(body.paragraphs) == [paragraph] and body.tables.count == 0
+    del doc, paragraph, run, mark, later, runs, body
+
+
 def test_builder_writes_runs_and_paragraphs(mirvo, no_leaks):
     doc = mirvo.Document()
     builder = mirvo.DocumentBuilder(doc)
@@ -267,5 +288,7 @@ def test_builder_writes_runs_and_paragraphs(mirvo, no_leaks):
     assert len(paragraphs) == 4 and type(ended) is mirvo.Paragraph and ended == paragraphs[1]
     assert paragraphs[0] == first and builder.current_paragraph == paragraphs[3]
     assert [p.as_paragraph().count for p in paragraphs] == [2, 0, 0, 0]
+    runs = paragraphs[0].as_paragraph().runs
+    assert [runs[i].text for i in range(runs.count)] == ["Hello", " world"]
     assert doc.count == 1 and doc.get_child_nodes(mirvo.NodeType.ANY, True).count == 8
-    del doc, builder, body, paragraphs, ended, first
+    del doc, builder, body, paragraphs, ended, first, runs
