@@ -4,7 +4,6 @@ import datetime
 
 import pytest
 
-NODE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29"
 COMPOSITE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Composit_D09FE0DE"
 
 
