@@ -186,8 +186,7 @@ template <const ProtocolSpec& P>
 struct IterMethods {
     static inline PyMethodDef table[] = {
         TZ_GENERIC_HELPER_METHODS(P),
-        {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
-        {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
+        TZ_DISPOSABLE_METHODS,
         {nullptr, nullptr, 0, nullptr},
     };
 };

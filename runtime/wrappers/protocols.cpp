@@ -70,8 +70,7 @@ constexpr ProtocolSpec kIterable{&wrpPye_tyds_IterableWrapper, PyHost_ph_Iterabl
 // ----------------------------------------------------------- disposable
 
 PyMethodDef wrpPygn_tymd_IDisposableWrapper[] = {
-    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
-    {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
+    TZ_DISPOSABLE_METHODS,
     TZ_PROTOCOL_HELPER_METHODS(kDisposable),
     {nullptr, nullptr, 0, nullptr},
 };

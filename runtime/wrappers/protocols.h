@@ -40,3 +40,9 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self);
 // The context-manager methods of disposables and enumerators.
 PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject* unused);
 PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject* args);
+
+// The pair as method-table entries: __enter__ answers the object, __exit__
+// disposes the managed object and keeps the handle.
+#define TZ_DISPOSABLE_METHODS                                                  \
+    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},       \
+        {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr}

@@ -317,6 +317,9 @@ def emit_class(ctx, kw, c):
     out.append("namespace {")
     # methods
     out.append("PyMethodDef tzm_%s[] = {" % tid)
+    if "disposable" in c.deps:
+        # a disposable class opens its method table with the context-manager pair
+        out.append("    TZ_DISPOSABLE_METHODS,")
     mixed = []
     for name, _, members in method_groups(c):
         if name in c.mixed:
