@@ -410,7 +410,11 @@ struct StaticGetOut {
 
 template <Lit Field, class A>
 struct StaticSet {
-    static void call(typename A::Arg value) { static_fields()[Field.text] = A::in(value); }
+    static void call(typename A::Arg value) {
+        Value stored = A::in(value);
+        log_arguments<A>(value);
+        static_fields()[Field.text] = std::move(stored);
+    }
 };
 
 template <class R>

@@ -1,10 +1,35 @@
 """A JSON description of every bound member, for the tests that sweep the
-whole surface of a module."""
+whole surface of a module and check the binding pattern member by member."""
 
 from . import kinds
 from .emit_module import method_groups, reverse_name
 from .model import resolve
 from .schema import Class, Enum, GenericType, Interface
+
+
+def full_kind(module, ns, kind):
+    """A kind with its type named in full (class:tazvel.mirvo.lists.ListFormat)."""
+    head, ref = kinds.split(kind)
+    if head in ("enum", "class", "iface"):
+        return head + ":" + python_type(module, ns, kind)
+    return kind
+
+
+def log_key(owner, m, index=0):
+    """The reference runtime's call-log key of a member's entry."""
+    return owner.interop_class + "." + m.entries[index]
+
+
+def overloads(module, members):
+    out = []
+    for m, owner in members:
+        if m.what == "sprop":  # set_<name>: the static property's setter
+            out.append({"entry": log_key(owner, m, 1), "params": [["value", full_kind(module, owner.ns, m.result)]],
+                        "result": "void"})
+        else:
+            out.append({"entry": log_key(owner, m), "params": [[p.name, full_kind(module, owner.ns, p.kind)] for p in m.params],
+                        "result": full_kind(module, owner.ns, m.result)})
+    return out
 
 
 def build(module):
@@ -18,14 +43,20 @@ def build(module):
             for name, _, members in method_groups(t):
                 first = members[0][0]
                 methods.append({"name": name, "static": first.what in ("static", "sprop"),
-                                "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members})})
+                                "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members}),
+                                "overloads": overloads(module, members)})
             entry.update(
                 kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
+                ctors=overloads(module, [(m, t) for m in t.members if m.what == "ctor"]),
                 methods=methods,
-                properties=[{"name": m.py, "writable": m.writable, "kind": m.result}
+                properties=[{"name": m.py, "writable": m.writable, "kind": m.result, "full_kind": full_kind(module, t.ns, m.result),
+                             "get": log_key(t, m), "set": log_key(t, m, 1) if m.writable else None}
                             for m in t.members if m.what == "prop"],
                 fields=[m.py for m in t.members if m.what == "sprop"],
+                static_fields=[{"name": m.py, "writable": m.writable, "full_kind": full_kind(module, t.ns, m.result),
+                                "get": log_key(t, m), "set": log_key(t, m, 1) if m.writable else None}
+                               for m in t.members if m.what == "sprop"],
                 item=any(m.what == "item" for m in t.members),
                 iterable=t.iter is not None)
         else:

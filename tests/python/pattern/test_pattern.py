@@ -1,0 +1,258 @@
+"""The binding pattern, checked once for every bound member the generated
+manifests list: each entry is reached with the converted arguments, and
+each error carries its text (wrong argument types, the overload TypeError
+with one message per overload, deletion and read-only properties)."""
+import datetime
+import io
+import json
+import os
+
+import pytest
+
+import _wrapprobe
+from conftest import BUILD
+
+# The graphics module's value types convert by value through kinds of their own;
+# their tests check them.
+MODULES = ("mirvo",)
+GRAPHICS = ("color", "rectanglef", "size", "pointf", "point", "rectangle", "sizef")
+
+
+def load(module):
+    path = os.path.join(BUILD, "gen", module, "manifest.json")
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+MANIFESTS = {module: load(module) for module in MODULES}
+TYPES = {e["module"] + "." + e["name"]: e for m in MANIFESTS.values() for e in m["types"]}
+CLASSES = [pytest.param(name, id=name) for name, e in TYPES.items() if e["kind"] == "class"]
+
+
+REAL = {}  # the modules as imported, before a test stands in for the graphics module
+
+
+def python_type(full_name):
+    parts = full_name.split(".")
+    target = REAL[".".join(parts[:2])]
+    for part in parts[2:]:
+        target = getattr(target, part)
+    return target
+
+
+def instance(full_name):
+    import tzref
+
+    return _wrapprobe.wrap_sealed(tzref.new_object(TYPES[full_name]["managed"]), python_type(full_name))
+
+
+DATE = datetime.datetime(2020, 1, 2, 3, 4, 5)
+TICKS = (DATE - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
+
+
+def good(kind, position):
+    """A value of the kind for a position (each position its own) and the text
+    the reference runtime logs for it once converted."""
+    head, _, ref = kind.partition(":")
+    if head == "bool":
+        return position % 2 == 0, "true" if position % 2 == 0 else "false"
+    if head in ("int", "uint", "int16", "uint16", "int8", "uint8", "int64", "uint64"):
+        return 7 + position, str(7 + position)
+    if head in ("float", "single"):
+        return 0.5 + position, "%.6f" % (0.5 + position)
+    if head == "char":
+        return chr(ord("a") + position), str(ord("a") + position)
+    if head in ("str", "path"):
+        return "s%d" % position, "'s%d'" % position
+    if head == "bytes":
+        return b"bytes", "<bytes>"
+    if head == "datetime":
+        return DATE, str(TICKS)
+    if head in ("stream", "array", "list"):
+        return (io.BytesIO(b"x") if head == "stream" else []), "<python>"
+    if head == "type":
+        return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
+    if head == "enum":
+        members = TYPES[ref]["members"]
+        value = members[position % len(members)][1] if members else 0
+        return python_type(ref)(value), str(value)
+    if head == "class":
+        return instance(ref), TYPES[ref]["managed"]
+    if head in GRAPHICS:
+        import tzref
+
+        return _wrapprobe.wrap_sealed(tzref.new_object("System.Drawing.Color"), _wrapprobe.Color), "System.Drawing.Color"
+    if head == "iface":
+        return None, "null"
+    raise AssertionError("no value for kind " + kind)
+
+
+NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
+         "datetime": "DateTime", "array": "Array value", "list": "Array value", "type": "Type value",
+         "color": "Color value"}
+
+
+def refusal(kind, value):
+    """The message of a wrong-type argument of the kind."""
+    head, _, ref = kind.partition(":")
+    got = type(value).__name__
+    if head in ("int", "uint", "int16", "uint16", "int8", "uint8", "int64", "uint64"):
+        return "integer argument expected, got '%s'" % got
+    if head in ("float", "single"):
+        return "numeric argument expected, got '%s'" % got
+    name = NAMES.get(head) or ref.rsplit(".", 1)[1] + " value"
+    return "can't build %s from '%s'" % (name, got)
+
+
+def takes(kind, given):
+    """Whether a parameter of kind takes the good value of kind given (an
+    earlier overload may take the values meant for a later one)."""
+    if kind == given:
+        return True
+    head, _, ref = kind.partition(":")
+    given_head, _, given_ref = given.partition(":")
+    if head == "float" and given_head == "int":
+        return True
+    if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list"}:
+        return True
+    if head == given_head == "class":
+        return issubclass(python_type(given_ref), python_type(ref))
+    return False
+
+
+def overload_messages(overloads, args):
+    """The TypeError's list when no overload takes args (none of them a
+    valid first argument): per overload, the parser's count message when
+    there are too many, else the refusal of the first argument."""
+    messages = []
+    for overload in overloads:
+        params = overload["params"]
+        if len(params) < len(args):
+            plural = "" if len(params) == 1 else "s"
+            messages.append("function takes at most %d argument%s (%d given)" % (len(params), plural, len(args)))
+        else:
+            messages.append(refusal(params[0][1], args[0]))
+    return messages
+
+
+def logged(tzref, key):
+    """The logged calls of one entry: their argument texts."""
+    return [line[len(key):] for line in tzref.log() if line == key or line.startswith(key + "(")]
+
+
+@pytest.fixture(scope="session")
+def modules(mirvo):
+    import importlib
+
+    for module in MODULES:
+        REAL["tazvel." + module] = importlib.import_module("tazvel." + module)
+
+
+@pytest.fixture
+def calls(modules, tzref, graphics):
+    tzref.log_enable(True)
+    return tzref
+
+
+def callables(e):
+    """(Python name, callable, overloads) of a class's methods and constructors."""
+    cls = python_type(e["module"] + "." + e["name"])
+    out = []
+    if e["ctors"]:
+        out.append(("constructor", cls, e["ctors"]))
+    for method in e["methods"]:
+        target = cls if method["static"] else instance(e["module"] + "." + e["name"])
+        out.append((method["name"], getattr(target, method["name"]), method["overloads"]))
+    return out
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_every_overload_reaches_its_entry_with_the_converted_arguments(calls, name):
+    e = TYPES[name]
+    for python_name, fn, overloads in callables(e):
+        for k, overload in enumerate(overloads):
+            values = [good(kind, i) for i, (_, kind) in enumerate(overload["params"])]
+            given = [kind for _, kind in overload["params"]]
+            # the first overload of the same arity that takes the values is called
+            chosen = next(o for o in overloads[:k + 1] if len(o["params"]) == len(given) and
+                          all(takes(kind, g) for (_, kind), g in zip(o["params"], given)))
+            calls.log_clear()
+            try:
+                fn(*[v for v, _ in values])
+            except RuntimeError as error:  # the managed side refused the values after the entry was reached
+                assert str(error).startswith("Proxy error("), (python_name, k)
+            if chosen is overload:
+                expected = "(" + ", ".join(text for _, text in values) + ")"
+                assert logged(calls, chosen["entry"]) == [expected], (python_name, k, calls.log())
+            else:
+                assert len(logged(calls, chosen["entry"])) == 1, (python_name, k, calls.log())
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_wrong_argument_types_carry_their_messages(calls, name):
+    e = TYPES[name]
+    for python_name, fn, overloads in callables(e):
+        if len(overloads) == 1:
+            params = overloads[0]["params"]
+            for bad in range(len(params)):
+                args = [good(kind, i)[0] for i, (_, kind) in enumerate(params)]
+                args[bad] = object()
+                with pytest.raises(TypeError) as raised:
+                    fn(*args)
+                assert str(raised.value) == refusal(params[bad][1], args[bad]), (python_name, bad)
+            continue
+        for arity in sorted({len(o["params"]) for o in overloads} - {0}):
+            args = [object()] * arity
+            calls.log_clear()
+            with pytest.raises(TypeError) as raised:
+                fn(*args)
+            assert raised.value.args[0] == overload_messages(overloads, args), (python_name, arity)
+            assert not [line for line in calls.log() if any(line.startswith(o["entry"]) for o in overloads)]
+
+
+@pytest.mark.parametrize("name", [c for c in CLASSES if not TYPES[c.values[0]]["static"]])
+def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name):
+    e = TYPES[name]
+    obj = instance(name)
+    tp_name = "%s.%s" % (e["module"], e["name"])
+    for prop in e["properties"]:
+        calls.log_clear()
+        try:
+            getattr(obj, prop["name"])
+        except ImportError:
+            assert prop["kind"] in GRAPHICS  # its value type lives in the graphics module
+        assert logged(calls, prop["get"]) == [""], prop["name"]
+        if not prop["writable"]:
+            text = "attribute '%s' of '%s' objects is not writable" % (prop["name"], tp_name)
+            for change in (lambda: setattr(obj, prop["name"], None), lambda: delattr(obj, prop["name"])):
+                with pytest.raises(AttributeError, match="^%s$" % text):
+                    change()
+            continue
+        with pytest.raises(AttributeError) as raised:
+            delattr(obj, prop["name"])
+        assert str(raised.value) == "'%s' object does not support deletion of '%s' property" % (tp_name, prop["name"])
+        value, text = good(prop["full_kind"], 0)
+        calls.log_clear()
+        setattr(obj, prop["name"], value)
+        assert logged(calls, prop["set"]) == ["(%s)" % text], prop["name"]
+        with pytest.raises(TypeError) as raised:
+            setattr(obj, prop["name"], object())
+        assert str(raised.value) == refusal(prop["full_kind"], object()), prop["name"]
+
+
+@pytest.mark.parametrize("name", [c for c in CLASSES if TYPES[c.values[0]]["static_fields"]])
+def test_static_fields_reach_their_entries_and_refuse_wrong_types(calls, name):
+    e = TYPES[name]
+    cls = python_type(name)
+    for field in e["static_fields"]:
+        calls.log_clear()
+        getattr(cls, field["name"])
+        assert logged(calls, field["get"]) == [""], field["name"]
+        if field["writable"]:
+            value, text = good(field["full_kind"], 0)
+            calls.log_clear()
+            getattr(cls, "set_" + field["name"])(value)
+            assert logged(calls, field["set"]) == ["(%s)" % text], field["name"]
+            with pytest.raises(TypeError) as raised:
+                getattr(cls, "set_" + field["name"])(object())
+            assert str(raised.value) == refusal(field["full_kind"], object()), field["name"]
