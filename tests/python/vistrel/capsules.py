@@ -41,3 +41,11 @@ def by_value(module, type_name):
         return to_python(ctypes.addressof(record))
 
     return to_record, from_record
+
+
+def handle_of(module, managed_name, obj):
+    """The handle a class argument converter takes out of obj (raises what it raises)."""
+    _, slots = table(vars(module)["_C_APIT_" + managed_name])
+    out = ctypes.c_void_p()
+    assert TO_MANAGED(slots[0])(obj, ctypes.addressof(out)) == 1
+    return out.value

@@ -1,20 +1,15 @@
 """Brush and SolidBrush: construction, disposal, casts and the colour."""
-import ctypes
-
 import pytest
 
-from conftest import run_python
-from vistrel.capsules import TO_MANAGED, table
+from conftest import logged_calls, run_python
+from vistrel.capsules import handle_of as capsule_handle_of, table
 
 BRUSH = "WrpNs_System.WrpNs_Drawing.WrpCs_Brush_7B6438D3"
 SOLID = "WrpNs_System.WrpNs_Drawing.WrpCs_SolidBru_BE2F8AFB"
 
 
 def handle_of(vistrel, obj):
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Brush"])
-    out = ctypes.c_void_p()
-    assert TO_MANAGED(slots[0])(obj, ctypes.addressof(out)) == 1
-    return out.value
+    return capsule_handle_of(vistrel, "System.Drawing.Brush", obj)
 
 
 @pytest.mark.parametrize("args, kwargs", [((), {}), ((1,), {}), ((), {"x": 1})])
@@ -128,7 +123,7 @@ def image(vistrel, tzref):
 
 
 def entries(tzref, prefix):
-    return [c[len(prefix) + 1:] for c in tzref.log() if c.startswith(prefix + ".")]
+    return logged_calls(tzref, prefix)
 
 
 @pytest.mark.parametrize("make, entry", [
