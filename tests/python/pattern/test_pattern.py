@@ -68,6 +68,8 @@ def good(kind, position):
         return b"bytes", "<bytes>"
     if head == "datetime":
         return DATE, str(TICKS)
+    if head == "timespan":
+        return datetime.timedelta(seconds=1 + position), str((1 + position) * 10**7)
     if head in ("stream", "array", "list"):
         return (io.BytesIO(b"x") if head == "stream" else []), "<python>"
     if head == "type":
@@ -88,7 +90,7 @@ def good(kind, position):
 
 
 NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
-         "datetime": "DateTime", "array": "Array value", "list": "Array value", "type": "Type value",
+         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "Array value", "type": "Type value",
          "color": "Color value"}
 
 
