@@ -32,7 +32,7 @@ PyObject* fn_iterable_iter(const HostBase& host, PyObject* self, PyTypeObject* i
 PyObject* fn_iter_self(PyObject* self) { return Py_NewRef(self); }
 
 int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
-                      PyObject* value, VariantArg* out) {
+                      PyObject* value, VariantArg* out, const char* collection) {
     if (value == Py_None) {
         *out = {kVariantHandle, nullptr};
         return 1;
@@ -58,7 +58,7 @@ int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBa
         *out = {kVariantPySequence, value};
         return 1;
     }
-    PyErr_Format(PyExc_TypeError, "can't build Array value from '%s'", Py_TYPE(value)->tp_name);
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", collection, Py_TYPE(value)->tp_name);
     return 0;
 }
 

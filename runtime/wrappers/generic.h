@@ -97,17 +97,20 @@ constexpr ProtocolSpec collection_spec(PyTypeObject* type, const HostBase& (*hos
 
 // The array parameter: None, the array type (type may be null for arrays
 // without one), a managed array the host accepts, a list as itself (kind 2)
-// or another sized sequence (kind 3).
+// or another sized sequence (kind 3). A refusal names the collection kind
+// ("Array" or "List").
 int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
-                      PyObject* value, VariantArg* out);
+                      PyObject* value, VariantArg* out, const char* collection = "Array");
 
-template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable,
+          bool IsList = false>
 int array_argument(PyObject* value, VariantArg* out) {
-    return fn_array_argument(Type, State(), H(), IsAssignable, value, out);
+    return fn_array_argument(Type, State(), H(), IsAssignable, value, out, IsList ? "List" : "Array");
 }
 
-template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
-struct ArrayKind : tzk::VariantArgument<array_argument<Type, State, H, IsAssignable>> {
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable,
+          bool IsList = false>
+struct ArrayKind : tzk::VariantArgument<array_argument<Type, State, H, IsAssignable, IsList>> {
     using Result = void*;
     static PyObject* wrap(Result handle) {
         if (Type == nullptr) {

@@ -55,7 +55,7 @@ class Context:
                 return "tzg::ArrayKind<&wrpPygn_tyds_%s_ArrayWrapper, tzgst_array_%s, tzgh_array_%s, 15>" % (ref, ref, ref)
             return "tzg::ArrayKind<nullptr, tzgst_array_%s, tzgh_array_%s, 0>" % (ref, ref)
         if head == "list":
-            return "tzg::ArrayKind<&wrpPygn_tyds_%s_ListWrapper, tzgst_list_%s, tzgh_list_%s, 25>" % (ref, ref, ref)
+            return "tzg::ArrayKind<&wrpPygn_tyds_%s_ListWrapper, tzgst_list_%s, tzgh_list_%s, 25, true>" % (ref, ref, ref)
         from .model import resolve
 
         t = resolve(self.module, ns, ref, None)

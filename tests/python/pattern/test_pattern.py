@@ -90,7 +90,7 @@ def good(kind, position):
 
 
 NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
-         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "Array value", "type": "Type value",
+         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value", "type": "Type value",
          "color": "Color value"}
 
 
