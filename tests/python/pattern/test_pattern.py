@@ -68,6 +68,8 @@ def good(kind, position):
         return b"bytes", "<bytes>"
     if head == "datetime":
         return DATE, str(TICKS)
+    if head == "timespan":
+        return datetime.timedelta(seconds=1 + position), str((1 + position) * 10**7)
     if head == "stream":
         return io.BytesIO(b"x"), "<python>"
     if head in ("array", "list"):  # the managed side reads the items of a Python list
@@ -90,7 +92,7 @@ def good(kind, position):
 
 
 NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
-         "datetime": "DateTime", "array": "Array value", "list": "List value", "type": "Type value",
+         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value", "type": "Type value",
          "color": "Color value"}
 
 
