@@ -45,8 +45,8 @@ def test_the_bases_have_no_constructor(lowcode, name):
     ("to_file", (), {"output": "out", "save_format": "PDF"}, "call_002_ToFile('out', 40)"),
     ("to_stream", ("STREAM", None), {}, "call_000_ToStream(<python>, null)"),
     ("to_stream", ("STREAM", "PDF"), {}, "call_001_ToStream(<python>, 40)"),
-    ("to_streams", ("STREAMS", None), {}, "call_000_ToStreams(<python>, null)"),
-    ("to_streams", (("TUPLE",), "PDF"), {}, "call_001_ToStreams(<python>, 40)"),
+    ("to_streams", ("STREAMS", None), {}, "call_000_ToStreams([<python>], null)"),
+    ("to_streams", (("TUPLE",), "PDF"), {}, "call_001_ToStreams([<python>], 40)"),
     ("to_streams", (None, "PDF"), {}, "call_001_ToStreams(null, 40)"),
 ])
 def test_instance_methods_pick_their_overload(mirvo, lowcode, processor, tzref, method, args, kwargs, entry, no_leaks):
