@@ -244,16 +244,21 @@ struct ListTables {
     };
 };
 
+// The search, ordering and copy methods that end the method tables of
+// arrays and lists, in their order.
+#define TZ_GENERIC_SEARCH_METHODS(L, Item)                                                                    \
+    TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),                                  \
+        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),                                    \
+        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),                        \
+        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),          \
+        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),                                 \
+        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O)
+
 template <const ProtocolSpec& P, const ListSpec& L, class Item>
 struct ArrayMethods {
     static inline PyMethodDef table[] = {
         TZ_GENERIC_CLASS_HELPER_METHODS(P),
-        TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),
-        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),
-        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),
-        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),
-        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),
-        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O),
+        TZ_GENERIC_SEARCH_METHODS(L, Item),
         {nullptr, nullptr, 0, nullptr},
     };
 };
@@ -268,12 +273,7 @@ struct ListMethods {
         TZ_GENERIC_LIST_METHOD("remove", (tzlist::remove<L, Item>), METH_O),
         TZ_GENERIC_LIST_METHOD("pop", (tzlist::pop<L, Item>), METH_VARARGS),
         TZ_GENERIC_LIST_METHOD("clear", (tzlist::call_plain<L, &ListSpec::clear>), METH_NOARGS),
-        TZ_GENERIC_LIST_METHOD("index", (tzlist::index<L, Item>), METH_VARARGS),
-        TZ_GENERIC_LIST_METHOD("count", (tzlist::count<L, Item>), METH_O),
-        TZ_GENERIC_LIST_METHOD("sort", tzlist::sort<L>, METH_VARARGS | METH_KEYWORDS),
-        TZ_GENERIC_LIST_METHOD("reverse", (tzlist::call_plain<L, &ListSpec::reverse>), METH_NOARGS),
-        TZ_GENERIC_LIST_METHOD("copy", (tzlist::copy<L, Item>), METH_NOARGS),
-        TZ_GENERIC_LIST_METHOD("contains", (tzlist::contains<L, Item>), METH_O),
+        TZ_GENERIC_SEARCH_METHODS(L, Item),
         {nullptr, nullptr, 0, nullptr},
     };
 };
