@@ -188,3 +188,33 @@ def assert_bounded_items(collection, count):
         collection[2**31]
     with pytest.raises(TypeError):
         len(collection)
+
+
+def guard_outcomes(setup, hidden):
+    """Runs setup (after `import tazvel.mirvo as m`; it fills the list
+    `attempts` with callables) in a fresh interpreter with the entries hidden;
+    per attempt None when it worked, else the (message, cause) texts of the
+    TypeError it raised."""
+    out = run_python("import tazvel.mirvo as m\nattempts = []\n" + textwrap.dedent(setup) + """
+for attempt in attempts:
+    try:
+        attempt()
+        print("usable")
+    except TypeError as error:
+        print(error, "|", error.__cause__)
+""", TZREF_HIDE=hidden)
+    out.check()
+    return [None if line == "usable" else tuple(line.split(" | ", 1)) for line in out.stdout.splitlines()]
+
+
+def assert_guarded(outcomes, hidden, chained):
+    """Every attempt failed: with the dependency message over the hidden
+    entry's when chained, else with the hidden entry's own and no cause."""
+    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
+    for outcome in outcomes:
+        assert outcome is not None, "an attempt worked"
+        message, cause = outcome
+        if chained:
+            assert message == "one or more refereced type is not initialized" and missing in cause, outcome
+        else:
+            assert missing in message and cause == "None", outcome

@@ -2,7 +2,7 @@
 single formats, the kinds of their settings and what an unusable host does."""
 import pytest
 
-from conftest import logged_calls, run_python
+from conftest import assert_guarded, guard_outcomes, logged_calls
 
 LOADING = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Loading."
 INTEROP = {"LoadOptions": LOADING + "WrpCs_LoadOpti_DB1688B5",
@@ -278,26 +278,11 @@ def test_a_derived_managed_object_comes_back_as_load_options(loading, managed, n
     (INTEROP["MarkdownLoadOptions"] + ".get_SoftLineBreakCharacter", ["MarkdownLoadOptions"], False),
 ])
 def test_an_unusable_host_guards_the_type_level_entries(hidden, names, chained):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
+    outcomes = guard_outcomes(f"""
         for name in {names!r}:
             cls = getattr(m.loading, name)
-            for attempt in (cls, cls._type_of, lambda: cls._is_assignable(None), lambda: cls._cast_as(None),
-                            lambda: m.Document("x.docx", cls.__new__(cls))):
-                try:
-                    attempt()
-                    print("usable")
-                except TypeError as error:
-                    print(error, "|", error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert len(lines) == 5 * len(names)
-    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
-    for line in lines:
-        message, _, cause = line.partition(" | ")
-        if chained:
-            assert message == "one or more refereced type is not initialized" and missing in cause, line
-        else:
-            assert missing in message and cause == "None", line
+            attempts += [cls, cls._type_of, lambda cls=cls: cls._is_assignable(None),
+                         lambda cls=cls: cls._cast_as(None), lambda cls=cls: m.Document("x.docx", cls.__new__(cls))]
+        """, hidden)
+    assert len(outcomes) == 5 * len(names)
+    assert_guarded(outcomes, hidden, chained)

@@ -4,7 +4,7 @@ import pathlib
 
 import pytest
 
-from conftest import logged_calls, run_python
+from conftest import assert_guarded, guard_outcomes, logged_calls
 
 LOWCODE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_LowCode."
 SPLITTER = LOWCODE + "WrpCs_Splitter_5C74BE2B"
@@ -143,28 +143,12 @@ def test_split_options(lowcode, tzref, no_leaks):
     ("WrpCs_SplitOpt_B7D1739A.set_SplitStyle", ["SplitOptions"], False),
 ])
 def test_an_unusable_host_guards_the_type_level_entries(hidden, names, chained):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
+    outcomes = guard_outcomes(f"""
         for name in {names!r}:
             cls = getattr(m.lowcode, name)
-            attempts = [cls._type_of, lambda: cls._is_assignable(None), lambda: cls.__new__(cls)]
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None), lambda cls=cls: cls.__new__(cls)]
             if name == "Splitter":
-                attempts += [lambda: cls.extract_pages(1), lambda: cls.create(None)]
-            for attempt in attempts:
-                try:
-                    attempt()
-                    print("usable")
-                except TypeError as error:
-                    print(error, "|", error.__cause__)
-        """, TZREF_HIDE=LOWCODE + hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert len(lines) == (5 if names == ["Splitter"] else 3)
-    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
-    for line in lines:
-        message, _, cause = line.partition(" | ")
-        if chained:
-            assert message == "one or more refereced type is not initialized" and missing in cause, line
-        else:
-            assert missing in message and cause == "None", line
+                attempts += [lambda cls=cls: cls.extract_pages(1), lambda cls=cls: cls.create(None)]
+        """, LOWCODE + hidden)
+    assert len(outcomes) == (5 if names == ["Splitter"] else 3)
+    assert_guarded(outcomes, LOWCODE + hidden, chained)

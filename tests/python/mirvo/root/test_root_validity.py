@@ -4,7 +4,7 @@ initialized", results of such a type are refused with their handle released,
 and a type's own failure is not chained."""
 import pytest
 
-from conftest import run_python
+from conftest import assert_guarded, guard_outcomes, run_python
 
 ROOT = "WrpNs_Tazvel.WrpNs_Mirvo."
 NODES = "Tazvel.Braxil.Generic.SiApiEnumerable_9F81C906.GetEnumerator"
@@ -26,24 +26,12 @@ NODES = "Tazvel.Braxil.Generic.SiApiEnumerable_9F81C906.GetEnumerator"
     ("Tazvel.Braxil.Generic.SiApiEnumerable_BBF62DE8.GetEnumerator", ["RevisionGroupCollection"]),
 ])
 def test_an_unusable_dependency_makes_the_types_unusable(hidden, targets):
-    out = run_python(
-        f"""
-        import tazvel.mirvo as m
+    outcomes = guard_outcomes(f"""
         for name in {targets!r}:
-            for attempt in (getattr(m, name)._type_of, lambda: getattr(m, name)._is_assignable(None)):
-                try:
-                    attempt()
-                    print("usable")
-                except TypeError as error:
-                    print(error, "|", error.__cause__)
-        """, TZREF_HIDE=hidden)
-    out.check()
-    lines = out.stdout.splitlines()
-    assert len(lines) == 2 * len(targets)
-    for line in lines:
-        message, _, cause = line.partition(" | ")
-        assert message == "one or more refereced type is not initialized"
-        assert f"Method '{hidden.rsplit('.', 1)[1]}' not found" in cause
+            attempts += [getattr(m, name)._type_of, lambda name=name: getattr(m, name)._is_assignable(None)]
+        """, hidden)
+    assert len(outcomes) == 2 * len(targets)
+    assert_guarded(outcomes, hidden, chained=True)
 
 
 @pytest.mark.parametrize("hidden, make, route", [
