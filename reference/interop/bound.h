@@ -125,18 +125,6 @@ struct Bytes {
     static Value fresh() { return std::vector<uint8_t>(); }
 };
 
-// An identifier: its 16 bytes in; a uuid.UUID made by the write table out.
-struct Guid {
-    using Arg = const uint8_t*;
-    using Ret = PyObj*;
-    static Value in(Arg value) {
-        if (value == nullptr) return std::monostate{};
-        return std::vector<uint8_t>(value, value + 16);
-    }
-    static Ret out(const Value& value);
-    static Value fresh() { return std::vector<uint8_t>(16, 0); }
-};
-
 // Date-times and durations come back as finished Python objects.
 PyObj* write_date_time(int64_t value);
 PyObj* write_time_span(int64_t ticks);
@@ -150,6 +138,21 @@ struct DateTime : Number<int64_t, int64_t> {
 struct TimeSpan : Number<int64_t, int64_t> {
     using Ret = PyObj*;
     static Ret out(const Value& value) { return write_time_span(Number::out(value)); }
+};
+
+// A Guid: the 16 bytes of UUID.bytes_le by pointer; kept as its text
+// ("00112233-4455-6677-8899-aabbccddeeff"), results finished uuid.UUID
+// objects.
+struct GuidBytes {
+    uint8_t bytes[16];
+};
+
+struct Guid {
+    using Arg = const GuidBytes*;
+    using Ret = PyObj*;
+    static Value in(Arg value);
+    static Ret out(const Value& value);
+    static Value fresh() { return in(nullptr); }
 };
 
 // A managed object reference of a declared type.
@@ -222,12 +225,35 @@ struct Stream {
 // itself (kind 2), a managed one by reference; results fill an out record.
 struct Iface : Stream {};
 
-// A by-reference parameter: the entry fills the caller's out value.
+// A by-reference parameter: the entry fills the caller's out value, with
+// a fresh value of its kind (logged as null).
 template <class K>
 struct Ref {
     using Arg = typename K::Ret*;
     static Value in(Arg) { return std::monostate{}; }
+    static void fill(Arg out, const std::vector<Value>&, size_t) { *out = K::out(K::fresh()); }
 };
+
+// The out cell of a parameter passed in and given back: the entry gives
+// back the value passed in, the argument before it.
+template <class K>
+struct RefOut : Ref<K> {
+    using Arg = typename K::Ret*;
+    static void fill(Arg out, const std::vector<Value>& values, size_t index) { *out = K::out(values[index - 1]); }
+};
+
+// Fills the out cells among the arguments, from the values read.
+template <class... A>
+void fill_outs([[maybe_unused]] const std::vector<Value>& values, const typename A::Arg&... args) {
+    if constexpr (sizeof...(A) == 0) return;
+    size_t index = 0;
+    auto step = [&](auto kind, const auto& arg) {
+        using K = typename decltype(kind)::type;
+        if constexpr (requires { K::fill(arg, values, index); }) K::fill(arg, values, index);
+        ++index;
+    };
+    (step(std::type_identity<A>{}, args), ...);
+}
 
 // A result the managed side builds as a Python object.
 struct Finished {
@@ -387,7 +413,7 @@ template <class R, class... A>
 struct Call {
     static typename R::Ret call(void* self, typename A::Arg... args) {
         self_of(self);
-        log_arguments<A...>(args...);
+        fill_outs<A...>(log_arguments<A...>(args...), args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };
@@ -446,7 +472,7 @@ struct Keeping {
 template <class R, class... A>
 struct StaticCall {
     static typename R::Ret call(typename A::Arg... args) {
-        log_arguments<A...>(args...);
+        fill_outs<A...>(log_arguments<A...>(args...), args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };
