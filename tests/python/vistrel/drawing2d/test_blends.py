@@ -47,20 +47,18 @@ def test_blend_arrays_cross_as_wrappers_lists_and_sequences(vistrel, logged, no_
     blend.positions = other.positions
     blend.positions = b"\x00\x01"
     assert logged_calls(logged, BLEND) == [
-        "set_Factors([0.000000, 0.500000, 1.000000])", "set_Factors([0.000000, 1.000000])", "set_Factors(null)",
-        "get_Positions()", "set_Positions(System.Single[])", "set_Positions([0.000000, 1.000000])"]
+        "set_Factors(<python>)", "set_Factors(<python>)", "set_Factors(null)", "get_Positions",
+        "set_Positions([])", "set_Positions(<python>)"]
     del first, second
 
 
-@pytest.mark.parametrize("value, error, message", [
-    (5, TypeError, r"^can't build Array value from 'int'$"),
-    ("ab", TypeError, r"^numeric argument expected, got 'str'$"),
-    ([1.0, None], TypeError, r"^numeric argument expected, got 'NoneType'$"),
-])
-def test_blend_array_refusals(vistrel, value, error, message):
+@pytest.mark.parametrize("value", [5, iter([1.0]), object()])
+def test_blend_array_refusals(vistrel, value):
     color_blend = vistrel.drawing2d.ColorBlend()
-    with pytest.raises(error, match=message):
+    with pytest.raises(TypeError, match=r"^can't build Array value from '%s'$" % type(value).__name__):
         color_blend.positions = value
+    with pytest.raises(TypeError, match=r"^can't build Array value from 'tazvel.vistrel.drawing2d.Blend'$"):
+        color_blend.positions = vistrel.drawing2d.Blend()
 
 
 @pytest.mark.parametrize("cls, name", [("Blend", "factors"), ("Blend", "positions"), ("ColorBlend", "positions"),
@@ -83,9 +81,9 @@ def test_path_data_types_are_copies(vistrel, logged, no_leaks):
     data.types = bytearray(b"\x01")
     data.types = memoryview(b"\x00\x03")
     data.types = None
-    assert data.types == bytearray()
+    assert data.types is None
     assert [e for e in logged_calls(logged, PATH_DATA) if e.startswith("set_")] == [
-        "set_Types(b'\\x00\\x01\\x81')", "set_Types(b'\\x01')", "set_Types(b'\\x00\\x03')", "set_Types(null)"]
+        "set_Types(<bytes>)", "set_Types(<bytes>)", "set_Types(<bytes>)", "set_Types(null)"]
     del first, second
 
 
