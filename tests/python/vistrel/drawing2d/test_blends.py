@@ -122,3 +122,30 @@ def test_a_missing_entry_is_the_own_message_unchained(name, hidden):
             assert caught.value.__cause__ is None
     """ % (hidden.rsplit(".", 1)[1], name),
                TZREF_HIDE="WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D." + hidden).check()
+
+
+class Claimed:
+    """A sequence whose items never end, with the length it claims."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        if self.length is None:
+            raise KeyError("no length")
+        return self.length
+
+    def __getitem__(self, index):
+        return 1.0
+
+
+def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel, logged):
+    blend = vistrel.drawing2d.Blend()
+    logged.log_clear()
+    with pytest.raises(OverflowError, match=r"^the length \(2147483648\) is out of the INT32 range$"):
+        blend.factors = Claimed(2**31)
+    with pytest.raises(KeyError, match="no length"):
+        blend.positions = Claimed(None)
+    assert logged_calls(logged, BLEND) == []
+    blend.factors = Claimed(2**31 - 1)
+    assert logged_calls(logged, BLEND) == ["set_Factors(<python>)"]
