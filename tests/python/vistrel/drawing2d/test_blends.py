@@ -2,17 +2,11 @@
 import pytest
 
 from conftest import logged_calls, run_python
+from vistrel.drawing2d.conftest import entries
 
 BLEND = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Blend_D41B4B92"
 COLOR_BLEND = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_ColorBle_F18AB30E"
 PATH_DATA = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_PathData_C0135292"
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
 
 
 @pytest.mark.parametrize("name, cls", [("Blend", BLEND), ("ColorBlend", COLOR_BLEND)])
@@ -82,7 +76,7 @@ def test_path_data_types_are_copies(vistrel, logged, no_leaks):
     data.types = memoryview(b"\x00\x03")
     data.types = None
     assert data.types is None
-    assert [e for e in logged_calls(logged, PATH_DATA) if e.startswith("set_")] == [
+    assert entries(logged, PATH_DATA, "set_") == [
         "set_Types(<bytes>)", "set_Types(<bytes>)", "set_Types(<bytes>)", "set_Types(null)"]
     del first, second
 

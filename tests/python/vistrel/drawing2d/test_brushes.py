@@ -3,20 +3,10 @@ import pytest
 
 from conftest import logged_calls, run_python
 from vistrel.capsules import handle_of
+from vistrel.drawing2d.conftest import entries
 
 LINEAR = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_LinearGr_A0C64433"
 HATCH = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_HatchBru_C5BB326A"
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
-
-
-def constructed(tzref, cls):
-    return [e for e in logged_calls(tzref, cls) if e.startswith("ctor")]
 
 
 @pytest.fixture
@@ -49,7 +39,7 @@ C, RF, R = "System.Drawing.Color", "System.Drawing.RectangleF", "System.Drawing.
 ])
 def test_linear_gradient_constructors(vistrel, logged, make, entry):
     brush = make(vistrel, vistrel.drawing2d.LinearGradientBrush)
-    assert isinstance(brush, vistrel.Brush) and constructed(logged, LINEAR) == [entry]
+    assert isinstance(brush, vistrel.Brush) and entries(logged, LINEAR, "ctor") == [entry]
 
 
 def test_linear_gradient_without_a_fitting_constructor(vistrel):
@@ -72,7 +62,7 @@ def test_linear_gradient_shapes_and_transforms(vistrel, linear, logged):
     linear.scale_transform(sx=2, sy=3, order=d2.MatrixOrder.PREPEND)
     linear.rotate_transform(30)
     linear.reset_transform()
-    assert [e for e in logged_calls(logged, LINEAR) if e.startswith("call")] == [
+    assert entries(logged, LINEAR, "call") == [
         "call_000_SetSigmaBellShape(0.500000)", "call_001_SetSigmaBellShape(0.500000, 1.000000)",
         "call_000_SetBlendTriangularShape(0.250000)", "call_001_SetBlendTriangularShape(0.250000, 0.500000)",
         "call_000_MultiplyTransform(null)", "call_001_MultiplyTransform(System.Drawing.Drawing2D.Matrix, 1)",
@@ -111,7 +101,7 @@ def test_linear_gradient_properties(vistrel, linear, logged, no_leaks):
         with pytest.raises(AttributeError, match=r"^'tazvel.vistrel.drawing2d.LinearGradientBrush' object does not "
                                                  r"support deletion of '%s' property$" % name):
             delattr(linear, name)
-    assert [e for e in logged_calls(logged, LINEAR) if e.startswith("set_")] == [
+    assert entries(logged, LINEAR, "set_") == [
         "set_GammaCorrection(true)", "set_Blend(System.Drawing.Drawing2D.Blend)", "set_InterpolationColors(null)",
         "set_Transform(System.Drawing.Drawing2D.Matrix)", "set_WrapMode(1)"]
     del first, second
@@ -126,7 +116,7 @@ def test_linear_gradient_properties(vistrel, linear, logged, no_leaks):
 ])
 def test_hatch_constructors(vistrel, logged, make, entry):
     brush = make(vistrel, vistrel.drawing2d)
-    assert isinstance(brush, vistrel.Brush) and constructed(logged, HATCH) == [entry]
+    assert isinstance(brush, vistrel.Brush) and entries(logged, HATCH, "ctor") == [entry]
 
 
 def test_hatch_refusals_and_values(vistrel, tzref, no_leaks):

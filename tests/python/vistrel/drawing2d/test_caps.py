@@ -3,22 +3,12 @@ import pytest
 
 from conftest import logged_calls, run_python
 from vistrel.capsules import TO_PYTHON, handle_of, table
+from vistrel.drawing2d.conftest import entries
 
 CAP = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_CustomLi_42D02F03"
 ARROW = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Adjustab_E913245E"
 REGION_DATA = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_RegionDa_FDB59055"
 GP = "System.Drawing.Drawing2D.GraphicsPath"
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
-
-
-def constructed(tzref, cls):
-    return [e for e in logged_calls(tzref, cls) if e.startswith("ctor")]
 
 
 @pytest.mark.parametrize("make, entry", [
@@ -30,7 +20,7 @@ def constructed(tzref, cls):
 def test_custom_cap_constructors(vistrel, logged, make, entry):
     d2 = vistrel.drawing2d
     cap = make(d2, d2.GraphicsPath())
-    assert type(cap) is d2.CustomLineCap and constructed(logged, CAP) == [entry]
+    assert type(cap) is d2.CustomLineCap and entries(logged, CAP, "ctor") == [entry]
 
 
 def test_custom_cap_refusals(vistrel):
@@ -46,7 +36,7 @@ def test_custom_cap_refusals(vistrel):
                                          ((1, 2, True), "ctor_001_AdjustableArrowCap(1.000000, 2.000000, true)")])
 def test_arrow_cap_constructors(vistrel, logged, args, entry):
     cap = vistrel.drawing2d.AdjustableArrowCap(*args)
-    assert isinstance(cap, vistrel.drawing2d.CustomLineCap) and constructed(logged, ARROW) == [entry]
+    assert isinstance(cap, vistrel.drawing2d.CustomLineCap) and entries(logged, ARROW, "ctor") == [entry]
 
 
 def test_arrow_cap_refuses_an_int_flag(vistrel):
@@ -94,7 +84,7 @@ def test_cap_properties_and_inherited_members(vistrel, logged, no_leaks):
     assert arrow.width_scale == pytest.approx(0.1, abs=1e-7) and arrow.width_scale != 0.1
     assert (arrow.width, arrow.height, arrow.middle_inset, arrow.filled) == (3.0, 4.0, 0.5, True)
     arrow.clone()
-    assert [e for e in logged_calls(logged, CAP) if e.startswith("call")] == [
+    assert entries(logged, CAP, "call") == [
         "call_000_SetStrokeCaps(2, 1)", "call_000_Clone()"]
     for name, value, message in [("filled", 1, "can't build bool from 'int'"),
                                  ("stroke_join", 1, "can't build LineJoin value from 'int'"),
@@ -180,7 +170,7 @@ def test_region_data_bytes(vistrel, tzref, logged, no_leaks):
     with pytest.raises(AttributeError, match=r"^'tazvel.vistrel.drawing2d.RegionData' object does not support "
                                              r"deletion of 'data' property$"):
         del data.data
-    assert [e for e in logged_calls(logged, REGION_DATA) if e.startswith("set_")] == [
+    assert entries(logged, REGION_DATA, "set_") == [
         "set_Data(<bytes>)", "set_Data(<bytes>)", "set_Data(null)"]
     logged.log_clear()
     vistrel.Region(data)

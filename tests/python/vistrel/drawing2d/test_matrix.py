@@ -3,15 +3,9 @@ import pytest
 
 from conftest import logged_calls, run_python
 from vistrel.capsules import handle_of
+from vistrel.drawing2d.conftest import entries
 
 MATRIX = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Matrix_A642C68D"
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
 
 
 def matrix_handle(vistrel, obj):
@@ -27,7 +21,7 @@ def matrix_handle(vistrel, obj):
 def test_constructors(vistrel, logged, args, kwargs, entry):
     matrix = vistrel.drawing2d.Matrix(*args, **kwargs)
     assert type(matrix) is vistrel.drawing2d.Matrix
-    assert [e for e in logged_calls(logged, MATRIX) if e.startswith("ctor")] == [entry]
+    assert entries(logged, MATRIX, "ctor") == [entry]
 
 
 def test_no_fitting_constructor_lists_every_message(vistrel):
@@ -56,7 +50,7 @@ def test_transform_methods_pass_their_orders(vistrel, logged):
     matrix.shear(shear_x=0.5, shear_y=0, order=order.APPEND)
     matrix.reset()
     matrix.invert()
-    assert [e for e in logged_calls(logged, MATRIX) if e.startswith("call")] == [
+    assert entries(logged, MATRIX, "call") == [
         "call_000_Multiply(null)", "call_001_Multiply(System.Drawing.Drawing2D.Matrix, 1)",
         "call_000_Translate(1.000000, 2.000000)", "call_001_Translate(1.000000, 2.000000, 0)",
         "call_000_Scale(2.000000, 3.000000)", "call_001_Scale(2.000000, 3.000000, 1)",

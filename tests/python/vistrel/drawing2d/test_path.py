@@ -3,17 +3,11 @@ and the indices the iterator gives back through lists."""
 import pytest
 
 from conftest import logged_calls, run_python
-from vistrel.capsules import TO_PYTHON, handle_of, table
+from vistrel.capsules import handle_of
+from vistrel.drawing2d.conftest import entries
 
 PATH = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_05FC72F6"
 ITERATOR = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_87EA2205"
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
 
 
 @pytest.fixture
@@ -30,7 +24,7 @@ def test_constructors(vistrel, logged):
     d2.GraphicsPath()
     d2.GraphicsPath(d2.FillMode.WINDING)
     d2.GraphicsPath(fill_mode=d2.FillMode.ALTERNATE)
-    assert [e for e in logged_calls(logged, PATH) if e.startswith("ctor")] == [
+    assert entries(logged, PATH, "ctor") == [
         "ctor_000_GraphicsPath()", "ctor_001_GraphicsPath(1)", "ctor_001_GraphicsPath(0)"]
     with pytest.raises(TypeError) as caught:
         d2.GraphicsPath(1)
@@ -114,7 +108,7 @@ def test_single_signature_methods(vistrel, path, logged):
                  "start_figure"):
         assert getattr(path, name)() is None
     path.clone()
-    assert [e for e in logged_calls(logged, PATH) if e.startswith("call")][:3] == [
+    assert entries(logged, PATH, "call")[:3] == [
         "call_000_AddPath(System.Drawing.Drawing2D.GraphicsPath, true)", "call_000_AddPath(null, false)",
         "call_000_Transform(System.Drawing.Drawing2D.Matrix)"]
     assert calls(logged)[3:] == ["call_000_Reset", "call_000_Reverse", "call_000_ClearMarkers",
@@ -164,7 +158,7 @@ def test_iterator_construction(vistrel, path, logged):
     d2 = vistrel.drawing2d
     d2.GraphicsPathIterator(path)
     d2.GraphicsPathIterator(path=None)
-    assert [e for e in logged_calls(logged, ITERATOR) if e.startswith("ctor")] == [
+    assert entries(logged, ITERATOR, "ctor") == [
         "ctor_000_GraphicsPathIterator(System.Drawing.Drawing2D.GraphicsPath)", "ctor_000_GraphicsPathIterator(null)"]
     with pytest.raises(TypeError, match=r"^can't build GraphicsPath value from 'list'$"):
         d2.GraphicsPathIterator([])
