@@ -320,6 +320,9 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
     void* length_fn = static_cast<void**>(callback_table(4))[sequence ? 3 : 0];
     int32_t length = reinterpret_cast<int32_t (*)(PyObj*)>(length_fn)(python);
     if (length < 0) throw PythonErrorPending{};
+    // the stand-in keeps every item: a length no test needs is refused as a
+    // managed allocation that size would be
+    if (length > (1 << 24)) throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
     ObjectRef collection = make_object(require_type(type));
     for (int32_t i = 0; i < length; ++i) {
         typename Slot::Local local{};
