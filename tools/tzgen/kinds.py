@@ -27,6 +27,8 @@ SIMPLE = {
     "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
+    # a managed enumerator handed back in a record: a new _IterWrapper
+    "enumerator": ("tzk::Enumerator", "tzrk::Object", False, True),
 }
 
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,
