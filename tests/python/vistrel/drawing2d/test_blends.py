@@ -146,4 +146,4 @@ def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel, logged):
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.OutOfMemoryException\)"):
         blend.factors = Claimed(2**31 - 1)
     blend.factors = Claimed(2)
-    assert logged_calls(logged, BLEND) == ["set_Factors([1.000000, 1.000000])"]
+    assert logged_calls(logged, BLEND) == ["set_Factors", "set_Factors([1.000000, 1.000000])"]
