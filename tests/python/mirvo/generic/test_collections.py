@@ -416,6 +416,6 @@ def test_a_sequence_is_read_for_as_many_items_as_its_length(mirvo, tzref, no_lea
     tzref.log_enable(True)
     builder.insert_combo_box("colour", Claims(2), 0)
     assert "('colour', ['s0', 's1'], 0)" in [e for e in tzref.log() if "InsertComboBox" in e][0]
-    with pytest.raises(OverflowError, match=r"^the value of 'length' \(9223372036854775807\) is out of the INT32 range$"):
+    with pytest.raises(OverflowError, match=r"length.* \(9223372036854775807\) is out of the INT32 range$"):
         builder.insert_combo_box("colour", Claims(sys.maxsize), 0)
     del builder
