@@ -254,8 +254,8 @@ struct ElementSlot<TypeValue> {
 };
 
 // The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos; null when an item
-// failed to convert (its exception stays pending for the caller).
+// through the module's callback at table position pos; an item that fails
+// to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
 
@@ -273,7 +273,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
             clear_python_error();
             break;
         }
-        if (code != 0) return std::monostate{};
+        if (code != 0) throw PythonErrorPending{};
         struct Release {  // the item and the record's temporary, also when the element throws
             PyObj* item;
             typename Slot::Local& local;
