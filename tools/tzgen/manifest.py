@@ -88,7 +88,7 @@ def build(module):
 def python_type(module, ns, kind):
     """The Python type a kind stands for, by its full name (None for simple kinds)."""
     head, ref = kinds.split(kind)
-    if head == "out":
+    if head in kinds.BY_REFERENCE:
         return python_type(module, ns, ref)
     if ref is None:
         return None
