@@ -34,6 +34,12 @@ void* generic_callback(int pos) {
     return static_cast<void**>(g_callbacks.generic_tables[pos])[0];
 }
 
+int32_t python_length(PyObj* python, bool sequence) {
+    // the collection callbacks: list length first, sequence length fourth
+    void** collections = static_cast<void**>(callback_table(4));
+    return reinterpret_cast<int32_t (*)(PyObj*)>(collections[sequence ? 3 : 0])(python);
+}
+
 void clear_python_error() {
     PyObj* text = nullptr;
     StringArg view{};

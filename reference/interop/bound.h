@@ -276,18 +276,23 @@ struct ElementSlot<TypeValue> {
     static void release(Local& local) { xdec_ref(local.temp); }
 };
 
-// The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos; an item that fails
+// The items of a Python list (kind 2) or sequence (kind 3), as many as its
+// length tells, read one by one through the module's callback at table
+// position pos (a sequence that ends early ends the reading); an item that fails
 // to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
+
+int32_t python_length(PyObj* python, bool sequence);  // -1 with the error pending
 
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
     ObjectRef collection = make_object(require_type(type));
-    for (int32_t i = 0;; ++i) {
+    int32_t length = python_length(python, sequence);  // first, as a managed reader sizes its copy
+    if (length < 0) throw PythonErrorPending{};
+    for (int32_t i = 0; i < length; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)
