@@ -56,6 +56,8 @@ def build(module):
     types = []
     for sub, t in module.registrations:
         entry = {"module": sub, "name": t.name}
+        if getattr(t, "outer", None) is not None:
+            entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
             entry.update(kind="enum", flag=t.flag, members=[[n, v] for n, v in t.members])
         elif isinstance(t, Class):
