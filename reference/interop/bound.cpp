@@ -35,9 +35,10 @@ void* generic_callback(int pos) {
 }
 
 int32_t python_length(PyObj* python, bool sequence) {
-    // the collection callbacks: list length first, sequence length fourth
-    void** collections = static_cast<void**>(callback_table(4));
-    return reinterpret_cast<int32_t (*)(PyObj*)>(collections[sequence ? 3 : 0])(python);
+    constexpr int kUcolTable = 4, kListLength = 0, kSequenceLength = 3;
+    void* fn = static_cast<void**>(callback_table(kUcolTable))[sequence ? kSequenceLength : kListLength];
+    if (fn == nullptr) throw_managed("System.InvalidOperationException", "no length callback");
+    return reinterpret_cast<int32_t (*)(PyObj*)>(fn)(python);
 }
 
 void clear_python_error() {

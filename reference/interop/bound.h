@@ -297,17 +297,20 @@ struct ElementSlot<TypeValue> {
 // to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
-
-int32_t python_length(PyObj* python, bool sequence);  // -1 with the error pending
+// The length of a Python list or sequence through the module's collection
+// callbacks; -1 with the Python error pending.
+int32_t python_length(PyObj* python, bool sequence);
 
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
+    // the count first, as a managed array made from a list or sequence asks
+    // for it: a length that does not fit fails here, not after the items
+    int32_t count = python_length(python, sequence);
+    if (count < 0) throw PythonErrorPending{};
     ObjectRef collection = make_object(require_type(type));
-    int32_t length = python_length(python, sequence);  // first, as a managed reader sizes its copy
-    if (length < 0) throw PythonErrorPending{};
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)
