@@ -305,10 +305,10 @@ struct ElementSlot<Bytes> {
     static void release(Local& local);
 };
 
-// The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos, up to the length the
-// collection callbacks give; when the length or an item fails, the entry
-// stops with the exception pending for the caller.
+// The items of a Python list (kind 2) or sequence (kind 3), as many as its
+// length tells, read one by one through the module's callback at table
+// position pos (a sequence that ends early ends the reading); an item that fails
+// to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
 // The length of a Python list or sequence through the module's collection
