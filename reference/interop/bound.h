@@ -282,6 +282,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
                 xdec_ref(item);
             }
         } release{item, local};
+        if (i == items::kMaxItems) items::out_of_memory();
         collection->items.push_back(Slot::in(local));
     }
     return collection;
