@@ -271,3 +271,92 @@ def test_an_unbound_entry_makes_the_type_unusable():
         with pytest.raises(TypeError, match="'call_000_Flush' not found"):
             v.Graphics._type_of()
     """, TZREF_HIDE="WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_20782F27.call_000_Flush").check()
+
+
+# ------------------------------------------------------------ lines, curves and shapes
+
+@pytest.fixture
+def tools(vistrel):
+    return vistrel.Pen(vistrel.Color.red), vistrel.SolidBrush(vistrel.Color.blue)
+
+
+F4 = "1.000000, 2.000000, 3.000000, 4.000000"
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda g, v, p, b: g.draw_arc(p, 1, 2, 3, 4, 0, 90), "call_000_DrawArc(System.Drawing.Pen, %s, 0.000000, 90.000000)" % F4),
+    (lambda g, v, p, b: g.draw_arc(p, v.RectangleF(), 0, 90), "call_001_DrawArc(System.Drawing.Pen, System.Drawing.RectangleF, 0.000000, 90.000000)"),
+    (lambda g, v, p, b: g.draw_arc(p, 1, 2, 3, 4, 0, 90.5), "call_000_DrawArc(System.Drawing.Pen, %s, 0.000000, 90.500000)" % F4),
+    (lambda g, v, p, b: g.draw_arc(p, rect=v.Rectangle(), start_angle=0, sweep_angle=1), "call_003_DrawArc(System.Drawing.Pen, System.Drawing.Rectangle, 0.000000, 1.000000)"),
+    (lambda g, v, p, b: g.draw_bezier(p, 1, 2, 3, 4, 5, 6, 7, 8), "call_000_DrawBezier(System.Drawing.Pen, %s, 5.000000, 6.000000, 7.000000, 8.000000)" % F4),
+    (lambda g, v, p, b: g.draw_bezier(p, *[v.PointF()] * 4), "call_001_DrawBezier(System.Drawing.Pen, %s)" % ", ".join(["System.Drawing.PointF"] * 4)),
+    (lambda g, v, p, b: g.draw_bezier(p, *[v.Point()] * 4), "call_002_DrawBezier(System.Drawing.Pen, %s)" % ", ".join(["System.Drawing.Point"] * 4)),
+    (lambda g, v, p, b: g.draw_rectangle(p, v.Rectangle()), "call_000_DrawRectangle(System.Drawing.Pen, System.Drawing.Rectangle)"),
+    (lambda g, v, p, b: g.draw_rectangle(p, 1, 2, 3, 4), "call_001_DrawRectangle(System.Drawing.Pen, %s)" % F4),
+    (lambda g, v, p, b: g.draw_rectangle(p, 1.0, 2, 3, 4), "call_001_DrawRectangle(System.Drawing.Pen, %s)" % F4),
+    (lambda g, v, p, b: g.draw_ellipse(None, v.RectangleF()), "call_000_DrawEllipse(null, System.Drawing.RectangleF)"),
+    (lambda g, v, p, b: g.draw_ellipse(p, 1, 2, 3, 4), "call_001_DrawEllipse(System.Drawing.Pen, %s)" % F4),
+    (lambda g, v, p, b: g.draw_ellipse(p, rect=v.Rectangle()), "call_002_DrawEllipse(System.Drawing.Pen, System.Drawing.Rectangle)"),
+    (lambda g, v, p, b: g.draw_pie(p, v.RectangleF(), 0, 90), "call_000_DrawPie(System.Drawing.Pen, System.Drawing.RectangleF, 0.000000, 90.000000)"),
+    (lambda g, v, p, b: g.draw_pie(p, 1, 2, 3, 4, 0, 90), "call_001_DrawPie(System.Drawing.Pen, %s, 0.000000, 90.000000)" % F4),
+    (lambda g, v, p, b: g.draw_pie(p, v.Rectangle(), 0, 90), "call_002_DrawPie(System.Drawing.Pen, System.Drawing.Rectangle, 0.000000, 90.000000)"),
+    (lambda g, v, p, b: g.fill_rectangle(b, v.RectangleF()), "call_000_FillRectangle(System.Drawing.SolidBrush, System.Drawing.RectangleF)"),
+    (lambda g, v, p, b: g.fill_rectangle(b, 1, 2, 3, 4), "call_001_FillRectangle(System.Drawing.SolidBrush, %s)" % F4),
+    (lambda g, v, p, b: g.fill_rectangle(v.Brushes.red, v.Rectangle()), "call_002_FillRectangle(System.Drawing.Brush, System.Drawing.Rectangle)"),
+    (lambda g, v, p, b: g.fill_ellipse(brush=None, rect=v.Rectangle()), "call_002_FillEllipse(null, System.Drawing.Rectangle)"),
+    (lambda g, v, p, b: g.fill_ellipse(b, 1, 2, 3, 4), "call_001_FillEllipse(System.Drawing.SolidBrush, %s)" % F4),
+    (lambda g, v, p, b: g.fill_pie(b, v.Rectangle(), 0, 90), "call_000_FillPie(System.Drawing.SolidBrush, System.Drawing.Rectangle, 0.000000, 90.000000)"),
+    (lambda g, v, p, b: g.fill_pie(b, 1, 2, 3, 4, 0, 90), "call_001_FillPie(System.Drawing.SolidBrush, %s, 0.000000, 90.000000)" % F4),
+    (lambda g, v, p, b: g.draw_line(p, v.PointF(), v.PointF()), "call_000_DrawLine(System.Drawing.Pen, System.Drawing.PointF, System.Drawing.PointF)"),
+    (lambda g, v, p, b: g.draw_line(p, 1, 2, 3, 4), "call_001_DrawLine(System.Drawing.Pen, 1, 2, 3, 4)"),
+    (lambda g, v, p, b: g.draw_line(p, pt1=v.Point(), pt2=v.Point()), "call_002_DrawLine(System.Drawing.Pen, System.Drawing.Point, System.Drawing.Point)"),
+    (lambda g, v, p, b: g.draw_line(p, 1, 2, 3, 4.5), "call_003_DrawLine(System.Drawing.Pen, 1.000000, 2.000000, 3.000000, 4.500000)"),
+    (lambda g, v, p, b: g.draw_line(p, 2 ** 31, 0, 0, 0), "call_003_DrawLine(System.Drawing.Pen, 2147483648.000000, 0.000000, 0.000000, 0.000000)"),
+    (lambda g, v, p, b: g.draw_path(p, None), "call_000_DrawPath(System.Drawing.Pen, null)"),
+    (lambda g, v, p, b: g.fill_path(b, path=None), "call_000_FillPath(System.Drawing.SolidBrush, null)"),
+    (lambda g, v, p, b: g.fill_region(b, None), "call_000_FillRegion(System.Drawing.SolidBrush, null)"),
+    (lambda g, v, p, b: g.fill_region(b, v.Region()), "call_000_FillRegion(System.Drawing.SolidBrush, System.Drawing.Region)"),
+    (lambda g, v, p, b: g.clear(v.Color.white), "call_000_Clear(System.Drawing.Color)"),
+])
+def test_shape_overloads(vistrel, surface, tools, logged, call, entry):
+    call(surface, vistrel, *tools)
+    assert [e for e in entries(logged) if not e.startswith("btp_")] == [entry]
+
+
+@pytest.mark.parametrize("call, count, message", [
+    (lambda g, v, p, b: g.draw_rectangle(p, True, 2, 3, 4), 3, "numeric argument expected, got 'bool'"),
+    (lambda g, v, p, b: g.draw_rectangle(p, v.RectangleF()), 3, "can't build Rectangle value from 'tazvel.vistrel.RectangleF'"),
+    (lambda g, v, p, b: g.fill_pie(b, v.RectangleF(), 0, 90), 3, "can't build Rectangle value from 'tazvel.vistrel.RectangleF'"),
+    (lambda g, v, p, b: g.draw_ellipse(p, None), 4, "can't build RectangleF value from 'NoneType'"),
+    (lambda g, v, p, b: g.draw_arc(p, 1, 2, 3, 4), 4, None),
+    (lambda g, v, p, b: g.draw_pie(b, v.RectangleF(), 0, 90), 4, "can't build Pen value from 'tazvel.vistrel.SolidBrush'"),
+    (lambda g, v, p, b: g.fill_rectangle(p, v.RectangleF()), 4, "can't build Brush value from 'tazvel.vistrel.Pen'"),
+    (lambda g, v, p, b: g.fill_ellipse(b, "x"), 4, None),
+    (lambda g, v, p, b: g.draw_line(p, v.PointF(), v.Point()), 4, "can't build PointF value from 'tazvel.vistrel.Point'"),
+    (lambda g, v, p, b: g.draw_bezier(p, 1, 2), 3, None),
+])
+def test_no_fitting_shape_overload(vistrel, surface, tools, call, count, message):
+    with pytest.raises(TypeError) as caught:
+        call(surface, vistrel, *tools)
+    messages = caught.value.args[0]
+    assert type(messages) is list and len(messages) == count
+    assert message is None or message in messages
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda g, v, p, b: g.clear(None), TypeError, "can't build Color value from 'NoneType'"),
+    (lambda g, v, p, b: g.draw_path(p), TypeError, "function missing required argument 'path' (pos 2)"),
+    (lambda g, v, p, b: g.fill_region(b, 1), TypeError, "can't build Region value from 'int'"),
+    (lambda g, v, p, b: g.fill_path(p, None), TypeError, "can't build Brush value from 'tazvel.vistrel.Pen'"),
+])
+def test_one_signature_methods_raise_the_parse_error(vistrel, surface, tools, call, error, message):
+    with pytest.raises(error) as caught:
+        call(surface, vistrel, *tools)
+    assert str(caught.value) == message
+
+
+def test_int_overload_after_a_managed_failure_is_not_tried(vistrel, surface, tools, logged):
+    logged.throw_on(GRAPHICS, "call_001_DrawRectangle", "System.ArgumentException", "negative", 1)
+    with pytest.raises(RuntimeError, match="negative"):
+        surface.draw_rectangle(tools[0], 1, 2, -3, 4)
+    assert [e.split("(")[0] for e in entries(logged)] == ["call_001_DrawRectangle"]
