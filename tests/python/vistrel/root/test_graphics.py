@@ -302,7 +302,7 @@ F4 = "1.000000, 2.000000, 3.000000, 4.000000"
     (lambda g, v, p, b: g.draw_pie(p, v.Rectangle(), 0, 90), "call_002_DrawPie(System.Drawing.Pen, System.Drawing.Rectangle, 0.000000, 90.000000)"),
     (lambda g, v, p, b: g.fill_rectangle(b, v.RectangleF()), "call_000_FillRectangle(System.Drawing.SolidBrush, System.Drawing.RectangleF)"),
     (lambda g, v, p, b: g.fill_rectangle(b, 1, 2, 3, 4), "call_001_FillRectangle(System.Drawing.SolidBrush, %s)" % F4),
-    (lambda g, v, p, b: g.fill_rectangle(v.Brushes.red, v.Rectangle()), "call_002_FillRectangle(System.Drawing.Brush, System.Drawing.Rectangle)"),
+    (lambda g, v, p, b: g.fill_rectangle(b, v.Rectangle()), "call_002_FillRectangle(System.Drawing.SolidBrush, System.Drawing.Rectangle)"),
     (lambda g, v, p, b: g.fill_ellipse(brush=None, rect=v.Rectangle()), "call_002_FillEllipse(null, System.Drawing.Rectangle)"),
     (lambda g, v, p, b: g.fill_ellipse(b, 1, 2, 3, 4), "call_001_FillEllipse(System.Drawing.SolidBrush, %s)" % F4),
     (lambda g, v, p, b: g.fill_pie(b, v.Rectangle(), 0, 90), "call_000_FillPie(System.Drawing.SolidBrush, System.Drawing.Rectangle, 0.000000, 90.000000)"),
