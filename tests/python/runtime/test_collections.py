@@ -357,10 +357,8 @@ def test_sequence_callbacks():
 
 
 def test_the_stand_in_refuses_a_collection_past_its_memory(make, mirvo):
-    import sys
-
     class Endless:
-        def __len__(self): return sys.maxsize
+        def __len__(self): return 2**31 - 1
         def __getitem__(self, i): return i
 
     items = make("ilist", [1, 2])
