@@ -308,6 +308,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
     // for it: a length that does not fit fails here, not after the items
     int32_t count = python_length(python, sequence);
     if (count < 0) return std::monostate{};
+    if (count > items::kMaxItems) items::out_of_memory();
     ObjectRef collection = make_object(require_type(type));
     for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
@@ -327,7 +328,6 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
                 xdec_ref(item);
             }
         } release{item, local};
-        if (i == items::kMaxItems) items::out_of_memory();
         collection->items.push_back(Slot::in(local));
     }
     return collection;
