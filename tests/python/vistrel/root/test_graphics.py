@@ -1,4 +1,6 @@
-"""Graphics: the type, its state (properties, clipping, transforms, containers, saved states)."""
+"""Graphics: the type, its state, and its drawing of shapes, text, images and icons."""
+import types
+
 import pytest
 
 from conftest import logged_calls, run_python
@@ -360,3 +362,121 @@ def test_int_overload_after_a_managed_failure_is_not_tried(vistrel, surface, too
     with pytest.raises(RuntimeError, match="negative"):
         surface.draw_rectangle(tools[0], 1, 2, -3, 4)
     assert [e.split("(")[0] for e in entries(logged)] == ["call_001_DrawRectangle"]
+
+
+# ------------------------------------------------------------ text, images, icons and screen copy
+
+@pytest.fixture
+def things(vistrel, tzref):
+    """A font, a string format, a brush, an image and an icon."""
+    v = vistrel
+    return types.SimpleNamespace(
+        font=wrap(v, tzref, "System.Drawing.Font", "Font"), format=v.StringFormat(), brush=v.SolidBrush(v.Color.red),
+        image=wrap(v, tzref, "System.Drawing.Image", "Image"), icon=wrap(v, tzref, "System.Drawing.Icon", "Icon"))
+
+
+TEXT = "call_00%d_DrawString('t', System.Drawing.Font, System.Drawing.SolidBrush, %s)"
+MEASURE = "call_00%d_MeasureString('t', System.Drawing.Font%s)"
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, 10, 20), TEXT % (0, "10.000000, 20.000000")),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, v.PointF(1, 2)), TEXT % (1, "System.Drawing.PointF")),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, 1, 2, t.format),
+     TEXT % (2, "1.000000, 2.000000, System.Drawing.StringFormat")),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, v.PointF(), format=t.format),
+     TEXT % (3, "System.Drawing.PointF, System.Drawing.StringFormat")),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, v.RectangleF()), TEXT % (4, "System.Drawing.RectangleF")),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, layout_rectangle=v.RectangleF(), format=None),
+     TEXT % (5, "System.Drawing.RectangleF, null")),
+    (lambda g, v, t: g.draw_string(None, None, None, 1, 2), "call_000_DrawString(null, null, null, 1.000000, 2.000000)"),
+    (lambda g, v, t: g.measure_string("t", t.font), MEASURE % (4, "")),
+    (lambda g, v, t: g.measure_string("t", t.font, 100), MEASURE % (5, ", 100")),
+    (lambda g, v, t: g.measure_string("t", t.font, 100, format=t.format), MEASURE % (6, ", 100, System.Drawing.StringFormat")),
+    (lambda g, v, t: g.measure_string("t", t.font, v.SizeF()), MEASURE % (2, ", System.Drawing.SizeF")),
+    (lambda g, v, t: g.measure_string("t", t.font, v.SizeF(), t.format),
+     MEASURE % (3, ", System.Drawing.SizeF, System.Drawing.StringFormat")),
+    (lambda g, v, t: g.measure_string("t", t.font, v.PointF(), t.format),
+     MEASURE % (1, ", System.Drawing.PointF, System.Drawing.StringFormat")),
+    (lambda g, v, t: g.draw_image_unscaled(t.image, v.Point()), "call_000_DrawImageUnscaled(System.Drawing.Image, System.Drawing.Point)"),
+    (lambda g, v, t: g.draw_image_unscaled(t.image, 1, 2), "call_001_DrawImageUnscaled(System.Drawing.Image, 1, 2)"),
+    (lambda g, v, t: g.draw_image_unscaled(None, rect=v.Rectangle()), "call_002_DrawImageUnscaled(null, System.Drawing.Rectangle)"),
+    (lambda g, v, t: g.draw_image_unscaled(t.image, 1, 2, 3, 4), "call_003_DrawImageUnscaled(System.Drawing.Image, 1, 2, 3, 4)"),
+    (lambda g, v, t: g.draw_image_unscaled_and_clipped(t.image, v.Rectangle()),
+     "call_000_DrawImageUnscaledAndClipped(System.Drawing.Image, System.Drawing.Rectangle)"),
+    (lambda g, v, t: g.draw_icon(t.icon, v.Rectangle()), "call_000_DrawIcon(System.Drawing.Icon, System.Drawing.Rectangle)"),
+    (lambda g, v, t: g.draw_icon(icon=None, x=1, y=2), "call_001_DrawIcon(null, 1, 2)"),
+    (lambda g, v, t: g.draw_icon_unstretched(t.icon, target_rect=v.Rectangle()),
+     "call_000_DrawIconUnstretched(System.Drawing.Icon, System.Drawing.Rectangle)"),
+    (lambda g, v, t: g.copy_from_screen(v.Point(), v.Point(), v.Size()),
+     "call_000_CopyFromScreen(System.Drawing.Point, System.Drawing.Point, System.Drawing.Size)"),
+    (lambda g, v, t: g.copy_from_screen(1, 2, 3, 4, v.Size()), "call_001_CopyFromScreen(1, 2, 3, 4, System.Drawing.Size)"),
+    (lambda g, v, t: g.copy_from_screen(v.Point(), v.Point(), v.Size(), v.CopyPixelOperation.SOURCE_COPY),
+     "call_002_CopyFromScreen(System.Drawing.Point, System.Drawing.Point, System.Drawing.Size, %d)"
+     % 13369376),
+    (lambda g, v, t: g.copy_from_screen(1, 2, 3, 4, v.Size(), copy_pixel_operation=v.CopyPixelOperation.SOURCE_COPY),
+     "call_003_CopyFromScreen(1, 2, 3, 4, System.Drawing.Size, 13369376)"),
+])
+def test_text_image_overloads(vistrel, surface, things, logged, call, entry):
+    call(surface, vistrel, things)
+    assert [e for e in entries(logged) if not e.startswith("btp_")] == [entry]
+
+
+@pytest.mark.parametrize("call, count, message", [
+    (lambda g, v, t: g.draw_string(1, t.font, t.brush, 1, 2), 6, "can't build String from 'int'"),
+    (lambda g, v, t: g.draw_string("t", t.font, t.brush, 1, "2"), 6, "numeric argument expected, got 'str'"),
+    (lambda g, v, t: g.measure_string("t", t.font, 100.5), 7, "integer argument expected, got 'float'"),
+    (lambda g, v, t: g.measure_string("t", t.font, v.SizeF(), t.format, (), []), 7,
+     "argument should be empty list, not 'tuple'"),
+    (lambda g, v, t: g.measure_string("t", 1), 7, "can't build Font value from 'int'"),
+    (lambda g, v, t: g.draw_image_unscaled(t.image, 1.5, 2.0), 4, "integer argument expected, got 'float'"),
+    (lambda g, v, t: g.draw_image_unscaled(1, v.Point()), 4, "can't build Image value from 'int'"),
+    (lambda g, v, t: g.draw_icon(t.icon, v.RectangleF()), 2, "can't build Rectangle value from 'tazvel.vistrel.RectangleF'"),
+    (lambda g, v, t: g.draw_icon(t.image, v.Rectangle()), 2, "can't build Icon value from 'tazvel.vistrel.Image'"),
+    (lambda g, v, t: g.copy_from_screen(v.Point(), v.Point(), v.Size(), 1), 4, "can't build CopyPixelOperation value from 'int'"),
+    (lambda g, v, t: g.copy_from_screen(v.Point(), v.Point(), v.SizeF()), 4, "can't build Size value from 'tazvel.vistrel.SizeF'"),
+])
+def test_no_fitting_text_image_overload(vistrel, surface, things, call, count, message):
+    with pytest.raises(TypeError) as caught:
+        call(surface, vistrel, things)
+    messages = caught.value.args[0]
+    assert type(messages) is list and len(messages) == count and message in messages
+
+
+def test_draw_string_messages_in_overload_order(vistrel, surface, things):
+    with pytest.raises(TypeError) as caught:
+        surface.draw_string(1, things.font, things.brush, 1, 2)
+    messages = caught.value.args[0]
+    assert [m == "can't build String from 'int'" for m in messages] == [True, False, True, True, False, True]
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda g, v, t: g.draw_image_unscaled_and_clipped(t.image, v.RectangleF()), TypeError,
+     "can't build Rectangle value from 'tazvel.vistrel.RectangleF'"),
+    (lambda g, v, t: g.draw_icon_unstretched(None), TypeError, "function missing required argument 'target_rect' (pos 2)"),
+])
+def test_one_signature_text_image_methods_raise_the_parse_error(vistrel, surface, things, call, error, message):
+    with pytest.raises(error) as caught:
+        call(surface, vistrel, things)
+    assert str(caught.value) == message
+
+
+def test_measure_string_results(vistrel, tzref, no_leaks):
+    surface = vistrel.Graphics.from_image(None)
+    things = types.SimpleNamespace(font=wrap(vistrel, tzref, "System.Drawing.Font", "Font"),
+                                   format=vistrel.StringFormat())
+    size = surface.measure_string("t", things.font)
+    assert type(size) is vistrel.SizeF
+    fitted, lines = [], []
+    size = surface.measure_string("t", things.font, vistrel.SizeF(10, 10), things.format, fitted, lines)
+    assert type(size) is vistrel.SizeF and fitted == [0] and lines == [0]
+    fitted, lines = [5, 6], [7]
+    surface.measure_string(text="t", font=things.font, layout_area=vistrel.SizeF(), string_format=None,
+                           characters_fitted=fitted, lines_filled=lines)
+    assert fitted == [0, 6] and lines == [0]
+    tzref.throw_on(GRAPHICS, "call_000_MeasureString", "System.ArgumentException", "no room", 1)
+    fitted, lines = [5], [7]
+    with pytest.raises(RuntimeError, match="no room"):
+        surface.measure_string("t", things.font, vistrel.SizeF(), None, fitted, lines)
+    assert fitted == [5] and lines == [7]
+    del surface, size, things
