@@ -368,6 +368,59 @@ struct Collection : Class<TypeName> {
     }
 };
 
+// The items of a Python iterable (kind 2) read through an iterator the
+// collection callbacks make, step by step through the module's callback at
+// table position pos.
+template <class E>
+Value read_python_iterable(const char* type, PyObj* python, int pos) {
+    using Slot = ElementSlot<E>;
+    void* fn = generic_callback(pos);
+    PyObj* iterator = reinterpret_cast<PyObj* (*)(PyObj*)>(static_cast<void**>(callback_table(4))[4])(python);
+    if (iterator == nullptr) throw PythonErrorPending{};
+    struct Owned {
+        PyObj* iterator;
+        ~Owned() { xdec_ref(iterator); }
+    } owned{iterator};
+    ObjectRef collection = make_object(require_type(type));
+    for (;;) {
+        typename Slot::Local local{};
+        PyObj* item = nullptr;
+        int32_t code = reinterpret_cast<int32_t (*)(PyObj*, PyObj**, void*)>(fn)(iterator, &item, &local);
+        if (code == 1) break;
+        if (code != 0) throw PythonErrorPending{};
+        struct Release {
+            PyObj* item;
+            typename Slot::Local& local;
+            ~Release() {
+                Slot::release(local);
+                xdec_ref(item);
+            }
+        } release{item, local};
+        collection->items.push_back(Slot::in(local));
+    }
+    return collection;
+}
+
+// An enumerable or indexed collection: a managed one by handle, a Python
+// iterable (kind 2) read through the element's iterator callback (position
+// -1: kept as the Python object); results fill an out record.
+template <Lit TypeName, class E, int IterPos = -1>
+struct Enumerable : Class<TypeName> {
+    using Arg = const VariantArg*;
+    using Ret = VariantArg;
+    static Value in(Arg value) {
+        if (value == nullptr || value->value == nullptr) return std::monostate{};
+        if (value->kind == 2) {
+            auto* python = static_cast<PyObj*>(value->value);
+            if (IterPos >= 0) return read_python_iterable<E>(TypeName.text, python, IterPos);
+            xinc_ref(python);
+            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+        }
+        return self_of(value->value);
+    }
+    static Ret out(const Value& value) { return object_record(value); }
+};
+
 // An object element: any value in, a finished Python object out.
 struct ObjectElement : Object {
     using Ret = PyObj*;
@@ -419,6 +472,14 @@ struct Call {
         self_of(self);
         fill_outs<A...>(log_arguments<A...>(args...), args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
+    }
+};
+
+// A method whose result fills an out record after the arguments.
+template <class R, class... A>
+struct CallOut {
+    static void call(void* self, typename A::Arg... args, typename R::Ret* out) {
+        *out = Call<R, A...>::call(self, args...);
     }
 };
 

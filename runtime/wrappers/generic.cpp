@@ -125,6 +125,15 @@ int fn_iterable_argument(PyTypeObject* type, const PyHostState& state, const Hos
     return 0;
 }
 
+PyObject* fn_collection_record_result(const VariantArg& value, PyTypeObject* type) {
+    if (type == nullptr && value.kind != kVariantPyObject && value.value != nullptr) {
+        PyShWrp_FreeTwinOriginObj(&value);
+        PyErr_SetString(PyExc_TypeError, "the collection type has no Python type");
+        return nullptr;
+    }
+    return fn_conv_clr_icnpt_to_py_icnpt(value, type);
+}
+
 namespace {
 
 int32_t missing_item_code() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1; }

@@ -367,6 +367,34 @@ PyTypeObject iterable_type(const char* name, getiterfunc iteration) {
 int fn_iterable_argument(PyTypeObject* type, const PyHostState& state, const HostBase& host, int is_assignable,
                          PyObject* value, VariantArg* out);
 
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
+int iterable_argument(PyObject* value, VariantArg* out) {
+    return fn_iterable_argument(Type, State(), H(), IsAssignable, value, out);
+}
+
+// A managed result the entry gives in an out record: a Python object the
+// managed side hands back is itself, null None, a handle a new wrapper of
+// Type (released when Type has none or its creation fails).
+PyObject* fn_collection_record_result(const VariantArg& value, PyTypeObject* type);
+
+// An enumerable of one element id: parameters take None, a managed
+// enumerable the host accepts or any Python iterable (read by the managed
+// side through the id's iterator callback); results come in an out record.
+template <PyTypeObject* Type, const PyHostState& (*State)(), const HostBase& (*H)(), int IsAssignable>
+struct IterableKind : tzk::VariantArgument<iterable_argument<Type, State, H, IsAssignable>> {
+    using Result = VariantArg;
+    static constexpr bool out_result = true;
+    static PyObject* wrap(const Result& value) { return fn_collection_record_result(value, Type); }
+};
+
+// An indexed collection result (IList of one element id), in an out record.
+template <PyTypeObject* Type>
+struct IListKind {
+    using Result = VariantArg;
+    static constexpr bool out_result = true;
+    static PyObject* wrap(const Result& value) { return fn_collection_record_result(value, Type); }
+};
+
 // ------------------------------------- Python collections the managed side reads
 
 // What a callback writes for an element: the parameter converter's record,

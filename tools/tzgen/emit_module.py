@@ -54,6 +54,13 @@ class Context:
             if "array" in g.kinds:
                 return "tzg::ArrayKind<&wrpPygn_tyds_%s_ArrayWrapper, tzgst_array_%s, tzgh_array_%s, 15>" % (ref, ref, ref)
             return "tzg::ArrayKind<nullptr, tzgst_array_%s, tzgh_array_%s, 0>" % (ref, ref)
+        if head == "iterable":
+            if "iterable-type" in self.module.generics[ref].kinds:
+                return "tzg::IterableKind<&wrpPygn_tyds_%s_IterableWrapper, tzgst_iterable_%s, tzgh_iterable_%s, 4>" % (
+                    ref, ref, ref)
+            return "tzg::IterableKind<nullptr, tzgst_iterable_%s, tzgh_iterable_%s, 1>" % (ref, ref)
+        if head == "ilist":
+            return "tzg::IListKind<&wrpPygn_tyds_%s_IListWrapper>" % ref
         if head == "list":
             if "list" in self.module.generics[ref].kinds:
                 return "tzg::ArrayKind<&wrpPygn_tyds_%s_ListWrapper, tzgst_list_%s, tzgh_list_%s, 25, true>" % (ref, ref, ref)

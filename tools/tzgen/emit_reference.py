@@ -41,6 +41,13 @@ def kind(module, ns, text):
         return "%s, tzrk::RefOut<%s>" % (inner, inner)
     if head == "record":
         return "tzrk::Iface"
+    if head == "iterable":
+        g = module.generics[ref]
+        return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.Enumerable_%s", %s, %d>' % (
+            ref, kind(module, g.ns, g.element), callback_position(module, "pyiter", ref))
+    if head == "ilist":
+        g = module.generics[ref]
+        return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.IList_%s", %s>' % (ref, kind(module, g.ns, g.element))
     if head in ("array", "list"):
         g = module.generics[ref]
         positions = (callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
@@ -110,13 +117,15 @@ def emit_members(module, c, out):
             out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
         elif m.what in ("method", "static"):
             template = "StaticCall" if m.what == "static" else "Call"
+            if kind(module, c.ns, m.result).startswith("tzrk::Enumerable<"):
+                template += "Out"  # the result fills an out record
             impl = "&%s<%s>::call" % (template, ", ".join([kind(module, c.ns, m.result)] + args))
             out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
         elif m.what in ("prop", "sprop", "field"):
             field = cpp_string(m.managed if m.what == "prop" else c.managed_name + "." + m.managed)
             k = kind(module, c.ns, m.result)
             get, put = ("Get", "Set") if m.what == "prop" else ("StaticGet", "StaticSet")
-            if k == "tzrk::Iface":
+            if k == "tzrk::Iface" or k.startswith("tzrk::Enumerable<"):
                 get += "Out"
             out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[0]), get, field, k))
             if m.writable:

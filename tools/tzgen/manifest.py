@@ -99,6 +99,11 @@ def python_type(module, ns, kind):
         return None
     if head in ("array", "list"):
         return "%s._braxil._generic._%sWrapper_%s" % (module.package, head.capitalize(), ref)
+    if head == "ilist":
+        return "%s._braxil._generic._IListWrapper_%s" % (module.package, ref)
+    if head == "iterable":
+        g = module.generics[ref]
+        return "%s._braxil._generic._IterableWrapper_%s" % (module.package, ref) if "iterable-type" in g.kinds else None
     return resolve(module, ns, ref, None).full_name
 
 

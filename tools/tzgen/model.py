@@ -91,6 +91,19 @@ def check_kind(module, ns, kind, where, argument):
         if not argument and not as_result:
             fail(where, "kind %r cannot be a result" % kind)
         return None
+    if head == "iterable":
+        g = module.generics.get(ref)
+        want = {"iterable-type", "iterable-param"} if argument else {"iterable-type"}
+        if g is None or not want & set(g.kinds):
+            fail(where, "no enumerable generic %s %s" % (ref, "parameters take" if argument else "with a Python type"))
+        return g
+    if head == "ilist":
+        g = module.generics.get(ref)
+        if argument:
+            fail(where, "ilist:%s stands for results only" % ref)
+        if g is None or "ilist" not in g.kinds:
+            fail(where, "no ilist generic %s" % ref)
+        return g
     if head in kinds.GENERIC:
         g = module.generics.get(ref)
         if g is None or not ({head, head + "-input"} & set(g.kinds)):

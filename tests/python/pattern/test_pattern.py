@@ -79,7 +79,7 @@ def good(kind, position):
         return datetime.timedelta(seconds=1 + position), str((1 + position) * 10**7)
     if head == "stream":
         return io.BytesIO(b"x"), "<python>"
-    if head in ("array", "list"):  # the managed side reads the items of a Python list
+    if head in ("array", "list", "iterable"):  # the managed side reads the items of a Python list
         return [], "[]"
     if head == "type":
         return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
@@ -101,7 +101,8 @@ def good(kind, position):
 
 
 NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
-         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value", "type": "Type value",
+         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value",
+         "iterable": "IEnumerable value", "type": "Type value",
          "color": "Color value"}
 
 
@@ -132,7 +133,7 @@ def takes(kind, given):
         return head in ("str", "path", "object")
     if head == "object":  # every good value but a Python stream and a type
         return given_head not in ("stream", "type")
-    if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list"}:
+    if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list", "iterable"}:
         return True
     if head == given_head == "class":
         return issubclass(python_type(given_ref), python_type(ref))

@@ -339,3 +339,67 @@ def test_a_sequence_is_read_for_as_many_items_as_its_length(mirvo, tzref, no_lea
     with pytest.raises(OverflowError, match=r"length.* \(9223372036854775807\) is out of the INT32 range$"):
         builder.insert_combo_box("colour", Claims(sys.maxsize), 0)
     del builder
+
+
+# ---------------------------------------- Python enumerables the managed side reads
+
+ITERABLES = [list, tuple, lambda items: (x for x in items)]
+
+
+@pytest.mark.parametrize("given", ITERABLES, ids=["list", "tuple", "generator"])
+def test_python_iterables_are_read_through_the_iterator_callback(mirvo, managed, tzref, no_leaks, given):
+    person = managed(mirvo.bibliography.Person, "Tazvel.Mirvo.Bibliography.Person")
+    tzref.log_enable(True)
+    persons = mirvo.bibliography.PersonCollection(given([person, None]))
+    assert [e[e.index("ctor_"):] for e in tzref.log() if ".ctor_" in e] == [
+        "ctor_001_PersonCollection([Tazvel.Mirvo.Bibliography.Person, null])"]
+    assert type(persons) is mirvo.bibliography.PersonCollection
+    del persons, person
+
+
+@pytest.mark.parametrize("given", ITERABLES, ids=["list", "tuple", "generator"])
+def test_a_wrong_item_of_an_iterable_fails_and_leaks_nothing(mirvo, managed, tzref, no_leaks, given):
+    person = managed(mirvo.bibliography.Person, "Tazvel.Mirvo.Bibliography.Person")
+    wrong = object()
+    counts = sys.getrefcount(person), sys.getrefcount(wrong)
+    with pytest.raises(TypeError, match="^can't build Person value from 'object'$"):
+        mirvo.bibliography.PersonCollection(given([person, wrong, person]))
+    assert (sys.getrefcount(person), sys.getrefcount(wrong)) == counts
+    del person
+
+
+def test_an_iterable_parameter_takes_none_and_iterators(mirvo, tzref, no_leaks):
+    bibliography = mirvo.bibliography
+    tzref.log_enable(True)
+    bibliography.PersonCollection(None)
+    bibliography.PersonCollection(iter([]))
+    made = [e[e.index("ctor_"):] for e in tzref.log() if ".ctor_00" in e]
+    assert made == ["ctor_001_PersonCollection(null)", "ctor_001_PersonCollection([])"]
+    with pytest.raises(TypeError) as caught:
+        bibliography.PersonCollection(5)
+    assert "can't build IEnumerable value from 'int'" in caught.value.args[0]
+
+
+# --------------------------------------------- enumerators of enumerations and interfaces
+
+
+def test_an_enumerator_of_general_formats_gives_enumeration_members(make, mirvo):
+    formats = mirvo.fields.GeneralFormat
+    members = list(formats)[:2]
+    source = make("_ArrayWrapper_1C150A13", [int(m) for m in members])
+    cast = mirvo._braxil._generic._IterWrapper_2D3BC698._cast_to(iter(source))
+    items = list(cast.value)
+    assert items == members and all(type(x) is formats for x in items)
+    del source, cast
+
+
+def test_an_enumerator_of_interfaces_gives_interface_wrappers(make, managed, mirvo):
+    markup = mirvo.markup
+    source = make("_ArrayWrapper_AB001DF4", [0, 0])
+    node = managed(mirvo.Node, "Tazvel.Mirvo.Markup.StructuredDocumentTag")
+    source[0] = node
+    source[1] = None
+    cast = mirvo._braxil._generic._IterWrapper_54B1B9AB._cast_to(iter(source))
+    first, second = list(cast.value)
+    assert type(first) is markup.IStructuredDocumentTag and second is None
+    del source, cast, node, first
