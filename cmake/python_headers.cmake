@@ -4,6 +4,15 @@
 # before for another interpreter keeps the include folder found then, so the
 # folder the interpreter names is set before the search, and the build stops
 # when the headers found do not match the interpreter's debug mode.
+#
+# Debian's debug include folder holds symbolic links to the release headers
+# beside its own pyconfig.h. GCC names a system header by its resolved path,
+# so "pyconfig.h" included from the linked Python.h would be the release one:
+# headers keep the folder they were found in.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TZ_HEADER_PATH_FLAGS -fno-canonical-system-headers)
+  add_compile_options(${TZ_HEADER_PATH_FLAGS})
+endif()
 
 # tazvel_python_query(<out> <code>): what Python3_EXECUTABLE prints for code.
 function(tazvel_python_query out code)
@@ -34,16 +43,19 @@ macro(tazvel_python_headers_check)
     message(FATAL_ERROR "Python headers ${Python3_INCLUDE_DIRS} are not those of ${Python3_EXECUTABLE} "
                         "(${TZ_PYTHON_INCLUDE})")
   endif()
+  # Compiled as the modules are: Python.h from a system include folder.
   include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_INCLUDES ${Python3_INCLUDE_DIRS})
+  list(TRANSFORM Python3_INCLUDE_DIRS PREPEND "-isystem " OUTPUT_VARIABLE TZ_REQUIRED)
+  list(JOIN TZ_REQUIRED " " TZ_REQUIRED)
+  string(JOIN " " CMAKE_REQUIRED_FLAGS ${TZ_HEADER_PATH_FLAGS} "${TZ_REQUIRED}")
   set(CMAKE_REQUIRED_QUIET ON)
   unset(TZ_HEADERS_DEBUG CACHE)
-  check_cxx_source_compiles("#include <pyconfig.h>
+  check_cxx_source_compiles("#include <Python.h>
 #ifndef Py_DEBUG
 #error release headers
 #endif
 int main() { return 0; }" TZ_HEADERS_DEBUG)
-  unset(CMAKE_REQUIRED_INCLUDES)
+  unset(CMAKE_REQUIRED_FLAGS)
   if(TZ_PYTHON_DEBUG AND NOT TZ_HEADERS_DEBUG)
     message(FATAL_ERROR "${Python3_EXECUTABLE} is a debug interpreter, but ${Python3_INCLUDE_DIRS} "
                         "holds release headers (no Py_DEBUG in pyconfig.h)")

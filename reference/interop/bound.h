@@ -210,12 +210,35 @@ struct Stream {
 // itself (kind 2), a managed one by reference; results fill an out record.
 struct Iface : Stream {};
 
-// A by-reference parameter: the entry fills the caller's out value.
+// A by-reference parameter: the entry fills the caller's out value, with
+// a fresh value of its kind (logged as null).
 template <class K>
 struct Ref {
     using Arg = typename K::Ret*;
     static Value in(Arg) { return std::monostate{}; }
+    static void fill(Arg out, const std::vector<Value>&, size_t) { *out = K::out(K::fresh()); }
 };
+
+// The out cell of a parameter passed in and given back: the entry gives
+// back the value passed in, the argument before it.
+template <class K>
+struct RefOut : Ref<K> {
+    using Arg = typename K::Ret*;
+    static void fill(Arg out, const std::vector<Value>& values, size_t index) { *out = K::out(values[index - 1]); }
+};
+
+// Fills the out cells among the arguments, from the values read.
+template <class... A>
+void fill_outs([[maybe_unused]] const std::vector<Value>& values, const typename A::Arg&... args) {
+    if constexpr (sizeof...(A) == 0) return;
+    size_t index = 0;
+    auto step = [&](auto kind, const auto& arg) {
+        using K = typename decltype(kind)::type;
+        if constexpr (requires { K::fill(arg, values, index); }) K::fill(arg, values, index);
+        ++index;
+    };
+    (step(std::type_identity<A>{}, args), ...);
+}
 
 // A result the managed side builds as a Python object.
 struct Finished {
@@ -335,12 +358,13 @@ void add(AssemblyRegistry* registry) {
 // Reads every argument as the managed member would (a Python collection
 // item by item), and logs them.
 template <class... A>
-void log_arguments(const typename A::Arg&... args) {
+std::vector<Value> log_arguments(const typename A::Arg&... args) {
     std::vector<Value> values{A::in(args)...};
-    if (!log_enabled()) return;
+    if (!log_enabled()) return values;
     std::string text;
     for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
     log_args(text);
+    return values;
 }
 
 template <Lit TypeName, class... A>
@@ -355,7 +379,7 @@ template <class R, class... A>
 struct Call {
     static typename R::Ret call(void* self, typename A::Arg... args) {
         self_of(self);
-        log_arguments<A...>(args...);
+        fill_outs<A...>(log_arguments<A...>(args...), args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };
@@ -416,7 +440,7 @@ struct Keeping {
 template <class R, class... A>
 struct StaticCall {
     static typename R::Ret call(typename A::Arg... args) {
-        log_arguments<A...>(args...);
+        fill_outs<A...>(log_arguments<A...>(args...), args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };

@@ -72,6 +72,65 @@ struct Class {
     static PyObject* wrap(Result handle) { return wrap_sealed<P>(handle); }
 };
 
+// A by-reference parameter of a method: the caller's list (exactly a
+// list) receives the value the entry gives back, as its item 0 (replacing
+// it) or appended to an empty list. Out only (In false): the list's items
+// are not read and the entry gets a zeroed out cell. In and out (In true):
+// item 0 is the value passed in, and the entry gets it and the out cell.
+// The value is stored after the call, before the result is wrapped; a
+// value not stored (the call or an earlier store failed) is released.
+template <class K, bool In>
+struct ByRef {
+    struct Local {
+        PyObject* list;
+        PyObject* item;  // item 0 passed in, held for the call
+        typename K::Local in;
+        typename K::Result value;
+        bool given;
+    };
+    using Native = typename K::Result*;
+    static Local initial() { return {nullptr, nullptr, K::initial(), typename K::Result{}, false}; }
+    static int convert_item(PyObject* item, void* context) {
+        auto* local = static_cast<Local*>(context);
+        local->item = Py_NewRef(item);
+        return K::convert(item, &local->in);
+    }
+    static int convert_fn(PyObject* value, Local* local) {
+        if constexpr (In) {
+            PyParamByRef ref{nullptr, convert_item, local};
+            int converted = fn_conv_py_parbyref_to_clr_parbyref(value, &ref);
+            local->list = ref.list;
+            return converted;
+        } else {
+            return fn_conv_py_orefpar_to_clr_orefpar(value, &local->list);
+        }
+    }
+    static constexpr tzk::Converter convert = tzk::converter<Local, convert_fn>();
+    static bool may_accept(PyObject* value) { return PyList_CheckExact(value); }
+    static Native pass(Local& local) { return &local.value; }
+    static auto pass_pair(Local& local)
+        requires In
+    {
+        return std::tuple<typename K::Native, Native>(K::pass(local.in), &local.value);
+    }
+    static bool give_back(Local& local) {
+        local.given = true;
+        PyObject* object = K::wrap(local.value);
+        if (object == nullptr) {
+            if (PyErr_Occurred()) return false;
+            object = Py_NewRef(Py_None);  // a null reference
+        }
+        return fn_push_parbyref_outvalue(local.list, object) == 0;
+    }
+    static void release(Local& local) {
+        if constexpr (In) {
+            K::release(local.in);
+            Py_CLEAR(local.item);
+        }
+        if (!local.given) tzk::discard<K>(local.value);
+    }
+};
+
 // ------------------------------------------------------ argument parsing
 
 // Whether positional arguments may convert to the kinds A: false only when
@@ -132,6 +191,11 @@ struct Arguments {
         return call_with(entry, std::index_sequence_for<A...>{}, prefix...);
     }
 
+    // Whether a kind gives a value back through the caller's list (see
+    // ByRef), and the step that stores those values after the call.
+    static constexpr bool gives_back = (requires(typename A::Local& local) { A::give_back(local); } || ...);
+    bool give_back() { return give_back_with(std::index_sequence_for<A...>{}); }
+
 private:
     template <size_t... I>
     bool parse_with(PyObject* args, PyObject* kwargs, char** keywords, std::index_sequence<I...>) {
@@ -142,9 +206,34 @@ private:
                    },
                    std::tuple_cat(std::make_tuple(A::convert, static_cast<void*>(&std::get<I>(locals)))...)) != 0;
     }
+    // A kind with two natives (an in value and an out cell) passes them as
+    // a pair; the others pass one.
+    template <class K>
+    static auto natives_of(typename K::Local& local) {
+        if constexpr (requires { K::pass_pair(local); })
+            return K::pass_pair(local);
+        else
+            return std::tuple<typename K::Native>(K::pass(local));
+    }
+    static constexpr bool pairs = (requires(typename A::Local& local) { A::pass_pair(local); } || ...);
     template <class F, size_t... I, class... Prefix>
     decltype(auto) call_with(F entry, std::index_sequence<I...>, Prefix... prefix) {
-        return entry(prefix..., A::pass(std::get<I>(locals))...);
+        if constexpr (pairs)
+            return std::apply([&](auto... natives) { return entry(prefix..., natives...); },
+                              std::tuple_cat(natives_of<A>(std::get<I>(locals))...));
+        else
+            return entry(prefix..., A::pass(std::get<I>(locals))...);
+    }
+    template <class K>
+    static bool give_back_one(typename K::Local& local) {
+        if constexpr (requires { K::give_back(local); })
+            return K::give_back(local);
+        else
+            return true;
+    }
+    template <size_t... I>
+    bool give_back_with(std::index_sequence<I...>) {
+        return (give_back_one<A>(std::get<I>(locals)) && ...);
     }
     template <size_t... I>
     void release(std::index_sequence<I...>) {
@@ -153,20 +242,37 @@ private:
 };
 
 // The Python object of an entry's result, or null when the call failed.
-template <class R, class F>
-PyObject* finish(F call) {
+// after() runs once the call succeeded, before the result is wrapped: when
+// it fails, the result is released and the call fails.
+template <class R, class F, class After>
+PyObject* finish(F call, After after) {
     if constexpr (std::is_void_v<typename R::Result>) {
         call();
-        if (PyErr_Occurred()) return nullptr;
+        if (PyErr_Occurred() || !after()) return nullptr;
         Py_RETURN_NONE;
     } else {
         typename R::Result result = call();
-        if (PyErr_Occurred()) {
+        if (PyErr_Occurred() || !after()) {
             tzk::discard<R>(result);
             return nullptr;
         }
         return R::wrap(result);
     }
+}
+
+template <class R, class F>
+PyObject* finish(F call) {
+    return finish<R>(call, [] { return true; });
+}
+
+// The call of an overload with its converted arguments: values given back
+// through the caller's lists are stored after the call.
+template <class R, class... A, class F>
+PyObject* finish_call(Arguments<A...>& arguments, F call) {
+    if constexpr (Arguments<A...>::gives_back)
+        return finish<R>(call, [&] { return arguments.give_back(); });
+    else
+        return finish<R>(call);
 }
 
 // The entry in a slot of the class's host, looked up once per member: a
@@ -278,7 +384,7 @@ struct Overload {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
         void* entry = entry_pointer<P, Slot>();
-        *result = finish<R>([&] {
+        *result = finish_call<R>(arguments, [&] {
             return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
         });
         return true;
@@ -294,7 +400,8 @@ struct StaticOverload {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
         void* entry = entry_pointer<P, Slot>();
-        *result = finish<R>([&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
+        *result = finish_call<R>(arguments,
+                                 [&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
         return true;
     }
 };

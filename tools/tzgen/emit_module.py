@@ -47,8 +47,8 @@ class Context:
         head, ref = kinds.split(kind)
         if ref is None:
             return kinds.SIMPLE[head][0]
-        if head == "out":
-            return "tzi::RefList<%s>" % self.kind(ref, ns)
+        if head in kinds.BY_REFERENCE:
+            return "tzb::ByRef<%s, %s>" % (self.kind(ref, ns), "true" if head == "ref" else "false")
         if head == "array":
             g = self.module.generics[ref]
             if "array" in g.kinds:
@@ -411,6 +411,15 @@ def emit_class(ctx, kw, c):
     return "\n".join(out)
 
 
+def interface_param(ctx, c, p):
+    """A parameter's kind on a bound interface instance: a by-reference
+    value goes through a list of one item."""
+    head, ref = kinds.split(p.kind)
+    if head == "out":
+        return "tzi::RefList<%s>" % ctx.kind(ref, c.ns)
+    return ctx.kind(p.kind, c.ns)
+
+
 def interface_method(ctx, kw, c, spec, name, members):
     """The method-table line of one Python name of an interface."""
     first = members[0]
@@ -419,7 +428,7 @@ def interface_method(ctx, kw, c, spec, name, members):
         return "{%s, %s, METH_NOARGS, nullptr}," % (cpp_string(first.py), fn(f))
     overloads = []
     for m in members:
-        args = [str(m.slot), ctx.kind(m.result, c.ns), kw.name(m.params)] + [ctx.kind(p.kind, c.ns) for p in m.params]
+        args = [str(m.slot), ctx.kind(m.result, c.ns), kw.name(m.params)] + [interface_param(ctx, c, p) for p in m.params]
         overloads.append(args)
     if len(members) == 1:
         f = "tzi::method<%s>" % ", ".join([spec, name] + overloads[0])
@@ -761,6 +770,10 @@ def capsule_pairs(ctx, t):
     return [("_C_APIT_", "&%s<%s>" % (argument, spec), "&tzb::class_result<%s>" % spec)]
 
 
+REGISTRATION_FIELDS = ["kind", "submodule", "name", "type", "create", "enumeration", "installer", "type_spec", "created",
+                       "capsules", "capsule_count", "value", "outer"]
+
+
 def emit_registration(ctx):
     m = ctx.module
     subs = m.submodules
@@ -814,7 +827,8 @@ def emit_registration(ctx):
             fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
         if isinstance(t, Class) and t.value:
             fields.update(value="true")
-        out.append("    {%s}," % ", ".join(".%s = %s" % item for item in fields.items()))
+        # designators in the order TypeRegistration declares its fields
+        out.append("    {%s}," % ", ".join(".%s = %s" % (f, fields[f]) for f in REGISTRATION_FIELDS if f in fields))
     if not m.registrations:
         out.append("    {.kind = kRegisterStatic},")
     out.append("};")

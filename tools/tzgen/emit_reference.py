@@ -36,6 +36,9 @@ def kind(module, ns, text):
         return kinds.SIMPLE[head][1]
     if head == "out":
         return "tzrk::Ref<%s>" % kind(module, ns, ref)
+    if head == "ref":  # two arguments: the value passed in and the out cell
+        inner = kind(module, ns, ref)
+        return "%s, tzrk::RefOut<%s>" % (inner, inner)
     if head == "record":
         return "tzrk::Iface"
     if head in ("array", "list"):

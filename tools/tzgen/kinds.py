@@ -32,9 +32,11 @@ SIMPLE = {
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,
 # iface:<Interface>, the generic collections array:<element id>,
 # list:<element id>, record:<Class> (a class result handed over in a
-# VariantArg record) and, for parameters of interface methods, out:<kind>
-# (a by-reference parameter).
-PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "record", "out")
+# VariantArg record) and, for parameters of methods, the by-reference
+# forms out:<kind> (a value given back in the caller's list) and, on
+# classes, ref:<kind> (the list's item 0 passed in and replaced).
+PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "record", "out", "ref")
+BY_REFERENCE = ("out", "ref")
 GENERIC = ("array", "list")
 
 

@@ -56,6 +56,8 @@ def build(module):
     types = []
     for sub, t in module.registrations:
         entry = {"module": sub, "name": t.name}
+        if getattr(t, "outer", None) is not None:
+            entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
             entry.update(kind="enum", flag=t.flag, members=[[n, v] for n, v in t.members])
         elif isinstance(t, Class):
@@ -88,7 +90,7 @@ def build(module):
 def python_type(module, ns, kind):
     """The Python type a kind stands for, by its full name (None for simple kinds)."""
     head, ref = kinds.split(kind)
-    if head == "out":
+    if head in kinds.BY_REFERENCE:
         return python_type(module, ns, ref)
     if ref is None:
         return None

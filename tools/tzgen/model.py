@@ -81,8 +81,8 @@ def check_kind(module, ns, kind, where, argument):
     if not kinds.is_known(kind):
         fail(where, "unknown kind %r" % kind)
     head, ref = kinds.split(kind)
-    if head == "out":
-        fail(where, "out:%s stands for by-reference parameters of interface methods only" % ref)
+    if head in kinds.BY_REFERENCE:
+        fail(where, "%s:%s stands for by-reference parameters of methods only" % (head, ref))
     if ref is None:
         _, _, as_argument, as_result = kinds.SIMPLE[head]
         if argument and not as_argument:
@@ -150,6 +150,8 @@ def complete_class(module, c):
     py_kinds = {}  # python name -> member kind
     for m in c.members:
         r = GROUP_RANK[m.what]
+        if m.what == "sprop" and rank == GROUP_RANK["prop"]:
+            r = rank  # static properties bound after the instance ones
         if r < rank:
             fail(m.where, "%s: entry out of binding order (constructors, methods and static members, properties, "
                           "item access)" % c.name)
@@ -157,13 +159,19 @@ def complete_class(module, c):
         inputs = True
         for p in m.params:
             head, inner = kinds.split(p.kind)
-            if head == "out":
-                if not isinstance(c, Interface) or m.what != "method":
-                    fail(m.where, "only interface methods have by-reference parameters")
+            if head in kinds.BY_REFERENCE:
+                if m.what not in ("method", "static"):
+                    fail(m.where, "only methods have by-reference parameters")
+                if isinstance(c, Interface) and head != "out":
+                    fail(m.where, "by-reference parameters of interface methods are out:<kind>")
                 inputs = False
-                check_kind(module, c.ns, inner, m.where, True)
+                # the value given back is a result of the kind; one passed in (ref,
+                # or a reverse call's out cell) an argument
+                check_kind(module, c.ns, inner, m.where, False)
+                if head == "ref" or isinstance(c, Interface):
+                    check_kind(module, c.ns, inner, m.where, True)
                 continue
-            if not inputs:
+            if not inputs and isinstance(c, Interface):
                 fail(m.where, "by-reference parameters come after the others")
             check_kind(module, c.ns, p.kind, m.where, True)
         names = [p.name for p in m.params]

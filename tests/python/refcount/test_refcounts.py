@@ -115,18 +115,11 @@ NAMES = [
 ]
 
 
-# Calls whose total grows by a few per call although no object's count and no
-# allocation does (see test_repeated_calls_keep_no_objects): not traced yet.
-DRIFTING = {"method, overloads, class result", "method, no overload fits", "constructor, overloads",
-            "constructor, wrong type", "iteration", "items", "cast API", "cast API, refused", "as_of"}
-
-
 @pytest.mark.parametrize("name", NAMES)
 def test_repeated_calls_keep_no_objects(every_case, name):
     assert growth(every_case[name], sys.getallocatedblocks) < REPEAT // 4
 
 
-@pytest.mark.parametrize("name", [pytest.param(n, marks=pytest.mark.xfail(reason="total drifts, no object kept"))
-                                  if n in DRIFTING else n for n in NAMES])
+@pytest.mark.parametrize("name", NAMES)
 def test_repeated_calls_keep_the_total_reference_count(every_case, name):
     assert growth(every_case[name], sys.gettotalrefcount) < REPEAT // 4

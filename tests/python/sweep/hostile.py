@@ -192,7 +192,10 @@ def resolve(path):
 entries = []
 for manifest in MANIFESTS:
     for entry in json.load(open(manifest))["types"]:
-        entries.append((getattr(resolve(entry["module"]), entry["name"]), entry))
+        owner = resolve(entry["module"])
+        if "outer" in entry:
+            owner = getattr(owner, entry["outer"])
+        entries.append((getattr(owner, entry["name"]), entry))
 
 classes = [(cls, e) for cls, e in entries if e["kind"] == "class"]
 interfaces = [(cls, e) for cls, e in entries if e["kind"] == "interface"]
