@@ -276,18 +276,23 @@ struct ElementSlot<TypeValue> {
     static void release(Local& local) { xdec_ref(local.temp); }
 };
 
-// The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos; null when an item
-// failed to convert (its exception stays pending for the caller).
+// The items of a Python list (kind 2) or sequence (kind 3): its length read
+// first through the collection callbacks, then the items one by one through
+// the module's callback at table position pos, as managed code indexes a
+// list; null when the length or an item failed (its exception stays pending
+// for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
+int32_t python_length(PyObj* python, bool sequence);
 
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
+    int32_t length = python_length(python, sequence);
+    if (length < 0) return std::monostate{};
     ObjectRef collection = make_object(require_type(type));
-    for (int32_t i = 0;; ++i) {
+    for (int32_t i = 0; i < length; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)

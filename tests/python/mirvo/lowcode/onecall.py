@@ -8,7 +8,10 @@ import pytest
 from conftest import logged_calls
 
 LOWCODE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_LowCode."
-# The managed form of DATE in the call log (its ticks).
+# How the call log shows the managed forms of SAVE, IMAGE, LOAD and DATE.
+SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
+IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
+LOAD = "Tazvel.Mirvo.Loading.LoadOptions"
 DATE_TICKS = "638397614450000000"
 
 
@@ -62,11 +65,37 @@ def call_logged(tzref, interop, method, args, kwargs=None):
     return result, logged_calls(tzref, interop)
 
 
-def refused(tzref, interop, method, args, kwargs=None):
-    """The messages of a call that fits no overload; no entry was reached."""
+def refused(tzref, interop, method, args, kwargs=None, count=None, expected=None):
+    """The messages of a call that fits no overload (count of them, the texts
+    expected at their indices); no entry was reached."""
     with pytest.raises(TypeError) as caught:
         call_logged(tzref, interop, method, args, kwargs)
     assert logged_calls(tzref, interop) == []
     messages = caught.value.args[0]
     assert isinstance(messages, list) and len(caught.value.args) == 1
+    if count is not None:
+        assert len(messages) == count, messages
+    for index, text in (expected or {}).items():
+        assert messages[index] == text, messages
     return messages
+
+
+def assert_front_end_and_context(front, context):
+    """Neither type can be subclassed; the front end has no constructor, the
+    context one without arguments."""
+    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
+        front()
+    assert type(context()) is context
+    with pytest.raises(TypeError) as caught:
+        context(None)
+    assert not isinstance(caught.value.args[0], list)
+    assert front.__base__.__name__ == "Processor" and context.__base__.__name__ == "ProcessorContext"
+
+
+def assert_setter_refuses(tzref, interop, target, name, value, error, text):
+    """Setting name to value raises error with text, and no setter is reached."""
+    tzref.log_enable(True)
+    with pytest.raises(error) as caught:
+        setattr(target, name, value)
+    assert str(caught.value) == text
+    assert [call for call in tzref.log() if call.startswith(interop + ".set_")] == []

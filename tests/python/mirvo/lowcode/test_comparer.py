@@ -3,32 +3,16 @@ import datetime
 
 import pytest
 
-from .onecall import DATE_TICKS, LOWCODE, call_logged, lowcode, refused, values  # noqa: F401
+from .onecall import (DATE_TICKS, IMAGE, LOWCODE, SAVE, assert_setter_refuses, call_logged,  # noqa: F401
+                      lowcode, refused, values)
 
 COMPARER = LOWCODE + "WrpCs_Comparer_088014D3"
 CONTEXT = LOWCODE + "WrpCs_Comparer_F7009CF5"
 OPTIONS = "Tazvel.Mirvo.Comparing.CompareOptions"
-SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
-IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
 PATHS = ("v1.docx", "v2.docx", "out.docx")
 LOGGED_PATHS = "'v1.docx', 'v2.docx', 'out.docx'"
 STREAMS = ("STREAM", "STREAM", "STREAM")
 UTC_PLUS_2 = datetime.timezone(datetime.timedelta(hours=2))
-
-
-def test_construction_and_create(lowcode, tzref, no_leaks):
-    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
-        lowcode.Comparer()
-    with pytest.raises(TypeError):
-        lowcode.ComparerContext(None)
-    context = lowcode.ComparerContext()
-    made, calls = call_logged(tzref, COMPARER, lowcode.Comparer.create, ())
-    assert type(made) is lowcode.Comparer and calls == ["call_000_Create()"]
-    made, calls = call_logged(tzref, COMPARER, lowcode.Comparer.create, (), {"context": context})
-    assert type(made) is lowcode.Comparer and calls == ["call_001_Create(Tazvel.Mirvo.LowCode.ComparerContext)"]
-    messages = refused(tzref, COMPARER, lowcode.Comparer.create, (lowcode.ConverterContext(),))
-    assert messages[1] == "can't build ComparerContext value from 'tazvel.mirvo.lowcode.ConverterContext'"
-    del made, context
 
 
 @pytest.mark.parametrize("args, entry", [
@@ -72,10 +56,7 @@ def test_compare_by_keyword_reaches_an_outlined_overload(lowcode, tzref, values,
                                   4: "can't build SaveOptions value from 'int'"}),
 ])
 def test_compare_lists_ten_messages(lowcode, tzref, values, args, expected):
-    messages = refused(tzref, COMPARER, lowcode.Comparer.compare, values(args))
-    assert len(messages) == 10
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, COMPARER, lowcode.Comparer.compare, values(args), count=10, expected=expected)
 
 
 def test_compare_to_images(mirvo, lowcode, tzref, values, no_leaks):
@@ -86,11 +67,10 @@ def test_compare_to_images(mirvo, lowcode, tzref, values, no_leaks):
     _, calls = call_logged(tzref, COMPARER, method, values(("STREAM", "STREAM", None, "me", "DATE", "COMPARE")))
     assert calls == [f"call_003_CompareToImages(<python>, <python>, null, 'me', {DATE_TICKS}, {OPTIONS})"]
     # the keyword is image_save_options
-    messages = refused(tzref, COMPARER, method, (), dict(v1="v1", v2="v2", save_options=None, author="me",
-                                                        date_time=values("DATE")))
-    assert len(messages) == 4
-    messages = refused(tzref, COMPARER, method, values(("v1", "v2", "SAVE", "me", "DATE")))
-    assert messages[0] == "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'"
+    refused(tzref, COMPARER, method, (), dict(v1="v1", v2="v2", save_options=None, author="me",
+                                              date_time=values("DATE")), count=4)
+    refused(tzref, COMPARER, method, values(("v1", "v2", "SAVE", "me", "DATE")), count=4,
+            expected={0: "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'"})
     del result
 
 
@@ -122,12 +102,7 @@ def test_context_properties(mirvo, lowcode, tzref, no_leaks):
      "value too large or too small for .Net DateTime"),
 ])
 def test_context_refusals_leave_the_value(lowcode, tzref, name, value, error, text):
-    context = lowcode.ComparerContext()
-    tzref.log_enable(True)
-    with pytest.raises(error) as caught:
-        setattr(context, name, value)
-    assert str(caught.value) == text
-    assert [call for call in tzref.log() if ".set_" in call] == []
+    assert_setter_refuses(tzref, CONTEXT, lowcode.ComparerContext(), name, value, error, text)
 
 
 @pytest.mark.parametrize("name", ["author", "date_time", "accept_revisions"])

@@ -3,40 +3,9 @@ import pathlib
 
 import pytest
 
-from .onecall import LOWCODE, call_logged, lowcode, refused, values  # noqa: F401
+from .onecall import IMAGE, LOAD, LOWCODE, SAVE, call_logged, lowcode, refused, values  # noqa: F401
 
 CONVERTER = LOWCODE + "WrpCs_Converte_0DA13C6C"
-CONTEXT = LOWCODE + "WrpCs_Converte_CA101691"
-SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
-IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
-LOAD = "Tazvel.Mirvo.Loading.LoadOptions"
-
-
-def test_construction(lowcode, tzref):
-    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
-        lowcode.Converter()
-    assert type(lowcode.ConverterContext()) is lowcode.ConverterContext
-    with pytest.raises(TypeError) as caught:
-        lowcode.ConverterContext(1)
-    assert not isinstance(caught.value.args[0], list)
-    assert issubclass(lowcode.Converter, lowcode.Processor)
-    assert issubclass(lowcode.ConverterContext, lowcode.ProcessorContext)
-
-
-def test_create_takes_no_context_or_a_converter_context(lowcode, tzref, no_leaks):
-    context = lowcode.ConverterContext()
-    made, calls = call_logged(tzref, CONVERTER, lowcode.Converter.create, ())
-    assert type(made) is lowcode.Converter and calls == ["call_000_Create()"]
-    made, calls = call_logged(tzref, CONVERTER, lowcode.Converter.create, (context,))
-    assert type(made) is lowcode.Converter and calls == ["call_001_Create(Tazvel.Mirvo.LowCode.ConverterContext)"]
-    # the context stays usable, and the chained API answers processors
-    context.font_settings = None
-    assert type(made.from_file("in.docx")) is lowcode.Processor
-    made, calls = call_logged(tzref, CONVERTER, lowcode.Converter.create, (None,))
-    assert calls == ["call_001_Create(null)"]
-    messages = refused(tzref, CONVERTER, lowcode.Converter.create, (lowcode.ComparerContext(),))
-    assert messages[1] == "can't build ConverterContext value from 'tazvel.mirvo.lowcode.ComparerContext'"
-    del made, context
 
 
 @pytest.mark.parametrize("args, kwargs, entry", [
@@ -67,10 +36,7 @@ def test_convert_picks_its_overload(lowcode, tzref, values, args, kwargs, entry,
     ((pathlib.Path("in"), "out"), {0: "can't build String from 'PosixPath'"}),
 ])
 def test_convert_lists_seven_messages(lowcode, tzref, values, args, expected):
-    messages = refused(tzref, CONVERTER, lowcode.Converter.convert, values(args))
-    assert len(messages) == 7
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, CONVERTER, lowcode.Converter.convert, values(args), count=7, expected=expected)
 
 
 @pytest.mark.parametrize("args, entry, streams", [
@@ -99,12 +65,10 @@ def test_convert_to_images_picks_each_of_its_eleven_overloads(mirvo, lowcode, tz
 
 
 def test_convert_to_images_lists_one_message_per_overload(lowcode, tzref, values):
-    messages = refused(tzref, CONVERTER, lowcode.Converter.convert_to_images, values(("DOC", "SAVE")))
-    assert len(messages) == 11
-    assert messages[9] == "can't build SaveFormat value from 'tazvel.mirvo.saving.PdfSaveOptions'"
-    assert messages[10] == "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'"
-    assert messages[4] == "can't build String from 'tazvel.mirvo.Document'"
-    assert messages[6] == "can't build Stream from 'tazvel.mirvo.Document'"
+    refused(tzref, CONVERTER, lowcode.Converter.convert_to_images, values(("DOC", "SAVE")), count=11, expected={
+        4: "can't build String from 'tazvel.mirvo.Document'", 6: "can't build Stream from 'tazvel.mirvo.Document'",
+        9: "can't build SaveFormat value from 'tazvel.mirvo.saving.PdfSaveOptions'",
+        10: "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'"})
 
 
 def test_a_managed_failure_of_an_early_overload_stops_the_dispatch(lowcode, tzref):

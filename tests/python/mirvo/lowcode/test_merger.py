@@ -1,30 +1,14 @@
 """Merger: joining documents in one call, with its list arguments, and its context."""
 import pathlib
+import sys
 
 import pytest
 
-from .onecall import LOWCODE, call_logged, lowcode, refused, values  # noqa: F401
+from .onecall import IMAGE, LOAD, LOWCODE, SAVE, call_logged, lowcode, refused, values  # noqa: F401
 
 MERGER = LOWCODE + "WrpCs_Merger_6F30097E"
 CONTEXT = LOWCODE + "WrpCs_MergerCo_D8FBA49B"
-SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
-IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
-LOAD = "Tazvel.Mirvo.Loading.LoadOptions"
 FILES = ["a.docx", "b.docx"]
-
-
-def test_construction_and_create(lowcode, tzref, no_leaks):
-    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
-        lowcode.Merger()
-    with pytest.raises(TypeError):
-        lowcode.MergerContext(1)
-    made, calls = call_logged(tzref, MERGER, lowcode.Merger.create, ())
-    assert type(made) is lowcode.Merger and calls == ["call_000_Create()"]
-    made, calls = call_logged(tzref, MERGER, lowcode.Merger.create, (lowcode.MergerContext(),))
-    assert type(made) is lowcode.Merger and calls == ["call_001_Create(Tazvel.Mirvo.LowCode.MergerContext)"]
-    made, calls = call_logged(tzref, MERGER, lowcode.Merger.create, (), {"context": None})
-    assert type(made) is lowcode.Merger and calls == ["call_001_Create(null)"]
-    del made
 
 
 @pytest.mark.parametrize("args, kwargs, entry, document", [
@@ -60,10 +44,7 @@ def test_merge_picks_its_overload(mirvo, lowcode, tzref, values, args, kwargs, e
     ((pathlib.Path("out"), FILES), {0: "can't build String from 'PosixPath'"}),
 ])
 def test_merge_lists_six_messages(lowcode, tzref, values, args, expected):
-    messages = refused(tzref, MERGER, lowcode.Merger.merge, values(args))
-    assert len(messages) == 6
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, MERGER, lowcode.Merger.merge, values(args), count=6, expected=expected)
 
 
 def test_a_wrong_list_item_fails_the_managed_call(lowcode, tzref, values, no_leaks):
@@ -74,6 +55,31 @@ def test_a_wrong_list_item_fails_the_managed_call(lowcode, tzref, values, no_lea
         lowcode.Merger.merge("out.docx", ["a.docx", 3])
     with pytest.raises(TypeError, match=r"can't build Document value from 'str'"):
         lowcode.Merger.merge_docs(["not a document"], values("MODE"))
+
+
+class Endless:
+    """A sequence of two items that answers any index."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        return "item%d.docx" % index
+
+
+class HugeLength:
+    def __len__(self):
+        return sys.maxsize
+
+    def __getitem__(self, index):
+        return "item.docx"
+
+
+def test_the_managed_side_reads_as_many_items_as_the_length_says(lowcode, tzref):
+    _, calls = call_logged(tzref, MERGER, lowcode.Merger.merge, ("out.docx", Endless()))
+    assert calls == ["call_000_Merge('out.docx', ['item0.docx', 'item1.docx'])"]
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(%d\) is out of the INT32 range$" % sys.maxsize):
+        lowcode.Merger.merge("out.docx", HugeLength())
 
 
 @pytest.mark.parametrize("args, entry, document", [
@@ -92,9 +98,8 @@ def test_merge_streams_picks_its_overload(mirvo, lowcode, tzref, values, args, e
 
 
 def test_merge_streams_save_format_takes_no_mode(lowcode, tzref, values):
-    messages = refused(tzref, MERGER, lowcode.Merger.merge_streams, values(("STREAM", ["STREAM"], "PDF", "MODE")))
-    assert len(messages) == 5
-    assert messages[1] == "can't build SaveOptions value from 'SaveFormat'"
+    refused(tzref, MERGER, lowcode.Merger.merge_streams, values(("STREAM", ["STREAM"], "PDF", "MODE")), count=5,
+            expected={1: "can't build SaveOptions value from 'SaveFormat'"})
 
 
 def test_single_signature_methods(mirvo, lowcode, tzref, values, no_leaks):

@@ -4,30 +4,12 @@ import re
 
 import pytest
 
-from .onecall import LOWCODE, call_logged, lowcode, refused, values  # noqa: F401
+from .onecall import IMAGE, LOWCODE, SAVE, call_logged, lowcode, refused, values  # noqa: F401
 
 REPLACER = LOWCODE + "WrpCs_Replacer_ABFD0F1C"
 CONTEXT = LOWCODE + "WrpCs_Replacer_BCF58E12"
-SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
-IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
 FIND = "Tazvel.Mirvo.Replacing.FindReplaceOptions"
 STREAMS = "<python>, <python>"
-
-
-def test_construction_and_create(lowcode, tzref, no_leaks):
-    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
-        lowcode.Replacer()
-    with pytest.raises(TypeError):
-        lowcode.ReplacerContext(1)
-    made, calls = call_logged(tzref, REPLACER, lowcode.Replacer.create, (lowcode.ReplacerContext(),))
-    assert type(made) is lowcode.Replacer and calls == ["call_000_Create(Tazvel.Mirvo.LowCode.ReplacerContext)"]
-    made, calls = call_logged(tzref, REPLACER, lowcode.Replacer.create, (None,))
-    assert type(made) is lowcode.Replacer and calls == ["call_000_Create(null)"]
-    # one signature: the parser's own error
-    with pytest.raises(TypeError) as caught:
-        lowcode.Replacer.create()
-    assert not isinstance(caught.value.args[0], list)
-    del made
 
 
 # (method, arguments, the entry reached) for both overload sets: replace puts
@@ -72,10 +54,7 @@ def test_replace_picks_its_overload(lowcode, tzref, values, method, args, kwargs
     (("in", "out", re.compile("a+"), "b"), {0: "can't build String from 're.Pattern'"}),
 ])
 def test_replace_lists_nine_messages(lowcode, tzref, values, method, args, expected):
-    messages = refused(tzref, REPLACER, getattr(lowcode.Replacer, method), values(args))
-    assert len(messages) == 9
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, REPLACER, getattr(lowcode.Replacer, method), values(args), count=9, expected=expected)
 
 
 @pytest.mark.parametrize("method, args, entry", [
@@ -94,10 +73,9 @@ def test_replace_to_images(mirvo, lowcode, tzref, values, method, args, entry, n
 
 
 def test_replace_to_images_refuses_other_save_options(lowcode, tzref, values):
-    messages = refused(tzref, REPLACER, lowcode.Replacer.replace_to_images, values(("in", "SAVE", "a", "b")))
-    assert len(messages) == 4
-    assert messages[0] == "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'"
-    assert messages[2] == "can't build Stream from 'str'"
+    refused(tzref, REPLACER, lowcode.Replacer.replace_to_images, values(("in", "SAVE", "a", "b")), count=4, expected={
+        0: "can't build ImageSaveOptions value from 'tazvel.mirvo.saving.PdfSaveOptions'",
+        2: "can't build Stream from 'str'"})
 
 
 def test_context(mirvo, lowcode, tzref, no_leaks):

@@ -1,7 +1,7 @@
 """The signer context: a context with a certificate and signing settings."""
 import pytest
 
-from .onecall import LOWCODE, lowcode  # noqa: F401
+from .onecall import LOWCODE, assert_setter_refuses, lowcode  # noqa: F401
 
 CONTEXT = LOWCODE + "WrpCs_SignerCo_EE4FF0E0"
 SIGNING = "Tazvel.Mirvo.DigitalSignatures."
@@ -44,12 +44,7 @@ def test_properties(mirvo, lowcode, managed, tzref, no_leaks):
 def test_refusals(mirvo, lowcode, managed, tzref, name, value, text):
     if value == "HOLDER":
         value = managed(mirvo.digitalsignatures.CertificateHolder, SIGNING + "CertificateHolder")
-    context = lowcode.SignerContext()
-    tzref.log_enable(True)
-    with pytest.raises(TypeError) as caught:
-        setattr(context, name, value)
-    assert str(caught.value) == text
-    assert [c for c in tzref.log() if c.startswith(CONTEXT + ".set_")] == []
+    assert_setter_refuses(tzref, CONTEXT, lowcode.SignerContext(), name, value, TypeError, text)
 
 
 @pytest.mark.parametrize("name", ["certificate_holder", "sign_options"])

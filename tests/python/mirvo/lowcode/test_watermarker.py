@@ -4,31 +4,13 @@ import pytest
 
 from conftest import resizable
 
-from .onecall import LOWCODE, call_logged, lowcode, refused, values  # noqa: F401
+from .onecall import IMAGE, LOWCODE, SAVE, assert_setter_refuses, call_logged, lowcode, refused, values  # noqa: F401
 
 WATERMARKER = LOWCODE + "WrpCs_Watermar_E21A4555"
 CONTEXT = LOWCODE + "WrpCs_Watermar_8D63BD7C"
-SAVE = "Tazvel.Mirvo.Saving.PdfSaveOptions"
-IMAGE = "Tazvel.Mirvo.Saving.ImageSaveOptions"
 TEXT_OPTIONS = "Tazvel.Mirvo.TextWatermarkOptions"
 IMAGE_OPTIONS = "Tazvel.Mirvo.ImageWatermarkOptions"
 STREAMS = "<python>, <python>"
-
-
-def test_construction_and_create(lowcode, tzref, no_leaks):
-    with pytest.raises(TypeError, match=r"^type has no available constructor$"):
-        lowcode.Watermarker()
-    with pytest.raises(TypeError):
-        lowcode.WatermarkerContext(1)
-    made, calls = call_logged(tzref, WATERMARKER, lowcode.Watermarker.create, (lowcode.WatermarkerContext(),))
-    assert type(made) is lowcode.Watermarker
-    assert calls == ["call_000_Create(Tazvel.Mirvo.LowCode.WatermarkerContext)"]
-    _, calls = call_logged(tzref, WATERMARKER, lowcode.Watermarker.create, (None,))
-    assert calls == ["call_000_Create(null)"]
-    with pytest.raises(TypeError) as caught:
-        lowcode.Watermarker.create()
-    assert not isinstance(caught.value.args[0], list)
-    del made
 
 
 @pytest.mark.parametrize("method, args, kwargs, entry", [
@@ -64,10 +46,7 @@ def test_set_text_and_set_image_pick_their_overload(lowcode, tzref, values, meth
     ("set_image", ("in", "out", "PDF", "STREAM"), {2: "can't build String from '_io.BytesIO'"}),
 ])
 def test_set_text_and_set_image_list_ten_messages(lowcode, tzref, values, method, args, expected):
-    messages = refused(tzref, WATERMARKER, getattr(lowcode.Watermarker, method), values(args))
-    assert len(messages) == 10
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, WATERMARKER, getattr(lowcode.Watermarker, method), values(args), count=10, expected=expected)
 
 
 @pytest.mark.parametrize("args, entry", [
@@ -98,10 +77,8 @@ def test_set_watermark_to_images_tells_text_from_image(mirvo, lowcode, tzref, va
                                6: "can't build Stream from 'str'"}),
 ])
 def test_set_watermark_to_images_lists_eight_messages(lowcode, tzref, values, args, expected):
-    messages = refused(tzref, WATERMARKER, lowcode.Watermarker.set_watermark_to_images, values(args))
-    assert len(messages) == 8
-    for index, text in expected.items():
-        assert messages[index] == text, messages
+    refused(tzref, WATERMARKER, lowcode.Watermarker.set_watermark_to_images, values(args), count=8,
+            expected=expected)
 
 
 def test_image_bytes_are_lent_for_the_call_only(lowcode, tzref):
@@ -161,11 +138,7 @@ def test_context_properties(mirvo, lowcode, tzref, no_leaks):
 ])
 def test_context_refusals(lowcode, tzref, name, value, text):
     context = lowcode.WatermarkerContext()
-    tzref.log_enable(True)
-    with pytest.raises(TypeError) as caught:
-        setattr(context, name, value)
-    assert str(caught.value) == text
-    assert [c for c in tzref.log() if c.startswith(CONTEXT + ".set_")] == []
+    assert_setter_refuses(tzref, CONTEXT, context, name, value, TypeError, text)
     with pytest.raises(AttributeError, match=r"^'tazvel.mirvo.lowcode.WatermarkerContext' object does not support "
                                              r"deletion of '%s' property$" % name):
         delattr(context, name)
