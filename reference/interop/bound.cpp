@@ -34,11 +34,11 @@ void* generic_callback(int pos) {
     return static_cast<void**>(g_callbacks.generic_tables[pos])[0];
 }
 
-// The list or sequence length callbacks of the collection table: -1 with
-// the Python error pending when the length cannot be had or exceeds int32.
 int32_t python_length(PyObj* python, bool sequence) {
-    void** collection = static_cast<void**>(callback_table(4));
-    return reinterpret_cast<int32_t (*)(PyObj*)>(collection[sequence ? 3 : 0])(python);
+    constexpr int kUcolTable = 4, kListLength = 0, kSequenceLength = 3;
+    void* fn = static_cast<void**>(callback_table(kUcolTable))[sequence ? kSequenceLength : kListLength];
+    if (fn == nullptr) throw_managed("System.InvalidOperationException", "no length callback");
+    return reinterpret_cast<int32_t (*)(PyObj*)>(fn)(python);
 }
 
 void clear_python_error() {

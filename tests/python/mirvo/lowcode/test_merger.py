@@ -78,8 +78,9 @@ class HugeLength:
 def test_the_managed_side_reads_as_many_items_as_the_length_says(lowcode, tzref):
     _, calls = call_logged(tzref, MERGER, lowcode.Merger.merge, ("out.docx", Endless()))
     assert calls == ["call_000_Merge('out.docx', ['item0.docx', 'item1.docx'])"]
-    with pytest.raises(OverflowError, match=r"^the value of 'length' \(%d\) is out of the INT32 range$" % sys.maxsize):
-        lowcode.Merger.merge("out.docx", HugeLength())
+    # a length beyond 32 bits is refused while the overload is chosen
+    refused(tzref, MERGER, lowcode.Merger.merge, ("out.docx", HugeLength()), count=6,
+            expected={0: "the length (%d) is out of the INT32 range" % sys.maxsize})
 
 
 @pytest.mark.parametrize("args, entry, document", [
