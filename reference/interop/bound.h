@@ -291,9 +291,24 @@ struct ElementSlot<TypeValue> {
     static void release(Local& local) { xdec_ref(local.temp); }
 };
 
+// A byte-array element: the module's callback fills a PyBytesArg whose
+// buffer view lives in storage the managed side gives (its size from the
+// buffer table), and the view is released after use.
+template <>
+struct ElementSlot<Bytes> {
+    struct Local {
+        BytesArg arg;
+        alignas(16) unsigned char view[256];
+        Local();
+    };
+    static Value in(Local& local) { return Bytes::in(&local.arg); }
+    static void release(Local& local);
+};
+
 // The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos; null when an item
-// failed to convert (its exception stays pending for the caller).
+// through the module's callback at table position pos, up to the length the
+// collection callbacks give; when the length or an item fails, the entry
+// stops with the exception pending for the caller.
 void* generic_callback(int pos);
 void clear_python_error();
 
@@ -301,8 +316,12 @@ template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
+    // As managed code does, it reads the indices below the length it asked for.
+    void* length_fn = static_cast<void**>(callback_table(4))[sequence ? 3 : 0];
+    int32_t length = reinterpret_cast<int32_t (*)(PyObj*)>(length_fn)(python);
+    if (length < 0) throw PythonErrorPending{};
     ObjectRef collection = make_object(require_type(type));
-    for (int32_t i = 0;; ++i) {
+    for (int32_t i = 0; i < length; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)
@@ -311,7 +330,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
             clear_python_error();
             break;
         }
-        if (code != 0) return std::monostate{};
+        if (code != 0) throw PythonErrorPending{};
         struct Release {  // the item and the record's temporary, also when the element throws
             PyObj* item;
             typename Slot::Local& local;
@@ -412,8 +431,7 @@ template <Rule F, Lit Member, class R, class... A>
 struct Answer {
     static typename R::Ret call(void* self, typename A::Arg... args) {
         ObjectRef object = self_of(self);
-        log_arguments<A...>(args...);
-        std::vector<Value> values{A::in(args)...};
+        std::vector<Value> values = log_arguments<A...>(args...);
         Value result = F(Asked{object, values, declared_type<R>(), Member.text});
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(result);
     }
@@ -435,9 +453,8 @@ struct AnswerGet {
 template <Lit TypeName, Lit Fields, class... A>
 struct Keeping {
     static void* call(typename A::Arg... args) {
-        log_arguments<A...>(args...);
+        std::vector<Value> values = log_arguments<A...>(args...);
         ObjectRef object = make_object(require_type(TypeName.text));
-        std::vector<Value> values{A::in(args)...};
         std::string_view fields(Fields.text);
         for (Value& value : values) {
             std::string_view field = fields.substr(0, fields.find(','));
@@ -502,8 +519,7 @@ template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
         tzref::Object& object = self_ref(self);
-        Value stored = A::in(value);
-        log_arguments<A>(value);
+        Value stored = std::move(log_arguments<A>(value)[0]);
         field_of<Field>(object, [] { return Value{}; }) = std::move(stored);
     }
 };
@@ -527,8 +543,7 @@ struct StaticGetOut {
 template <Lit Field, class A>
 struct StaticSet {
     static void call(typename A::Arg value) {
-        Value stored = A::in(value);
-        log_arguments<A>(value);
+        Value stored = std::move(log_arguments<A>(value)[0]);
         static_fields()[Field.text] = std::move(stored);
     }
 };
