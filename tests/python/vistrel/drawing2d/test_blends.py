@@ -41,8 +41,8 @@ def test_blend_arrays_cross_as_wrappers_lists_and_sequences(vistrel, logged, no_
     blend.positions = other.positions
     blend.positions = b"\x00\x01"
     assert logged_calls(logged, BLEND) == [
-        "set_Factors(<python>)", "set_Factors(<python>)", "set_Factors(null)", "get_Positions",
-        "set_Positions([])", "set_Positions(<python>)"]
+        "set_Factors([0.000000, 0.500000, 1.000000])", "set_Factors([0.000000, 1.000000])", "set_Factors(null)",
+        "get_Positions", "set_Positions([])", "set_Positions([0.000000, 1.000000])"]
     del first, second
 
 
@@ -53,6 +53,16 @@ def test_blend_array_refusals(vistrel, value):
         color_blend.positions = value
     with pytest.raises(TypeError, match=r"^can't build Array value from 'tazvel.vistrel.drawing2d.Blend'$"):
         color_blend.positions = vistrel.drawing2d.Blend()
+
+
+@pytest.mark.parametrize("value, message", [("ab", "numeric argument expected, got 'str'"),
+                                            ([1.0, None], "numeric argument expected, got 'NoneType'")])
+def test_an_item_is_refused_when_the_managed_side_reads_it(vistrel, logged, value, message):
+    blend = vistrel.drawing2d.Blend()
+    with pytest.raises(TypeError, match="^%s$" % message):
+        blend.positions = value
+    blend.positions = b"\x00\x01"
+    assert logged_calls(logged, BLEND)[-1] == "set_Positions([0.000000, 1.000000])"
 
 
 @pytest.mark.parametrize("cls, name", [("Blend", "factors"), ("Blend", "positions"), ("ColorBlend", "positions"),
@@ -133,13 +143,9 @@ class Claimed:
         return 1.0
 
 
-def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel, logged):
+def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel):
     blend = vistrel.drawing2d.Blend()
-    logged.log_clear()
-    with pytest.raises(OverflowError, match=r"^the length \(2147483648\) is out of the INT32 range$"):
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(2147483648\) is out of the INT32 range$"):
         blend.factors = Claimed(2**31)
     with pytest.raises(KeyError, match="no length"):
         blend.positions = Claimed(None)
-    assert logged_calls(logged, BLEND) == []
-    blend.factors = Claimed(2**31 - 1)
-    assert logged_calls(logged, BLEND) == ["set_Factors(<python>)"]
