@@ -305,23 +305,29 @@ struct ElementSlot<Bytes> {
     static void release(Local& local);
 };
 
-// The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos, up to the length the
-// collection callbacks give; when the length or an item fails, the entry
-// stops with the exception pending for the caller.
+// The items of a Python list (kind 2) or sequence (kind 3), as many as its
+// length tells, read one by one through the module's callback at table
+// position pos (a sequence that ends early ends the reading); an item that fails
+// to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
+// The length of a Python list or sequence through the module's collection
+// callbacks; -1 with the Python error pending.
+int32_t python_length(PyObj* python, bool sequence);
 
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
-    // As managed code does, it reads the indices below the length it asked for.
-    void* length_fn = static_cast<void**>(callback_table(4))[sequence ? 3 : 0];
-    int32_t length = reinterpret_cast<int32_t (*)(PyObj*)>(length_fn)(python);
-    if (length < 0) throw PythonErrorPending{};
+    // the count first, as a managed array made from a list or sequence asks
+    // for it: a length that does not fit fails here, not after the items
+    int32_t count = python_length(python, sequence);
+    if (count < 0) throw PythonErrorPending{};
+    // the stand-in keeps every item: a length no test needs is refused as a
+    // managed allocation that size would be
+    if (count > (1 << 24)) throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
     ObjectRef collection = make_object(require_type(type));
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)

@@ -59,9 +59,8 @@ void raise(const ManagedException& error);
 
 ObjectRef require_object(void* handle);  // throws NullReferenceException
 
-// Thrown where a callback into the module left a Python exception pending
-// (an item of a Python collection that failed to convert): the entry stops
-// and returns, and the caller raises that exception.
+// Thrown where a module's callback failed with its Python error pending: the
+// member stops there and the error stands as the call's outcome.
 struct PythonErrorPending {};
 
 // Runs an entry as managed code runs: logged, an armed fault thrown, and a

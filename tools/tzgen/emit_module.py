@@ -275,7 +275,9 @@ def emit_method(ctx, kw, cls, name, members):
         f = "tzb::static_method<%s, %s>" % (spec, ", ".join(overloads))
         return "{%s, %s, METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr}," % (cpp_string(name), fn(f))
     if len(members) == 1 and not first.params:
-        f = "tzb::method_noargs<%s, %d, %s>" % (spec, first.slot, ctx.kind(first.result, cls.ns))
+        # the owner's body: an inherited form shares its base's function
+        owner = members[0][1]
+        f = "tzb::method_noargs<%s, %d, %s>" % (ctx.class_spec(owner), first.slot, ctx.kind(first.result, owner.ns))
         return "{%s, %s, METH_NOARGS, nullptr}," % (cpp_string(name), fn(f))
     overloads = [overload(ctx, kw, ctx.class_spec(owner), m, owner) for m, owner in members]
     f = "tzb::method<%s>" % ", ".join(overloads)
@@ -287,6 +289,10 @@ def dependency(ctx, cls, dep):
         return "wrpPye_bltp_iterable_is_not_valid"
     if dep == "disposable":
         return "wrpPye_bltp_idisposable_is_not_valid"
+    if dep == "icollection":
+        return "wrpPye_bltp_icollection_is_not_valid"
+    if dep == "rocolbase":
+        return "wrpPye_bltp_rocolbase_is_not_valid"
     if dep.startswith("iterable:"):
         return "wrpPygn_bltp_%s_iterable_is_not_valid" % dep.split(":", 1)[1]
     from .model import resolve
@@ -322,6 +328,9 @@ def emit_class(ctx, kw, c):
     if "disposable" in c.deps:
         # a disposable class opens its method table with the context-manager pair
         out.append("    TZ_DISPOSABLE_METHODS,")
+    collection = "icollection" in c.deps
+    if collection:
+        out.append("    TZ_COLLECTION_METHODS,")
     mixed = []
     for name, _, members in method_groups(c):
         if name in c.mixed:
@@ -338,8 +347,10 @@ def emit_class(ctx, kw, c):
     out.append("};")
     # properties
     props = [m for m in c.members if m.what == "prop"]
-    if props:
+    if props or collection:
         out.append("PyGetSetDef tzp_%s[] = {" % tid)
+        if collection:
+            out.append("    {\"length\", wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},")
         for m in props:
             kind = ctx.kind(m.result, c.ns)
             getter = "tzb::getter<%s, %d, %s>" % (spec, m.slot, kind)
@@ -355,10 +366,8 @@ def emit_class(ctx, kw, c):
             instances = [(m, o) for m, o in members if m.what != "static"]
             class_form = "tzb::static_method<%s, %s>" % (spec, ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
                                                                         for m, o in statics))
-            instance_form = "tzb::method<%s>" % ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
-                                                         for m, o in instances)
             out.append("    {{%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}," % (cpp_string(name), fn(class_form)))
-            out.append("     {%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}}," % (cpp_string(name), fn(instance_form)))
+            out.append("     %s}," % emit_method(ctx, kw, c, name, instances).rstrip(","))
         out.append("    {{nullptr, nullptr, 0, nullptr}, {nullptr, nullptr, 0, nullptr}},")
         out.append("};")
     fields = static_fields(c)
@@ -374,8 +383,13 @@ def emit_class(ctx, kw, c):
         m = items[0]
         element = ctx.kind(m.result, c.ns)
         assign = "tzb::sq_ass_item<%s, %d, %s>" % (spec, m.slot + 1, element) if m.writable else "nullptr"
-        out.append("PySequenceMethods tzq_%s = {nullptr, nullptr, nullptr, tzb::sq_item<%s, %d, %s>, nullptr, %s};"
-                   % (tid, spec, m.slot, element, assign))
+        if collection:
+            out.append("PySequenceMethods tzq_%s = {wrpPye_bltp_icol_sq_length, wrpPye_bltp_icol_sq_concat, "
+                       "wrpPye_bltp_icol_sq_repeat, tzb::sq_item<%s, %d, %s>, nullptr, %s, nullptr, "
+                       "wrpPye_bltp_icol_sq_contains};" % (tid, spec, m.slot, element, assign))
+        else:
+            out.append("PySequenceMethods tzq_%s = {nullptr, nullptr, nullptr, tzb::sq_item<%s, %d, %s>, nullptr, %s};"
+                       % (tid, spec, m.slot, element, assign))
     out.append("}  // namespace")
     if has_installer(c):
         steps = []
@@ -403,10 +417,13 @@ def emit_class(ctx, kw, c):
         out.append("PyTypeObject %s = tzb::fn_value_type(%s, tzb::value_tp_new<%s>, %s, tzm_%s, %s);" % (
             ctx.type_object(c), cpp_string(c.full_name), spec, construction, tid, "tzp_" + tid if props else "nullptr"))
         return "\n".join(out)
-    base = "&" + ctx.type_object(c.base) if c.base is not None else "nullptr"
+    if c.base is not None:
+        base = "&" + ctx.type_object(c.base)
+    else:
+        base = "&wrpPye_tyds_RoColBaseWrapper" if "rocolbase" in c.deps else "nullptr"
     out.append("PyTypeObject %s = tzb::fn_bound_class_type(" % ctx.type_object(c))
     out.append("    %s, %s, protocol_tp_new<%s>, %s," % (cpp_string(c.full_name), base, spec, construction))
-    out.append("    tzm_%s, %s, %s, %s);" % (tid, "tzp_" + tid if props else "nullptr", iteration,
+    out.append("    tzm_%s, %s, %s, %s);" % (tid, "tzp_" + tid if props or collection else "nullptr", iteration,
                                             "&tzq_" + tid if items else "nullptr"))
     return "\n".join(out)
 
