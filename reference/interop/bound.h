@@ -323,9 +323,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
     // for it: a length that does not fit fails here, not after the items
     int32_t count = python_length(python, sequence);
     if (count < 0) throw PythonErrorPending{};
-    // the stand-in keeps every item: a length no test needs is refused as a
-    // managed allocation that size would be
-    if (count > (1 << 24)) throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+    if (count > items::kMaxItems) items::out_of_memory();
     ObjectRef collection = make_object(require_type(type));
     for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
