@@ -480,3 +480,23 @@ def test_measure_string_results(vistrel, tzref, no_leaks):
         surface.measure_string("t", things.font, vistrel.SizeF(), None, fitted, lines)
     assert fitted == [5] and lines == [7]
     del surface, size, things
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda g, v, t: g.draw_image(t.image, v.PointF()), "call_000_DrawImage(System.Drawing.Image, System.Drawing.PointF)"),
+    (lambda g, v, t: g.draw_image(t.image, 1, 2), "call_001_DrawImage(System.Drawing.Image, 1.000000, 2.000000)"),
+    (lambda g, v, t: g.draw_image(t.image, rect=v.RectangleF()), "call_002_DrawImage(System.Drawing.Image, System.Drawing.RectangleF)"),
+    (lambda g, v, t: g.draw_image(t.image, 1, 2, 3, 4), "call_003_DrawImage(System.Drawing.Image, %s)" % F4),
+    (lambda g, v, t: g.draw_image(None, v.Point()), "call_004_DrawImage(null, System.Drawing.Point)"),
+    (lambda g, v, t: g.draw_image(t.image, v.Rectangle()), "call_006_DrawImage(System.Drawing.Image, System.Drawing.Rectangle)"),
+])
+def test_draw_image_overloads(vistrel, surface, things, logged, call, entry):
+    call(surface, vistrel, things)
+    assert [e for e in entries(logged) if not e.startswith("btp_")] == [entry]
+
+
+def test_no_fitting_draw_image_overload(vistrel, surface, things):
+    with pytest.raises(TypeError) as caught:
+        surface.draw_image(1, vistrel.Point())
+    messages = caught.value.args[0]
+    assert type(messages) is list and messages[0] == "can't build Image value from 'int'"
