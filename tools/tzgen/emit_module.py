@@ -817,12 +817,12 @@ def emit_registration(ctx):
             fields.update(type="&" + ctx.type_object(t))
             if has_installer(t):
                 fields.update(installer="wrpPy_eypi_%s_%s" % (t.id, t.name))
-            if t.outer is not None:
-                fields.update(outer="&" + ctx.type_object(t.outer))
         if n in capsules:
             fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
         if isinstance(t, Class) and t.value:
             fields.update(value="true")
+        if isinstance(t, Class) and t.outer is not None:  # the last field of the record
+            fields.update(outer="&" + ctx.type_object(t.outer))
         out.append("    {%s}," % ", ".join(".%s = %s" % item for item in fields.items()))
     if not m.registrations:
         out.append("    {.kind = kRegisterStatic},")

@@ -67,6 +67,7 @@ def build(module):
                                 "overloads": overloads(module, members)})
             entry.update(
                 kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
+                outer=t.outer.name if getattr(t, "outer", None) else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
                 ctors=overloads(module, [(m, t) for m in t.members if m.what == "ctor"]),
                 methods=methods,
