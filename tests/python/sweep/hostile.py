@@ -87,8 +87,15 @@ class WrongTypes:
 
 
 class HugeLength:
+    """Claims a huge length but ends after three items, as a reader walking it
+    by index finds (a reader that trusts neither would never stop)."""
+
     def __len__(self): return sys.maxsize
-    def __getitem__(self, i): return i
+
+    def __getitem__(self, i):
+        if i >= 3:
+            raise IndexError(i)
+        return i
 
 
 class BrokenIterator:
@@ -192,7 +199,10 @@ def resolve(path):
 entries = []
 for manifest in MANIFESTS:
     for entry in json.load(open(manifest))["types"]:
-        entries.append((getattr(resolve(entry["module"]), entry["name"]), entry))
+        owner = resolve(entry["module"])
+        if entry.get("outer"):  # a nested class lives on its outer class
+            owner = getattr(owner, entry["outer"])
+        entries.append((getattr(owner, entry["name"]), entry))
 
 classes = [(cls, e) for cls, e in entries if e["kind"] == "class"]
 interfaces = [(cls, e) for cls, e in entries if e["kind"] == "interface"]
