@@ -924,6 +924,9 @@ void set_describe(const char* type, std::u16string (*describe)(const tzref::Obje
 }
 
 }  // namespace
+
+void register_images(AssemblyRegistry* r);  // graphics_images.cpp
+
 }  // namespace tzrk
 
 namespace tzref::interop {
@@ -943,6 +946,7 @@ void register_assembly_behaviour(AssemblyRegistry* r) {
     register_colors(r);
     register_translator(r);
     register_helper(r);
+    register_images(r);
 }
 
 }  // namespace tzref::interop

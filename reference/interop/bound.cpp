@@ -68,6 +68,35 @@ PyObj* write_time_span(int64_t ticks) {
     return reinterpret_cast<PyObj* (*)(int64_t)>(static_cast<void**>(callback_table(1))[10])(ticks);
 }
 
+namespace {
+// The byte of bytes_le at each position of the text's 32 hexadecimal digits.
+constexpr int kGuidOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+}  // namespace
+
+Value Guid::in(Arg value) {
+    static const char digits[] = "0123456789abcdef";
+    std::u16string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += u'-';
+        uint8_t byte = value == nullptr ? 0 : value->bytes[kGuidOrder[i]];
+        text += static_cast<char16_t>(digits[byte >> 4]);
+        text += static_cast<char16_t>(digits[byte & 15]);
+    }
+    return text;
+}
+
+PyObj* Guid::out(const Value& value) {
+    GuidBytes guid{};
+    if (const auto* text = std::get_if<std::u16string>(&value)) {
+        std::string hex;
+        for (char16_t c : *text)
+            if (c != u'-') hex += static_cast<char>(c);
+        for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
+            guid.bytes[kGuidOrder[i]] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    return reinterpret_cast<PyObj* (*)(const uint8_t*)>(static_cast<void**>(callback_table(1))[12])(guid.bytes);
+}
+
 VariantArg object_record(const Value& value) {
     if (std::holds_alternative<std::monostate>(value)) return {0, nullptr};
     if (const auto* object = std::get_if<ObjectRef>(&value)) return {(*object)->type->value_type ? 1 : 0, new_handle(*object)};

@@ -140,6 +140,21 @@ struct TimeSpan : Number<int64_t, int64_t> {
     static Ret out(const Value& value) { return write_time_span(Number::out(value)); }
 };
 
+// A Guid: the 16 bytes of UUID.bytes_le by pointer; kept as its text
+// ("00112233-4455-6677-8899-aabbccddeeff"), results finished uuid.UUID
+// objects.
+struct GuidBytes {
+    uint8_t bytes[16];
+};
+
+struct Guid {
+    using Arg = const GuidBytes*;
+    using Ret = PyObj*;
+    static Value in(Arg value);
+    static Ret out(const Value& value);
+    static Value fresh() { return in(nullptr); }
+};
+
 // A managed object reference of a declared type.
 template <Lit TypeName>
 struct Class {

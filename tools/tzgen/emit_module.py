@@ -770,6 +770,10 @@ def capsule_pairs(ctx, t):
     return [("_C_APIT_", "&%s<%s>" % (argument, spec), "&tzb::class_result<%s>" % spec)]
 
 
+REGISTRATION_FIELDS = ["kind", "submodule", "name", "type", "create", "enumeration", "installer", "type_spec", "created",
+                       "capsules", "capsule_count", "value", "outer"]
+
+
 def emit_registration(ctx):
     m = ctx.module
     subs = m.submodules
@@ -817,13 +821,14 @@ def emit_registration(ctx):
             fields.update(type="&" + ctx.type_object(t))
             if has_installer(t):
                 fields.update(installer="wrpPy_eypi_%s_%s" % (t.id, t.name))
+            if t.outer is not None:
+                fields.update(outer="&" + ctx.type_object(t.outer))
         if n in capsules:
             fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
         if isinstance(t, Class) and t.value:
             fields.update(value="true")
-        if isinstance(t, Class) and t.outer is not None:  # the last field of the record
-            fields.update(outer="&" + ctx.type_object(t.outer))
-        out.append("    {%s}," % ", ".join(".%s = %s" % item for item in fields.items()))
+        # designators in the order TypeRegistration declares its fields
+        out.append("    {%s}," % ", ".join(".%s = %s" % (f, fields[f]) for f in REGISTRATION_FIELDS if f in fields))
     if not m.registrations:
         out.append("    {.kind = kRegisterStatic},")
     out.append("};")

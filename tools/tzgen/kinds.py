@@ -27,6 +27,7 @@ SIMPLE = {
     "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
+    "guid": ("tzk::Guid", "tzrk::Guid", True, True),
 }
 
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,

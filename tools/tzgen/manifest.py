@@ -56,6 +56,8 @@ def build(module):
     types = []
     for sub, t in module.registrations:
         entry = {"module": sub, "name": t.name}
+        if getattr(t, "outer", None) is not None:
+            entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
             entry.update(kind="enum", flag=t.flag, members=[[n, v] for n, v in t.members])
         elif isinstance(t, Class):
@@ -67,7 +69,6 @@ def build(module):
                                 "overloads": overloads(module, members)})
             entry.update(
                 kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
-                outer=t.outer.name if getattr(t, "outer", None) else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],
                 ctors=overloads(module, [(m, t) for m in t.members if m.what == "ctor"]),
                 methods=methods,

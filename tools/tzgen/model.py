@@ -150,6 +150,8 @@ def complete_class(module, c):
     py_kinds = {}  # python name -> member kind
     for m in c.members:
         r = GROUP_RANK[m.what]
+        if m.what == "sprop" and rank == GROUP_RANK["prop"]:
+            r = rank  # static properties bound after the instance ones
         if r < rank:
             fail(m.where, "%s: entry out of binding order (constructors, methods and static members, properties, "
                           "item access)" % c.name)

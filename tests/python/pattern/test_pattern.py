@@ -25,7 +25,14 @@ def load(module):
 
 
 MANIFESTS = {module: load(module) for module in MODULES}
-TYPES = {e["module"] + "." + e["name"]: e for m in MANIFESTS.values() for e in m["types"]}
+
+
+def path(e):
+    """Where a type is reached: its module, or its outer class for a nested one."""
+    return ".".join([e["module"]] + ([e["outer"]] if "outer" in e else []) + [e["name"]])
+
+
+TYPES = {path(e): e for m in MANIFESTS.values() for e in m["types"]}
 CLASSES = [pytest.param(name, id=name) for name, e in TYPES.items() if e["kind"] == "class"]
 
 
@@ -160,12 +167,12 @@ def calls(modules, tzref, graphics):
 
 def callables(e):
     """(Python name, callable, overloads) of a class's methods and constructors."""
-    cls = python_type(e["module"] + "." + e["name"])
+    cls = python_type(path(e))
     out = []
     if e["ctors"]:
         out.append(("constructor", cls, e["ctors"]))
     for method in e["methods"]:
-        target = cls if method["static"] else instance(e["module"] + "." + e["name"])
+        target = cls if method["static"] else instance(path(e))
         out.append((method["name"], getattr(target, method["name"]), method["overloads"]))
     return out
 
@@ -218,7 +225,7 @@ def test_wrong_argument_types_carry_their_messages(calls, name):
 def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name):
     e = TYPES[name]
     obj = instance(name)
-    tp_name = "%s.%s" % (e["module"], e["name"])
+    tp_name = "%s.%s%s" % (e["module"], e["outer"] + "+" if "outer" in e else "", e["name"])
     for prop in e["properties"]:
         calls.log_clear()
         try:

@@ -200,7 +200,7 @@ entries = []
 for manifest in MANIFESTS:
     for entry in json.load(open(manifest))["types"]:
         owner = resolve(entry["module"])
-        if entry.get("outer"):  # a nested class lives on its outer class
+        if "outer" in entry:
             owner = getattr(owner, entry["outer"])
         entries.append((getattr(owner, entry["name"]), entry))
 

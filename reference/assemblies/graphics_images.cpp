@@ -1,0 +1,155 @@
+// Images that survive a trip through a stream: saving an image writes a
+// small encoded form of it (a tag, its width, height and pixel format) to
+// the stream it is given, a Python file object through the module's raw-I/O
+// callbacks or a managed memory stream, and loading reads one back as a
+// bitmap with those values. Anything else in a stream is refused as the
+// managed decoder refuses data it does not know. The other image entries
+// keep their generated behaviour.
+#include <cstring>
+
+#include "../interop/bound.h"
+
+namespace tzrk {
+namespace {
+
+constexpr Lit kImage("WrpNs_System.WrpNs_Drawing.WrpCs_Image_F2A51E93");
+constexpr char kTag[4] = {'T', 'Z', 'I', 'M'};
+constexpr size_t kEncoded = 16;  // the tag and three int32 values
+
+// The raw-I/O table the module hands over: write is entry 0, read entry 2.
+constexpr int kRawIoTable = 7;
+
+int32_t python_write(void* file, const void* data, int32_t count) {
+    auto* fn = reinterpret_cast<int32_t (*)(void*, const void*, int32_t)>(static_cast<void**>(callback_table(kRawIoTable))[0]);
+    return fn(file, data, count);
+}
+
+int32_t python_read(void* file, void* data, int32_t count) {
+    auto* fn = reinterpret_cast<int32_t (*)(void*, void*, int32_t)>(static_cast<void**>(callback_table(kRawIoTable))[2]);
+    return fn(file, data, count);
+}
+
+// The managed memory stream behind a handle, or null.
+ObjectRef managed_stream(const VariantArg* stream) {
+    if (stream->kind != 0 && stream->kind != 1) return nullptr;
+    ObjectRef object = require_object(stream->value);
+    const TypeInfo* type = find_type("System.IO.Stream");
+    if (type == nullptr || !object->type->is_assignable_to(type))
+        throw_managed("System.ArgumentException", "Stream does not support writing.");
+    if (object->disposed) throw_managed("System.ObjectDisposedException", "Cannot access a closed Stream.");
+    return object;
+}
+
+int64_t& stream_position(tzref::Object& stream) {
+    Value& value = stream.fields["position"];
+    if (!std::holds_alternative<int64_t>(value)) value = int64_t{0};
+    return std::get<int64_t>(value);
+}
+
+std::vector<uint8_t>& stream_data(tzref::Object& stream) {
+    Value& value = stream.fields["data"];
+    if (!std::holds_alternative<std::vector<uint8_t>>(value)) value = std::vector<uint8_t>();
+    return std::get<std::vector<uint8_t>>(value);
+}
+
+int32_t int_of(const tzref::Object& object, const char* name) {
+    auto it = object.fields.find(name);
+    return it == object.fields.end() ? 0 : Int32::out(it->second);
+}
+
+// Writes the encoded image; false with the stream's Python error pending.
+bool write_image(const VariantArg* stream, void* self) {
+    if (stream == nullptr || stream->value == nullptr) throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+    tzref::Object& image = self_ref(self);
+    uint8_t encoded[kEncoded];
+    const int32_t values[3] = {int_of(image, "Width"), int_of(image, "Height"), int_of(image, "PixelFormat")};
+    std::memcpy(encoded, kTag, 4);
+    std::memcpy(encoded + 4, values, sizeof(values));
+    if (ObjectRef managed = managed_stream(stream)) {
+        std::vector<uint8_t>& data = stream_data(*managed);
+        int64_t& position = stream_position(*managed);
+        if (data.size() < static_cast<size_t>(position) + kEncoded) data.resize(static_cast<size_t>(position) + kEncoded);
+        std::memcpy(data.data() + position, encoded, kEncoded);
+        position += kEncoded;
+        return true;
+    }
+    return python_write(stream->value, encoded, kEncoded) >= 0;
+}
+
+// Reads an encoded image into a new bitmap; null with the stream's Python
+// error pending.
+void* read_image(const VariantArg* stream) {
+    if (stream == nullptr || stream->value == nullptr) throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+    uint8_t encoded[kEncoded];
+    size_t got = 0;
+    if (ObjectRef managed = managed_stream(stream)) {
+        const std::vector<uint8_t>& data = stream_data(*managed);
+        int64_t& position = stream_position(*managed);
+        got = std::min(kEncoded, data.size() - std::min(data.size(), static_cast<size_t>(position)));
+        std::memcpy(encoded, data.data() + position, got);
+        position += static_cast<int64_t>(got);
+    } else {
+        while (got < kEncoded) {
+            const int32_t part = python_read(stream->value, encoded + got, static_cast<int32_t>(kEncoded - got));
+            if (part < 0) return nullptr;
+            if (part == 0) break;
+            got += static_cast<size_t>(part);
+        }
+    }
+    if (got < kEncoded || std::memcmp(encoded, kTag, 4) != 0) throw_managed("System.ArgumentException", "Parameter is not valid.");
+    int32_t values[3];
+    std::memcpy(values, encoded + 4, sizeof(values));
+    const TypeInfo* type = find_type("System.Drawing.Bitmap");
+    ObjectRef bitmap = make_object(type != nullptr ? type : require_type("System.Drawing.Image"));
+    bitmap->fields["Width"] = int64_t{values[0]};
+    bitmap->fields["Height"] = int64_t{values[1]};
+    bitmap->fields["PixelFormat"] = int64_t{values[2]};
+    ObjectRef size = make_object(require_type("System.Drawing.Size"));
+    size->fields["Width"] = int64_t{values[0]};
+    size->fields["Height"] = int64_t{values[1]};
+    bitmap->fields["Size"] = size;
+    return new_handle(bitmap);
+}
+
+using Codec = Class<"System.Drawing.Imaging.ImageCodecInfo">;
+using Params = Class<"System.Drawing.Imaging.EncoderParameters">;
+using Format = Class<"System.Drawing.Imaging.ImageFormat">;
+
+void save_format(void* self, const VariantArg* stream, void* format) {
+    self_of(self);
+    log_arguments<Stream, Format>(stream, format);
+    write_image(stream, self);
+}
+
+void save_encoder(void* self, const VariantArg* stream, void* encoder, void* params) {
+    self_of(self);
+    log_arguments<Stream, Codec, Params>(stream, encoder, params);
+    write_image(stream, self);
+}
+
+void* from_stream(const VariantArg* stream) {
+    log_arguments<Stream>(stream);
+    return read_image(stream);
+}
+
+void* from_stream_icm(const VariantArg* stream, int32_t icm) {
+    log_arguments<Stream, Bool>(stream, icm);
+    return read_image(stream);
+}
+
+void* from_stream_checked(const VariantArg* stream, int32_t icm, int32_t validate) {
+    log_arguments<Stream, Bool, Bool>(stream, icm, validate);
+    return read_image(stream);
+}
+
+}  // namespace
+
+void register_images(AssemblyRegistry* r) {
+    add<kImage, "call_003_Save", &save_format>(r);
+    add<kImage, "call_004_Save", &save_encoder>(r);
+    add<kImage, "call_000_FromStream", &from_stream>(r);
+    add<kImage, "call_001_FromStream", &from_stream_icm>(r);
+    add<kImage, "call_002_FromStream", &from_stream_checked>(r);
+}
+
+}  // namespace tzrk
