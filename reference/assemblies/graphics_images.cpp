@@ -1,10 +1,10 @@
 // Images that survive a trip through a stream: saving an image writes a
 // small encoded form of it (a tag, its width, height and pixel format) to
 // the stream it is given, a Python file object through the module's raw-I/O
-// callbacks or a managed memory stream, and loading reads one back as a
-// bitmap with those values. Anything else in a stream is refused as the
-// managed decoder refuses data it does not know. The other image entries
-// keep their generated behaviour.
+// callbacks or a managed memory stream, and loading (or making a bitmap
+// from a stream) reads one back as a bitmap with those values. Anything
+// else in a stream is refused as the managed decoder refuses data it does
+// not know. The other image entries keep their generated behaviour.
 #include <cstring>
 
 #include "../interop/bound.h"
@@ -13,6 +13,7 @@ namespace tzrk {
 namespace {
 
 constexpr Lit kImage("WrpNs_System.WrpNs_Drawing.WrpCs_Image_F2A51E93");
+constexpr Lit kBitmap("WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_F62F7BDE");
 constexpr char kTag[4] = {'T', 'Z', 'I', 'M'};
 constexpr size_t kEncoded = 16;  // the tag and three int32 values
 
@@ -142,6 +143,34 @@ void* from_stream_checked(const VariantArg* stream, int32_t icm, int32_t validat
     return read_image(stream);
 }
 
+// Pixels: a bitmap keeps the colours set on it; one never set reads as the
+// empty colour. Coordinates outside the bitmap are refused.
+using Color = Foreign<"System.Drawing.Color">;
+
+std::string pixel_field(void* self, int32_t x, int32_t y) {
+    const tzref::Object& bitmap = self_ref(self);
+    if (x < 0 || x >= int_of(bitmap, "Width"))
+        throw_managed("System.ArgumentOutOfRangeException", "Parameter must be positive and < Width. (Parameter 'x')");
+    if (y < 0 || y >= int_of(bitmap, "Height"))
+        throw_managed("System.ArgumentOutOfRangeException", "Parameter must be positive and < Height. (Parameter 'y')");
+    return "pixel " + std::to_string(x) + "," + std::to_string(y);
+}
+
+void set_pixel(void* self, int32_t x, int32_t y, const VariantArg* color) {
+    self_of(self);
+    std::vector<Value> values = log_arguments<Int32, Int32, Color>(x, y, color);
+    self_ref(self).fields[pixel_field(self, x, y)] = values[2];
+}
+
+void* get_pixel(void* self, int32_t x, int32_t y) {
+    self_of(self);
+    log_arguments<Int32, Int32>(x, y);
+    const std::string field = pixel_field(self, x, y);
+    const auto& fields = self_ref(self).fields;
+    auto it = fields.find(field);
+    return Color::out(it == fields.end() ? Color::fresh() : it->second);
+}
+
 }  // namespace
 
 void register_images(AssemblyRegistry* r) {
@@ -150,6 +179,10 @@ void register_images(AssemblyRegistry* r) {
     add<kImage, "call_000_FromStream", &from_stream>(r);
     add<kImage, "call_001_FromStream", &from_stream_icm>(r);
     add<kImage, "call_002_FromStream", &from_stream_checked>(r);
+    add<kBitmap, "ctor_002_Bitmap", &from_stream>(r);
+    add<kBitmap, "ctor_009_Bitmap", &from_stream_icm>(r);
+    add<kBitmap, "call_000_SetPixel", &set_pixel>(r);
+    add<kBitmap, "call_000_GetPixel", &get_pixel>(r);
 }
 
 }  // namespace tzrk

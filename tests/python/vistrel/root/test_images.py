@@ -115,7 +115,7 @@ def test_save_add_and_loader_overloads(vistrel, image, calls):
     vistrel.Image.from_file("a.png")
     vistrel.Image.from_file(None)
     image.from_file("a.png", True)
-    assert calls() == ["call_000_SaveAdd(null)", "call_001_SaveAdd(System.Drawing.Image, null)",
+    assert calls() == ["call_000_SaveAdd(null)", "call_001_SaveAdd(System.Drawing.Bitmap, null)",
                        "call_000_FromFile('a.png')", "call_000_FromFile(null)", "call_001_FromFile('a.png', true)"]
     with pytest.raises(TypeError) as caught:
         vistrel.Image.from_file(pathlib.Path("a.png"))
@@ -249,3 +249,119 @@ def test_an_unbound_entry_makes_the_image_unusable(hidden, chained):
             v.imaging.PixelFormat.GDI), lambda: v.Image._type_of(), lambda: v.Image()]
     """, hidden)
     assert_guarded(outcomes, hidden, chained)
+
+
+BITMAP = "WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_F62F7BDE"
+
+
+@pytest.fixture
+def bitmap_calls(tzref):
+    tzref.log_enable(True)
+    tzref.log_clear()
+    return lambda: logged_calls(tzref, BITMAP)
+
+
+def test_bitmap_is_an_image(vistrel):
+    assert vistrel.Bitmap.__bases__ == (vistrel.Image,)
+    methods = [n for n in own_attributes(vistrel.Bitmap) if callable(getattr(vistrel.Bitmap, n))]
+    assert methods[:7] == ["clone", "make_transparent", "lock_bits", "unlock_bits", "get_pixel", "set_pixel",
+                           "set_resolution"] and len(methods) == 15
+    assert list(vars(vistrel.Bitmap))[list(vars(vistrel.Bitmap)).index("__enter__") + 1] == "__exit__"
+
+
+def test_a_bitmap_saved_to_a_stream_is_made_again_from_it(vistrel, no_leaks):
+    pixel = vistrel.imaging.PixelFormat
+    bitmap = vistrel.Bitmap(5, 6, pixel.FORMAT_24BPP_RGB)
+    stream = io.BytesIO()
+    bitmap.save(stream, None)
+    stream.seek(0)
+    again = vistrel.Bitmap(stream)
+    assert type(again) is vistrel.Bitmap and (again.width, again.height) == (5, 6)
+    assert again.pixel_format is pixel.FORMAT_24BPP_RGB and again.size == vistrel.Size(5, 6)
+    loaded = vistrel.Image.from_stream(io.BytesIO(stream.getvalue()))
+    assert type(loaded) is vistrel.Image and type(vistrel.Bitmap._cast_as(loaded).value) is vistrel.Bitmap
+    with pytest.raises(RuntimeError, match="Parameter is not valid"):
+        vistrel.Bitmap(io.BytesIO(b""), True)
+    del bitmap, again, loaded
+
+
+def test_pixels_are_read_and_written(vistrel):
+    bitmap = vistrel.Bitmap(width=2, height=3)
+    bitmap.set_pixel(1, 2, vistrel.Color.red)
+    assert bitmap.get_pixel(1, 2) == vistrel.Color.red and type(bitmap.get_pixel(1, 2)) is vistrel.Color
+    assert bitmap.get_pixel(x=0, y=0) == vistrel.Color.empty()
+    with pytest.raises(RuntimeError, match=r"ArgumentOutOfRangeException.*Parameter 'y'"):
+        bitmap.get_pixel(0, 3)
+    with pytest.raises(OverflowError, match=r"^value '2147483648' is out of the INT32 range$"):
+        bitmap.get_pixel(2**31, 0)
+    with pytest.raises(TypeError, match=r"^can't build Color value from 'NoneType'$"):
+        bitmap.set_pixel(0, 0, None)
+
+
+@pytest.mark.parametrize("make, entry", [
+    (lambda v, i: v.Bitmap("a.bmp"), "ctor_000_Bitmap('a.bmp')"),
+    (lambda v, i: v.Bitmap("a.bmp", False), "ctor_001_Bitmap('a.bmp', false)"),
+    (lambda v, i: v.Bitmap(2, 3), "ctor_003_Bitmap(2, 3)"),
+    (lambda v, i: v.Bitmap(2, 3, None), "ctor_004_Bitmap(2, 3, null)"),
+    (lambda v, i: v.Bitmap(2, 3, v.imaging.PixelFormat.GDI), "ctor_005_Bitmap(2, 3, 131072)"),
+    (lambda v, i: v.Bitmap(i), "ctor_006_Bitmap(System.Drawing.Bitmap)"),
+    (lambda v, i: v.Bitmap(i, v.Size(1, 2)), "ctor_007_Bitmap(System.Drawing.Bitmap, System.Drawing.Size)"),
+    (lambda v, i: v.Bitmap(original=i, width=1, height=2), "ctor_008_Bitmap(System.Drawing.Bitmap, 1, 2)"),
+    (lambda v, i: v.Bitmap(v.Image, "icon.bmp"), "ctor_010_Bitmap(System.Type, 'icon.bmp')"),
+])
+def test_bitmap_constructors(vistrel, tzref, bitmap_calls, make, entry):
+    original = vistrel.Bitmap(1, 1)
+    tzref.log_clear()
+    made = make(vistrel, original)
+    assert type(made) is vistrel.Bitmap and [c for c in bitmap_calls() if c.startswith("ctor")][-1] == entry
+
+
+def test_bitmap_constructor_refusals(vistrel):
+    with pytest.raises(TypeError) as caught:
+        vistrel.Bitmap()
+    assert len(caught.value.args[0]) == 11
+    with pytest.raises(TypeError) as caught:
+        vistrel.Bitmap(2, 3, 4)  # neither a surface nor a pixel format
+    messages = caught.value.args[0]
+    assert messages[4] == "can't build Graphics value from 'int'" and messages[5] == "can't build PixelFormat value from 'int'"
+    with pytest.raises(TypeError) as caught:
+        vistrel.Bitmap("a.bmp", 1)
+    assert caught.value.args[0][1] == "can't build bool from 'int'"
+
+
+def test_bitmap_members(vistrel, bitmap_calls, tzref):
+    pixel, lock = vistrel.imaging.PixelFormat, vistrel.imaging.ImageLockMode
+    bitmap = vistrel.Bitmap(4, 4)
+    tzref.log_clear()
+    assert type(bitmap.clone(vistrel.RectangleF(0, 0, 1, 1), pixel.GDI)) is vistrel.Bitmap
+    assert type(bitmap.clone(rect=vistrel.Rectangle(0, 0, 1, 1), format=pixel.ALPHA)) is vistrel.Bitmap
+    bitmap.clone()
+    bitmap.make_transparent()
+    bitmap.make_transparent(vistrel.Color.red)
+    data = bitmap.lock_bits(vistrel.Rectangle(0, 0, 1, 1), lock.READ_WRITE, pixel.GDI)
+    assert type(data) is vistrel.imaging.BitmapData
+    bitmap.lock_bits(vistrel.Rectangle(0, 0, 1, 1), lock.READ_ONLY, pixel.GDI, bitmap_data=data)
+    bitmap.unlock_bits(bitmapdata=data)
+    bitmap.set_resolution(96, y_dpi=72.5)
+    assert [c.split("(")[0] for c in bitmap_calls()] == [
+        "call_000_Clone", "call_001_Clone", "call_000_MakeTransparent", "call_001_MakeTransparent", "call_000_LockBits",
+        "call_001_LockBits", "call_000_UnlockBits", "call_000_SetResolution"]
+    assert "WrpNs_System.WrpNs_Drawing.WrpCs_Image_F2A51E93.call_000_Clone()" in tzref.log()
+    with pytest.raises(TypeError) as caught:
+        bitmap.clone(1)
+    assert caught.value.args[0] == ["can't build RectangleF value from 'int'", "can't build Rectangle value from 'int'",
+                                    "function takes at most 0 arguments (1 given)"]
+    with pytest.raises(TypeError) as caught:
+        bitmap.lock_bits(vistrel.Rectangle(0, 0, 1, 1), 3, pixel.GDI)
+    assert caught.value.args[0][0] == "can't build ImageLockMode value from 'int'"
+    with pytest.raises(TypeError, match="bitmapdata"):
+        bitmap.unlock_bits(bitmap_data=data)
+
+
+def test_an_unbound_image_makes_the_bitmap_unusable():
+    hidden = IMAGE + ".btp_IsAssignable"
+    outcomes = guard_outcomes("""
+        import tazvel.vistrel as v
+        attempts += [lambda: v.Bitmap(1, 1), lambda: v.Bitmap._type_of()]
+    """, hidden)
+    assert_guarded(outcomes, hidden, True)
