@@ -2,7 +2,8 @@
 // small encoded form of it (a tag, its width, height and pixel format) to
 // the stream it is given, a Python file object through the module's raw-I/O
 // callbacks or a managed memory stream, and loading (or making a bitmap
-// from a stream) reads one back as a bitmap with those values. Anything
+// from a stream) reads one back as a bitmap with those values; icons are
+// saved and made from a stream the same way. Anything
 // else in a stream is refused as the managed decoder refuses data it does
 // not know. The other image entries keep their generated behaviour.
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr Lit kImage("WrpNs_System.WrpNs_Drawing.WrpCs_Image_F2A51E93");
 constexpr Lit kBitmap("WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_F62F7BDE");
+constexpr Lit kIcon("WrpNs_System.WrpNs_Drawing.WrpCs_Icon_56419570");
 constexpr char kTag[4] = {'T', 'Z', 'I', 'M'};
 constexpr size_t kEncoded = 16;  // the tag and three int32 values
 
@@ -77,9 +79,9 @@ bool write_image(const VariantArg* stream, void* self) {
     return python_write(stream->value, encoded, kEncoded) >= 0;
 }
 
-// Reads an encoded image into a new bitmap; null with the stream's Python
-// error pending.
-void* read_image(const VariantArg* stream) {
+// Reads an encoded image into a new object of the type (a bitmap, an
+// icon); null with the stream's Python error pending.
+void* read_image(const VariantArg* stream, const char* type_name = "System.Drawing.Bitmap") {
     if (stream == nullptr || stream->value == nullptr) throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
     uint8_t encoded[kEncoded];
     size_t got = 0;
@@ -100,8 +102,7 @@ void* read_image(const VariantArg* stream) {
     if (got < kEncoded || std::memcmp(encoded, kTag, 4) != 0) throw_managed("System.ArgumentException", "Parameter is not valid.");
     int32_t values[3];
     std::memcpy(values, encoded + 4, sizeof(values));
-    const TypeInfo* type = find_type("System.Drawing.Bitmap");
-    ObjectRef bitmap = make_object(type != nullptr ? type : require_type("System.Drawing.Image"));
+    ObjectRef bitmap = make_object(require_type(type_name));
     bitmap->fields["Width"] = int64_t{values[0]};
     bitmap->fields["Height"] = int64_t{values[1]};
     bitmap->fields["PixelFormat"] = int64_t{values[2]};
@@ -171,6 +172,17 @@ void* get_pixel(void* self, int32_t x, int32_t y) {
     return Color::out(it == fields.end() ? Color::fresh() : it->second);
 }
 
+void save_icon(void* self, const VariantArg* stream) {
+    self_of(self);
+    log_arguments<Stream>(stream);
+    write_image(stream, self);
+}
+
+void* icon_from_stream(const VariantArg* stream) {
+    log_arguments<Stream>(stream);
+    return read_image(stream, "System.Drawing.Icon");
+}
+
 }  // namespace
 
 void register_images(AssemblyRegistry* r) {
@@ -183,6 +195,8 @@ void register_images(AssemblyRegistry* r) {
     add<kBitmap, "ctor_009_Bitmap", &from_stream_icm>(r);
     add<kBitmap, "call_000_SetPixel", &set_pixel>(r);
     add<kBitmap, "call_000_GetPixel", &get_pixel>(r);
+    add<kIcon, "call_000_Save", &save_icon>(r);
+    add<kIcon, "ctor_002_Icon", &icon_from_stream>(r);
 }
 
 }  // namespace tzrk
