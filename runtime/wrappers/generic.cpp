@@ -65,6 +65,14 @@ int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBa
         return 1;
     } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence != nullptr &&
                Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
+        // The managed side reads the items up to the end; a length no managed
+        // collection can hold would have it read without end.
+        Py_ssize_t length = PySequence_Size(value);
+        if (length < 0) return 0;
+        if (length > INT32_MAX) {
+            PyErr_Format(PyExc_OverflowError, "the length (%zd) is out of the INT32 range", length);
+            return 0;
+        }
         *out = {kVariantPySequence, value};
         return 1;
     }

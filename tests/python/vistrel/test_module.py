@@ -13,7 +13,7 @@ MANIFEST = json.load(open(os.path.join(BUILD, "gen", "vistrel", "manifest.json")
 REGISTERED = [(t["module"], t["name"], t) for t in MANIFEST["types"]]
 VALUE_TYPES = ["Color", "Point", "PointF", "Size", "SizeF", "Rectangle", "RectangleF"]
 STATIC_CLASSES = ["Brushes", "Pens", "SystemColors", "SystemBrushes", "SystemPens", "SystemFonts", "SystemIcons",
-                  "ColorTranslator"]
+                  "ColorTranslator", "BufferedGraphicsManager"]
 
 
 def module_of(vistrel, name):

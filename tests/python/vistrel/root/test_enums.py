@@ -22,9 +22,12 @@ ENUMS = [
 ]
 
 
+MANAGED_NAMESPACES = {"tazvel.vistrel": "System.Drawing", "tazvel.vistrel.text": "System.Drawing.Text",
+                      "tazvel.vistrel.drawing2d": "System.Drawing.Drawing2D"}
+
+
 def converters(module, cls):
-    _, slots = table(vars(module)["_C_APIT_%s.%s" % ({"tazvel.vistrel": "System.Drawing"}.get(
-        module.__name__, "System.Drawing.Text"), cls.__name__)])
+    _, slots = table(vars(module)["_C_APIT_%s.%s" % (MANAGED_NAMESPACES[module.__name__], cls.__name__)])
     to_managed, to_python = TO_MANAGED(slots[0]), TO_PYTHON_INT(slots[1])
 
     def to_int(value):
