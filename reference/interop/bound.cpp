@@ -34,6 +34,13 @@ void* generic_callback(int pos) {
     return static_cast<void**>(g_callbacks.generic_tables[pos])[0];
 }
 
+int32_t python_length(PyObj* python, bool sequence) {
+    constexpr int kUcolTable = 4, kListLength = 0, kSequenceLength = 3;
+    void* fn = static_cast<void**>(callback_table(kUcolTable))[sequence ? kSequenceLength : kListLength];
+    if (fn == nullptr) throw_managed("System.InvalidOperationException", "no length callback");
+    return reinterpret_cast<int32_t (*)(PyObj*)>(fn)(python);
+}
+
 void clear_python_error() {
     PyObj* text = nullptr;
     StringArg view{};

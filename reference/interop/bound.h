@@ -296,13 +296,20 @@ struct ElementSlot<TypeValue> {
 // failed to convert (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
+// The length of a Python list or sequence through the module's collection
+// callbacks; -1 with the Python error pending.
+int32_t python_length(PyObj* python, bool sequence);
 
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
     void* fn = generic_callback(pos);
+    // the count first, as a managed array made from a list or sequence asks
+    // for it: a length that does not fit fails here, not after the items
+    int32_t count = python_length(python, sequence);
+    if (count < 0) return std::monostate{};
     ObjectRef collection = make_object(require_type(type));
-    for (int32_t i = 0;; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
         PyObj* item = nullptr;
         int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)

@@ -364,6 +364,20 @@ Value answer_add(const Asked& asked) {
     return std::monostate{};
 }
 
+// A plain collection's Add: the item at the end, its position answered.
+Value answer_append_item(const Asked& asked) {
+    auto& items = items_of(*asked.self);
+    items.push_back(asked.args.empty() ? Value{} : asked.args[0]);
+    return static_cast<int64_t>(items.size() - 1);
+}
+
+// GetEnumerator: an enumerator over the receiver's items.
+Value answer_enumerator(const Asked& asked) {
+    ObjectRef enumerator = make_object("Tazvel.Reference.Enumerator");
+    enumerator->source = asked.self;
+    return enumerator;
+}
+
 Value answer_insert(const Asked& asked) {
     int64_t index = int_argument(asked, 0);
     ObjectRef node = required_node(asked, 1, "node");

@@ -58,6 +58,8 @@ Value answer_clear(const Asked&);
 Value answer_index(const Asked&);
 Value answer_contains(const Asked&);
 Value answer_add(const Asked&);
+Value answer_append_item(const Asked&);
+Value answer_enumerator(const Asked&);
 Value answer_insert(const Asked&);
 Value answer_remove_item(const Asked&);
 Value answer_remove_at(const Asked&);

@@ -49,6 +49,12 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value);
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject* unused);
 PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value);
 
+// A bound collection class opens its method table with these.
+#define TZ_COLLECTION_METHODS                                               \
+    {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},               \
+        {"count", wrpPye_bltp_icol_count, METH_O, nullptr},                 \
+        {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr}
+
 // The managed side's view of Python lists and sequences.
 TZ_EXPORT int32_t fn_clbk_ucol_list_length(PyObject* list);
 TZ_EXPORT int32_t fn_clbk_ucol_remove_at(PyObject* list, int32_t index);

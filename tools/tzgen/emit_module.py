@@ -287,6 +287,10 @@ def dependency(ctx, cls, dep):
         return "wrpPye_bltp_iterable_is_not_valid"
     if dep == "disposable":
         return "wrpPye_bltp_idisposable_is_not_valid"
+    if dep == "icollection":
+        return "wrpPye_bltp_icollection_is_not_valid"
+    if dep == "rocolbase":
+        return "wrpPye_bltp_rocolbase_is_not_valid"
     if dep.startswith("iterable:"):
         return "wrpPygn_bltp_%s_iterable_is_not_valid" % dep.split(":", 1)[1]
     from .model import resolve
@@ -322,6 +326,9 @@ def emit_class(ctx, kw, c):
     if "disposable" in c.deps:
         # a disposable class opens its method table with the context-manager pair
         out.append("    TZ_DISPOSABLE_METHODS,")
+    collection = "icollection" in c.deps
+    if collection:
+        out.append("    TZ_COLLECTION_METHODS,")
     mixed = []
     for name, _, members in method_groups(c):
         if name in c.mixed:
@@ -339,8 +346,10 @@ def emit_class(ctx, kw, c):
     out.append("};")
     # properties
     props = [m for m in c.members if m.what == "prop"]
-    if props:
+    if props or collection:
         out.append("PyGetSetDef tzp_%s[] = {" % tid)
+        if collection:
+            out.append("    {\"length\", wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},")
         for m in props:
             kind = ctx.kind(m.result, c.ns)
             getter = "tzb::getter<%s, %d, %s>" % (spec, m.slot, kind)
@@ -375,8 +384,13 @@ def emit_class(ctx, kw, c):
         m = items[0]
         element = ctx.kind(m.result, c.ns)
         assign = "tzb::sq_ass_item<%s, %d, %s>" % (spec, m.slot + 1, element) if m.writable else "nullptr"
-        out.append("PySequenceMethods tzq_%s = {nullptr, nullptr, nullptr, tzb::sq_item<%s, %d, %s>, nullptr, %s};"
-                   % (tid, spec, m.slot, element, assign))
+        if collection:
+            out.append("PySequenceMethods tzq_%s = {wrpPye_bltp_icol_sq_length, wrpPye_bltp_icol_sq_concat, "
+                       "wrpPye_bltp_icol_sq_repeat, tzb::sq_item<%s, %d, %s>, nullptr, %s, nullptr, "
+                       "wrpPye_bltp_icol_sq_contains};" % (tid, spec, m.slot, element, assign))
+        else:
+            out.append("PySequenceMethods tzq_%s = {nullptr, nullptr, nullptr, tzb::sq_item<%s, %d, %s>, nullptr, %s};"
+                       % (tid, spec, m.slot, element, assign))
     out.append("}  // namespace")
     if has_installer(c):
         steps = []
@@ -404,10 +418,13 @@ def emit_class(ctx, kw, c):
         out.append("PyTypeObject %s = tzb::fn_value_type(%s, tzb::value_tp_new<%s>, %s, tzm_%s, %s);" % (
             ctx.type_object(c), cpp_string(c.full_name), spec, construction, tid, "tzp_" + tid if props else "nullptr"))
         return "\n".join(out)
-    base = "&" + ctx.type_object(c.base) if c.base is not None else "nullptr"
+    if c.base is not None:
+        base = "&" + ctx.type_object(c.base)
+    else:
+        base = "&wrpPye_tyds_RoColBaseWrapper" if "rocolbase" in c.deps else "nullptr"
     out.append("PyTypeObject %s = tzb::fn_bound_class_type(" % ctx.type_object(c))
     out.append("    %s, %s, protocol_tp_new<%s>, %s," % (cpp_string(c.full_name), base, spec, construction))
-    out.append("    tzm_%s, %s, %s, %s);" % (tid, "tzp_" + tid if props else "nullptr", iteration,
+    out.append("    tzm_%s, %s, %s, %s);" % (tid, "tzp_" + tid if props or collection else "nullptr", iteration,
                                             "&tzq_" + tid if items else "nullptr"))
     return "\n".join(out)
 

@@ -28,6 +28,8 @@ SIMPLE = {
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
     "guid": ("tzk::Guid", "tzrk::Guid", True, True),
+    # a managed enumerator handed back in a record: a new _IterWrapper
+    "enumerator": ("tzk::Enumerator", "tzrk::Object", False, True),
 }
 
 # Parameterised kinds: enum:<Enum>, class:<Class>, value:<value type>,

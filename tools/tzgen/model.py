@@ -22,7 +22,8 @@ ANSWERS = {
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
     "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
-    "writeln": "void", "child": "class", "current": "class", "to-array": "array",
+    "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": "int",
+    "enumerator": "enumerator",
 }
 
 
@@ -297,8 +298,15 @@ def register_name(py_kinds, name, face, where):
         fail(where, "Python name %r used twice" % name)
 
 
+# Dependencies on the runtime's protocol hosts. A class that depends on
+# icollection is a collection (length, membership, concatenation,
+# repetition, contains/count/copy); one that depends on rocolbase derives
+# from the runtime's read-only collection base.
+PROTOCOL_DEPS = ("enumerable", "disposable", "icollection", "rocolbase")
+
+
 def check_dep(module, c, dep):
-    if dep in ("enumerable", "disposable"):
+    if dep in PROTOCOL_DEPS:
         return
     if dep.startswith("iterable:"):
         g = module.generics.get(dep.split(":", 1)[1])

@@ -430,8 +430,11 @@ def generic_pass(cls, e, values):
             attempt(f"{name}[]", lambda: target[index])
             attempt(f"{name}[]=", lambda: target.__setitem__(index, rng.choice(values)))
             attempt(f"del {name}[]", lambda: target.__delitem__(index))
-        attempt(f"{name} +=", lambda: target.__iadd__(rng.choice(values)))
-        attempt(f"{name} +", lambda: target + rng.choice(values))
+        # a concatenated operand is read to its end: one that never ends (a
+        # length that lies, items for every index) only asks for memory
+        operands = [v for v in values if not isinstance(v, HugeLength)]
+        attempt(f"{name} +=", lambda: target.__iadd__(rng.choice(operands)))
+        attempt(f"{name} +", lambda: target + rng.choice(operands))
         # repetition counts stay small: a huge one only asks the allocator for memory
         for count in (0, -1, 3, 1.5, "x", Raises(), WrongTypes()):
             attempt(f"{name} *", lambda: target * count)

@@ -4,6 +4,7 @@ list and the indexed collections, and Python collections the managed side
 reads item by item."""
 import json
 import os
+import sys
 
 import pytest
 
@@ -395,3 +396,26 @@ def test_enumeration_items_are_read_as_their_values(mirvo, tzref, no_leaks):
     with pytest.raises(TypeError, match="^can't build EditingLanguage value from 'int'$"):
         preferences.add_editing_languages([loading.EditingLanguage.AFRIKAANS, 1078])
     del preferences
+
+
+class Claims:
+    """A sequence whose length says how many of its endless items to read."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, index):
+        return "s%d" % index
+
+
+def test_a_sequence_is_read_for_as_many_items_as_its_length(mirvo, tzref, no_leaks):
+    builder = mirvo.DocumentBuilder(mirvo.Document())
+    tzref.log_enable(True)
+    builder.insert_combo_box("colour", Claims(2), 0)
+    assert "('colour', ['s0', 's1'], 0)" in [e for e in tzref.log() if "InsertComboBox" in e][0]
+    with pytest.raises(OverflowError, match=r"length.* \(9223372036854775807\) is out of the INT32 range$"):
+        builder.insert_combo_box("colour", Claims(sys.maxsize), 0)
+    del builder
