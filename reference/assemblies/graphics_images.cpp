@@ -88,8 +88,9 @@ void* read_image(const VariantArg* stream, const char* type_name = "System.Drawi
     if (ObjectRef managed = managed_stream(stream)) {
         const std::vector<uint8_t>& data = stream_data(*managed);
         int64_t& position = stream_position(*managed);
-        got = std::min(kEncoded, data.size() - std::min(data.size(), static_cast<size_t>(position)));
-        std::memcpy(encoded, data.data() + position, got);
+        const size_t at = std::min(data.size(), static_cast<size_t>(position));
+        got = std::min(kEncoded, data.size() - at);
+        if (got > 0) std::memcpy(encoded, data.data() + at, got);
         position += static_cast<int64_t>(got);
     } else {
         while (got < kEncoded) {

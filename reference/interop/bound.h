@@ -291,9 +291,10 @@ struct ElementSlot<TypeValue> {
     static void release(Local& local) { xdec_ref(local.temp); }
 };
 
-// The items of a Python list (kind 2) or sequence (kind 3) read one by one
-// through the module's callback at table position pos; null when an item
-// failed to convert (its exception stays pending for the caller).
+// The items of a Python list (kind 2) or sequence (kind 3), as many as its
+// length tells, read one by one through the module's callback at table
+// position pos (a sequence that ends early ends the reading); an item that fails
+// to convert stops the member (its exception stays pending for the caller).
 void* generic_callback(int pos);
 void clear_python_error();
 // The length of a Python list or sequence through the module's collection
@@ -307,7 +308,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
     // the count first, as a managed array made from a list or sequence asks
     // for it: a length that does not fit fails here, not after the items
     int32_t count = python_length(python, sequence);
-    if (count < 0) return std::monostate{};
+    if (count < 0) throw PythonErrorPending{};
     ObjectRef collection = make_object(require_type(type));
     for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};
@@ -318,7 +319,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
             clear_python_error();
             break;
         }
-        if (code != 0) return std::monostate{};
+        if (code != 0) throw PythonErrorPending{};
         struct Release {  // the item and the record's temporary, also when the element throws
             PyObj* item;
             typename Slot::Local& local;

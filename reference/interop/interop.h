@@ -59,6 +59,10 @@ void raise(const ManagedException& error);
 
 ObjectRef require_object(void* handle);  // throws NullReferenceException
 
+// Thrown where a module's callback failed with its Python error pending: the
+// member stops there and the error stands as the call's outcome.
+struct PythonErrorPending {};
+
 // Runs an entry as managed code runs: logged, an armed fault thrown, and a
 // managed exception handed to the exception callback instead of crossing.
 template <class R, class... A>
@@ -68,6 +72,7 @@ R guarded_call(const char* cls, const char* method, R (*impl)(A...), A... args) 
         static const bool checked = !bench_mode();
         if (checked) check_entry(cls, method);
         return impl(args...);
+    } catch (const PythonErrorPending&) {
     } catch (const ManagedException& error) {
         raise(error);
     } catch (const std::exception& error) {

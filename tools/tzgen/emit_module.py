@@ -275,7 +275,9 @@ def emit_method(ctx, kw, cls, name, members):
         f = "tzb::static_method<%s, %s>" % (spec, ", ".join(overloads))
         return "{%s, %s, METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr}," % (cpp_string(name), fn(f))
     if len(members) == 1 and not first.params:
-        f = "tzb::method_noargs<%s, %d, %s>" % (spec, first.slot, ctx.kind(first.result, cls.ns))
+        # the owner's body: an inherited form shares its base's function
+        owner = members[0][1]
+        f = "tzb::method_noargs<%s, %d, %s>" % (ctx.class_spec(owner), first.slot, ctx.kind(first.result, owner.ns))
         return "{%s, %s, METH_NOARGS, nullptr}," % (cpp_string(name), fn(f))
     overloads = [overload(ctx, kw, ctx.class_spec(owner), m, owner) for m, owner in members]
     f = "tzb::method<%s>" % ", ".join(overloads)
@@ -365,10 +367,8 @@ def emit_class(ctx, kw, c):
             instances = [(m, o) for m, o in members if m.what != "static"]
             class_form = "tzb::static_method<%s, %s>" % (spec, ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
                                                                         for m, o in statics))
-            instance_form = "tzb::method<%s>" % ", ".join(overload(ctx, kw, ctx.class_spec(o), m, o)
-                                                         for m, o in instances)
             out.append("    {{%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}," % (cpp_string(name), fn(class_form)))
-            out.append("     {%s, %s, METH_VARARGS | METH_KEYWORDS, nullptr}}," % (cpp_string(name), fn(instance_form)))
+            out.append("     %s}," % emit_method(ctx, kw, c, name, instances).rstrip(","))
         out.append("    {{nullptr, nullptr, 0, nullptr}, {nullptr, nullptr, 0, nullptr}},")
         out.append("};")
     fields = static_fields(c)

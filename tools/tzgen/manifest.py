@@ -63,10 +63,13 @@ def build(module):
         elif isinstance(t, Class):
             methods = []
             for name, _, members in method_groups(t):
-                first = members[0][0]
-                methods.append({"name": name, "static": first.what in ("static", "sprop"),
-                                "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in members}),
-                                "overloads": overloads(module, members)})
+                # a mixed method is listed as its class form and its instance form
+                forms = [[(m, o) for m, o in members if (m.what == "static") == static] for static in (True, False)]
+                for form in (forms if name in t.mixed else [members]):
+                    first = form[0][0]
+                    methods.append({"name": name, "static": first.what in ("static", "sprop"),
+                                    "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in form}),
+                                    "overloads": overloads(module, form)})
             entry.update(
                 kind="interface" if isinstance(t, Interface) else "class", static=t.static, managed=t.managed_name, base=t.base.full_name if t.base else None,
                 constructors=[[p.name for p in m.params] for m in t.members if m.what == "ctor"],

@@ -75,6 +75,19 @@ def test_an_image_saved_to_a_file_object_loads_back(vistrel, tmp_path, no_leaks)
     del image
 
 
+def test_an_image_saved_to_a_managed_stream_loads_back(vistrel, no_leaks):
+    import _wrapprobe as w
+
+    stream = w.stream_result(0, w.new_stream(b"", 0, 0))
+    vistrel.Bitmap(3, 9).save(stream, None)
+    assert stream.tell() == 16
+    stream.seek(0)
+    assert vistrel.Image.from_stream(stream).height == 9
+    with pytest.raises(RuntimeError, match="Parameter is not valid"):
+        vistrel.Image.from_stream(stream)  # at its end
+    del stream
+
+
 def test_stream_failures(vistrel, image):
     class Full(io.RawIOBase):
         def writable(self):
