@@ -71,3 +71,47 @@ def test_category_names(vistrel, printing):
     assert vistrel.design.CategoryNameCollection(value=names) is not None
     with pytest.raises(TypeError):
         vistrel.design.CategoryNameCollection(1)
+
+
+@pytest.mark.parametrize("name, make", [
+    ("PaperSizeCollection", lambda p: p.PaperSize()), ("PaperSourceCollection", lambda p: p.PaperSource()),
+    ("PrinterResolutionCollection", lambda p: p.PrinterResolution()), ("StringCollection", lambda p: "name"),
+])
+def test_nested_collections_are_made_from_arrays(printing, tzref, name, make):
+    cls = getattr(printing.PrinterSettings, name)
+    tzref.log_enable(True)
+    tzref.log_clear()
+    cls([make(printing)])
+    cls(array=None)
+    made = [e.rsplit(".", 1)[-1] for e in tzref.log() if ".ctor_000_%s(" % name in e]
+    assert made == ["ctor_000_%s(<python>)" % name, "ctor_000_%s(null)" % name]  # the list handed over as itself
+    with pytest.raises(TypeError, match=r"^can't build Array value from 'int'$"):
+        cls(5)
+    with pytest.raises(TypeError, match="required argument 'array'"):
+        cls()
+    collection = cls(None)
+    collection.copy_to([], 0)
+    with pytest.raises(TypeError, match=r"^can't build Array value from 'int'$"):
+        collection.copy_to(1, 0)
+
+
+def test_category_names_from_either_overload(vistrel, tzref):
+    names = vistrel.design.CategoryNameCollection
+    tzref.log_enable(True)
+    tzref.log_clear()
+    names(["a", "b"])
+    names(names(None))
+    names(value=None)  # the first overload takes None: a null collection, final
+    made = [e.split("(")[0].rsplit(".", 1)[-1] for e in tzref.log() if ".ctor_" in e]
+    assert made == ["ctor_001_CategoryNameCollection", "ctor_000_CategoryNameCollection",
+                    "ctor_000_CategoryNameCollection", "ctor_000_CategoryNameCollection"]
+    with pytest.raises(TypeError) as caught:
+        names(1)
+    assert caught.value.args[0] == ["can't build CategoryNameCollection value from 'int'",
+                                    "can't build Array value from 'int'"]
+    names(None).copy_to([], 0)
+
+
+def test_preview_pages_come_back_as_a_typed_array(vistrel, printing):
+    pages = printing.PreviewPrintController().get_preview_page_info()
+    assert type(pages).__name__ == "_ArrayWrapper_9480A4A9" and len(pages) == 0
