@@ -1,6 +1,6 @@
 """The save options of the flow formats (ODT, OOXML, RTF, 2003 XML) and the
-signing details they hold: constructor overloads, their own save_format,
-and the class-valued property."""
+signing details they hold: constructor overloads and the class-valued
+property (their own save_format is checked with the other formats')."""
 import pytest
 
 from conftest import logged_calls, run_python
@@ -57,18 +57,6 @@ def test_no_constructor_form_fits(saving, tzref, name, messages):
 def test_parameterless_classes_refuse_a_save_format(mirvo, saving, name):
     with pytest.raises(TypeError):
         getattr(saving, name)(save_format=mirvo.SaveFormat.RTF)
-
-
-@pytest.mark.parametrize("name", sorted(INTEROP))
-def test_save_format_is_the_class_s_own(mirvo, saving, tzref, name, no_leaks):
-    options = getattr(saving, name)()
-    tzref.log_enable(True)
-    options.save_format = mirvo.SaveFormat.DOCX
-    assert options.save_format is mirvo.SaveFormat.DOCX
-    assert calls(tzref, INTEROP[name]) == ["set_SaveFormat(%d)" % mirvo.SaveFormat.DOCX, "get_SaveFormat"]
-    with pytest.raises(TypeError, match="^can't build SaveFormat value from 'int'$"):
-        options.save_format = 20
-    del options
 
 
 @pytest.mark.parametrize("prop, value, entry", [

@@ -11,6 +11,7 @@ PDF = NS + "WrpCs_PdfSaveO_06C05D7F"
 SIGNATURE = NS + "WrpCs_PdfDigit_1BC84530"
 TIMESTAMP = NS + "WrpCs_PdfDigit_DAC776EC"
 ENCRYPTION = NS + "WrpCs_PdfEncry_5ADFCBBF"
+LEVELS = NS + "WrpCs_Bookmark_5AA66316"
 
 calls = logged_calls
 
@@ -158,6 +159,49 @@ def test_outline_and_downsample_options(saving, tzref, no_leaks):
     with pytest.raises(AttributeError, match="not writable"):
         outline.bookmarks_outline_levels = None
     del outline, downsample
+
+
+@pytest.fixture
+def levels(saving, tzref):
+    import _wrapprobe
+
+    made = saving.BookmarksOutlineLevelCollection()
+    tzref.push_items(_wrapprobe.variant(made)[1], [2, 3])
+    yield made
+    del made
+
+
+def test_outline_levels_by_name(levels, tzref):
+    tzref.log_enable(True)
+    assert levels.add("intro", 2) is None and levels.add(outline_level=1, name=None) is None
+    assert type(levels.contains("intro")) is bool and type(levels.get_by_name(name="intro")) is int
+    assert levels.index_of_key("intro") == 0
+    assert levels.remove("intro") is None and levels.remove_at(0) is None and levels.clear() is None
+    assert calls(tzref, LEVELS) == [
+        "call_000_Add('intro', 2)", "call_000_Add(null, 1)", "call_000_Contains('intro')", "call_000_GetByName('intro')",
+        "call_000_IndexOfKey('intro')", "call_000_Remove('intro')", "call_000_RemoveAt(0)", "call_000_Clear()"]
+    with pytest.raises(TypeError):
+        levels.clear(1)
+    with pytest.raises(TypeError, match="^can't build String from 'int'$"):
+        levels.add(1, 2)
+
+
+def test_outline_levels_are_the_items(saving, levels, tzref):
+    assert (levels[0], levels[1], list(levels), levels.count) == (2, 3, [2, 3], 2)
+    levels[1] = 4
+    assert levels[1] == 4
+    with pytest.raises(TypeError, match="^integer argument expected, got 'str'$"):
+        levels[0] = "x"
+    with pytest.raises(IndexError, match="^list index out of range$"):
+        levels[2]
+    with pytest.raises(TypeError, match="^'tazvel.mirvo.saving.BookmarksOutlineLevelCollection' object does not "
+                                        "support item deletion$"):
+        del levels[0]
+    with pytest.raises(TypeError):
+        len(levels)
+    outline = saving.OutlineOptions()
+    assert type(outline.bookmarks_outline_levels) is saving.BookmarksOutlineLevelCollection
+    del outline
 
 
 def test_pdf_options_depend_on_the_fixed_page_state():
