@@ -701,6 +701,20 @@ void value_ops(AssemblyRegistry* r) {
     add<Cls, "btp_GetTpExtraTie", &value_extra>(r);
 }
 
+void* interface_extra_bind();
+
+// A managed interface bound as a sealed class: the casts and the
+// assignability test take records; the extra-binding handle.
+template <Lit Cls, Lit TypeName>
+void interface_class_ops(AssemblyRegistry* r) {
+    using O = Ops<TypeName>;
+    add<Cls, "btp_TypeOf", &O::type_of>(r);
+    add<Cls, "btp_CastTo", &O::cast_to>(r);
+    add<Cls, "btp_CastAs", &O::cast_as_variant>(r);
+    add<Cls, "btp_IsAssignable", &O::is_assignable_variant>(r);
+    add<Cls, "btp_GetTpExtraBind", &interface_extra_bind>(r);
+}
+
 template <Lit Cls, Lit TypeName>
 void static_class_ops(AssemblyRegistry* r) {
     add<Cls, "btp_TypeOf", &Ops<TypeName>::type_of>(r);
@@ -743,7 +757,6 @@ void generic_iteration(AssemblyRegistry* r) {
 }
 
 int32_t interface_get_type(void* self, void** out);
-void* interface_extra_bind();
 
 template <Lit Cls, Lit TypeName>
 void interface_ops(AssemblyRegistry* r) {

@@ -348,7 +348,8 @@ def emit_class(ctx, kw, c):
         cast_from = "tzb::value_cast_from<%s>" % spec if c.cast_from else "protocol_cast_from"
         out.append("    TZ_VALUE_TYPE_HELPER_METHODS(%s, %s)," % (spec, cast_from))
     else:
-        helpers = "TZ_STATIC_CLASS_HELPER_METHODS" if c.static else "TZ_BOUND_CLASS_HELPER_METHODS"
+        helpers = ("TZ_STATIC_CLASS_HELPER_METHODS" if c.static else
+                   "TZ_INTERFACE_CLASS_HELPER_METHODS" if c.interface_ops else "TZ_BOUND_CLASS_HELPER_METHODS")
         out.append("    %s(%s)," % (helpers, spec))
     out.append("    {nullptr, nullptr, 0, nullptr},")
     out.append("};")

@@ -93,7 +93,7 @@ def emit_class(module, c, out):
     if c.value:
         out.append("    value_ops<%s, %s, %s>(r);" % (cls, cpp_string(c.managed_name), "true" if c.cast_from else "false"))
         return
-    ops = "static_class_ops" if c.static else "class_ops"
+    ops = "static_class_ops" if c.static else "interface_class_ops" if c.interface_ops else "class_ops"
     out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
 
 

@@ -9,6 +9,8 @@ CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "bt
 VALUE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
              "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
 INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
+# A managed interface bound as a sealed class (ops=interface).
+INTERFACE_CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetTpExtraBind"]
 GENERIC_KINDS = ("iterable", "iterable-type", "iterable-param", "iter", "array", "array-input", "list", "list-input",
                  "ilist")
 # The reference runtime's rule words (answer=<word>) and the result each
@@ -113,6 +115,8 @@ def check_kind(module, ns, kind, where, argument):
     t = resolve(module, ns, ref, where, want)
     if head in ("class", "record") and isinstance(t, Interface):
         fail(where, "%s is an interface: use iface:%s" % (ref, ref))
+    if getattr(t, "interface_ops", False):
+        fail(where, "%s has the interface's operations: no member takes or gives one" % ref)
     if (head == "value") != bool(getattr(t, "value", False)):
         fail(where, "%s is %sa value type: use %s:%s" % (ref, "" if head == "class" else "not ",
                                                          "class" if head == "value" else "value", ref))
@@ -246,6 +250,10 @@ def complete_class(module, c):
         ops = INTERFACE_OPS
     elif c.value:
         ops = [op for op in VALUE_OPS if op != "btp_CastFrom" or c.cast_from]
+    elif c.interface_ops:
+        if c.static or c.base_ref or any(m.what == "ctor" for m in c.members):
+            fail(c.where, "%s: a class with the interface's operations has no base and no constructor" % c.name)
+        ops = INTERFACE_CLASS_OPS
     else:
         ops = ["btp_TypeOf"] if c.static else CLASS_OPS
     c.mixed = [name for name, face in py_kinds.items() if face == "mixed"]

@@ -118,6 +118,12 @@ class Class(Described):
         self.capsule = options.pop("capsule", None)
         if self.capsule not in (None, "deprecated"):
             fail(where, "capsule=deprecated is the only capsule option")
+        # ops=interface: a managed interface bound as a sealed class, with
+        # the interface's type operations (objects come from casts only)
+        ops = options.pop("ops", "class")
+        if ops not in ("class", "interface"):
+            fail(where, "ops=interface is the only ops option")
+        self.interface_ops = ops == "interface"
         self.outer = None
         if self.cast_from and not self.value:
             fail(where, "castfrom is an option of value types")

@@ -87,8 +87,15 @@ class WrongTypes:
 
 
 class HugeLength:
+    """Claims a huge length but ends after three items, as a reader walking it
+    by index finds (a reader that trusts neither would never stop)."""
+
     def __len__(self): return sys.maxsize
-    def __getitem__(self, i): return i
+
+    def __getitem__(self, i):
+        if i >= 3:
+            raise IndexError(i)
+        return i
 
 
 class BrokenIterator:

@@ -24,7 +24,7 @@ def module_of(vistrel, name):
 
 
 def test_types_are_added_in_registration_order(vistrel):
-    expected = [name for module, name, _ in REGISTERED if module == "tazvel.vistrel"]
+    expected = [name for module, name, t in REGISTERED if module == "tazvel.vistrel" and not t.get("outer")]
     added = [name for name, value in vars(vistrel).items() if isinstance(value, type) and not name.startswith("_")]
     assert added == expected
     # the list's order: the enumerations first, the value types where the list has them
@@ -54,6 +54,8 @@ def test_capsule_names_and_order(vistrel):
             continue
         if name in VALUE_TYPES:
             expected.append("_C_APITV1_System.Drawing." + name)
+        if entry.get("outer"):  # a nested class repeats its outer class
+            name = "%s+System.Drawing.%s+%s" % (entry["outer"], entry["outer"], name)
         expected.append("_C_APIT_System.Drawing." + name)
     assert names == expected
     assert "_C_APITV1_System.Drawing.CharacterRange" not in names

@@ -480,3 +480,90 @@ def test_measure_string_results(vistrel, tzref, no_leaks):
         surface.measure_string("t", things.font, vistrel.SizeF(), None, fitted, lines)
     assert fitted == [5] and lines == [7]
     del surface, size, things
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda g, v, t: g.draw_image(t.image, v.PointF()), "call_000_DrawImage(System.Drawing.Image, System.Drawing.PointF)"),
+    (lambda g, v, t: g.draw_image(t.image, 1, 2), "call_001_DrawImage(System.Drawing.Image, 1.000000, 2.000000)"),
+    (lambda g, v, t: g.draw_image(t.image, rect=v.RectangleF()), "call_002_DrawImage(System.Drawing.Image, System.Drawing.RectangleF)"),
+    (lambda g, v, t: g.draw_image(t.image, 1, 2, 3, 4), "call_003_DrawImage(System.Drawing.Image, %s)" % F4),
+    (lambda g, v, t: g.draw_image(None, v.Point()), "call_004_DrawImage(null, System.Drawing.Point)"),
+    (lambda g, v, t: g.draw_image(t.image, v.Rectangle()), "call_006_DrawImage(System.Drawing.Image, System.Drawing.Rectangle)"),
+])
+def test_draw_image_overloads(vistrel, surface, things, logged, call, entry):
+    call(surface, vistrel, things)
+    assert [e for e in entries(logged) if not e.startswith("btp_")] == [entry]
+
+
+def test_no_fitting_draw_image_overload(vistrel, surface, things):
+    with pytest.raises(TypeError) as caught:
+        surface.draw_image(1, vistrel.Point())
+    messages = caught.value.args[0]
+    assert type(messages) is list and messages[0] == "can't build Image value from 'int'"
+
+
+def first_entry(tzref):
+    return [e for e in entries(tzref) if not e.startswith("btp_")][0].split("(")[0]
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda g, v, p, b: g.draw_polygon(p, []), "call_000_DrawPolygon"),
+    (lambda g, v, p, b: g.draw_polygon(p, (v.PointF(1, 2),)), "call_000_DrawPolygon"),
+    (lambda g, v, p, b: g.draw_lines(p, [v.PointF(), v.PointF()]), "call_000_DrawLines"),
+    (lambda g, v, p, b: g.draw_lines(p, None), "call_000_DrawLines"),
+    (lambda g, v, p, b: g.draw_beziers(p, [v.Point()]), "call_000_DrawBeziers"),
+    (lambda g, v, p, b: g.draw_curve(p, [v.PointF()]), "call_000_DrawCurve"),
+    (lambda g, v, p, b: g.draw_curve(p, [v.PointF()], 0.5), "call_001_DrawCurve"),
+    (lambda g, v, p, b: g.draw_curve(p, [v.PointF()], 1), "call_001_DrawCurve"),
+    (lambda g, v, p, b: g.draw_curve(p, [v.PointF()], 1, 2), "call_002_DrawCurve"),
+    (lambda g, v, p, b: g.draw_curve(p, [v.PointF()], 1, 2, 0.5), "call_003_DrawCurve"),
+    (lambda g, v, p, b: g.draw_closed_curve(p, [], 0.5, v.drawing2d.FillMode.WINDING), "call_001_DrawClosedCurve"),
+    (lambda g, v, p, b: g.draw_rectangles(p, [v.RectangleF()]), "call_000_DrawRectangles"),
+    (lambda g, v, p, b: g.fill_rectangles(b, rects=[v.RectangleF()]), "call_000_FillRectangles"),
+    (lambda g, v, p, b: g.fill_polygon(b, [], v.drawing2d.FillMode.ALTERNATE), "call_001_FillPolygon"),
+    (lambda g, v, p, b: g.fill_polygon(b, [], fill_mode=v.drawing2d.FillMode.WINDING), "call_001_FillPolygon"),
+    (lambda g, v, p, b: g.fill_closed_curve(b, []), "call_000_FillClosedCurve"),
+    (lambda g, v, p, b: g.fill_closed_curve(b, [], v.drawing2d.FillMode.WINDING, 0.5), "call_002_FillClosedCurve"),
+    (lambda g, v, p, b: g.transform_points(v.drawing2d.CoordinateSpace.WORLD, v.drawing2d.CoordinateSpace.PAGE,
+                                           [v.PointF()]), "call_000_TransformPoints"),
+])
+def test_array_overloads(vistrel, surface, tools, logged, call, entry):
+    call(surface, vistrel, *tools)
+    assert first_entry(logged) == entry
+
+
+def test_a_list_is_read_by_the_element_type_of_the_chosen_overload(vistrel, surface, tools, logged):
+    v = vistrel
+    surface.draw_polygon(tools[0], [v.PointF(1, 2), v.PointF(3, 4)])
+    assert entries(logged)[-1].startswith("call_000_DrawPolygon(System.Drawing.Pen, [")
+    # the PointF overload wins for any list: Point items are refused when the managed side reads them
+    with pytest.raises(TypeError, match=r"^can't build PointF value from 'tazvel.vistrel.Point'$"):
+        surface.draw_polygon(tools[0], [v.Point(1, 2)])
+    surface.draw_beziers(tools[0], [v.Point(1, 2)])
+    with pytest.raises(TypeError, match=r"^can't build Point value from 'tazvel.vistrel.PointF'$"):
+        surface.draw_beziers(tools[0], [v.PointF(1, 2)])
+
+
+@pytest.mark.parametrize("call, count, message", [
+    (lambda g, v, p, b: g.draw_polygon(p, iter([])), 2, "can't build Array value from 'list_iterator'"),
+    (lambda g, v, p, b: g.draw_lines(p, 5), 2, "can't build Array value from 'int'"),
+    (lambda g, v, p, b: g.draw_closed_curve(p, [], 0.5, 1), 4, "can't build FillMode value from 'int'"),
+    (lambda g, v, p, b: g.fill_polygon(b, [], fillmode=v.drawing2d.FillMode.WINDING), 4, None),
+    (lambda g, v, p, b: g.draw_curve(p, [], "x"), 7, None),
+    (lambda g, v, p, b: g.fill_closed_curve(b, [], 0.5), 6, "can't build FillMode value from 'float'"),
+    (lambda g, v, p, b: g.draw_rectangles(b, []), 2, "can't build Pen value from 'tazvel.vistrel.SolidBrush'"),
+    (lambda g, v, p, b: g.transform_points(1, 2, []), 2, "can't build CoordinateSpace value from 'int'"),
+])
+def test_no_fitting_array_overload(vistrel, surface, tools, call, count, message):
+    with pytest.raises(TypeError) as caught:
+        call(surface, vistrel, *tools)
+    messages = caught.value.args[0]
+    assert type(messages) is list and len(messages) == count
+    assert message is None or message in messages
+
+
+def test_measure_character_ranges(vistrel, surface, things, tzref):
+    ranges = surface.measure_character_ranges("t", things.font, vistrel.RectangleF(), things.format)
+    assert type(ranges).__name__ == "_ArrayWrapper_F48516E8"
+    with pytest.raises(TypeError, match=r"^can't build RectangleF value from 'tazvel.vistrel.Rectangle'$"):
+        surface.measure_character_ranges("t", things.font, vistrel.Rectangle(), things.format)
