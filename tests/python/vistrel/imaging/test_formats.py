@@ -1,0 +1,87 @@
+"""ImageFormat and FrameDimension: made from a GUID, with their predefined
+values as class attributes."""
+import uuid
+
+import pytest
+
+from conftest import logged_calls, run_python
+from vistrel.imaging.conftest import IMAGING
+
+GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
+CLASSES = {"ImageFormat": IMAGING + "WrpCs_ImageFor_21748FE7", "FrameDimension": IMAGING + "WrpCs_FrameDim_5008185E"}
+STATIC = {
+    "ImageFormat": [("memory_bmp", "MemoryBmp"), ("bmp", "Bmp"), ("emf", "Emf"), ("wmf", "Wmf"), ("gif", "Gif"),
+                    ("jpeg", "Jpeg"), ("png", "Png"), ("tiff", "Tiff"), ("exif", "Exif"), ("icon", "Icon")],
+    "FrameDimension": [("time", "Time"), ("resolution", "Resolution"), ("page", "Page")],
+}
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_made_from_a_guid_positionally_or_by_keyword(vistrel, logged, no_leaks, name):
+    cls = getattr(vistrel.imaging, name)
+    made = [cls(GUID), cls(guid=GUID)]
+    guids = [item.guid for item in made]
+    assert guids == [GUID, GUID] and all(type(guid) is uuid.UUID for guid in guids)
+    assert logged_calls(logged, CLASSES[name]) == ["ctor_000_%s('%s')" % (name, GUID)] * 2 + ["get_Guid"] * 2
+    with pytest.raises(AttributeError, match="is not writable"):
+        made[0].guid = GUID
+    del made
+
+
+@pytest.mark.parametrize("name", CLASSES)
+@pytest.mark.parametrize("args, kwargs, message", [
+    ((str(GUID),), {}, r"^can't build Guid from 'str'$"),
+    ((None,), {}, r"^can't build Guid from 'NoneType'$"),
+    ((GUID.bytes_le,), {}, r"^can't build Guid from 'bytes'$"),
+    ((), {}, r"missing required argument 'guid'"),
+    ((GUID, GUID), {}, r"takes at most 1 argument \(2 given\)$"),
+    ((), {"guid": GUID, "uuid": GUID}, r"takes at most 1 keyword argument \(2 given\)$"),
+])
+def test_guid_refusals_are_single_messages(vistrel, logged, name, args, kwargs, message):
+    with pytest.raises(TypeError, match=message) as caught:
+        getattr(vistrel.imaging, name)(*args, **kwargs)
+    assert isinstance(caught.value.args[0], str)
+    assert [e for e in logged_calls(logged, CLASSES[name]) if e.startswith("ctor")] == []
+
+
+@pytest.mark.parametrize("name, field, entry", [(n, f, e) for n, fields in STATIC.items() for f, e in fields])
+def test_static_attributes_ask_the_managed_side_at_each_read(vistrel, logged, name, field, entry):
+    cls = getattr(vistrel.imaging, name)
+    first, second = getattr(cls, field), getattr(cls(GUID), field)
+    assert type(first) is cls and type(second) is cls and first is not second
+    assert [e for e in logged_calls(logged, CLASSES[name]) if e.startswith("getsa_")] == ["getsa_" + entry] * 2
+    with pytest.raises(TypeError):
+        setattr(cls, field, first)
+
+
+def test_static_attributes_are_class_attributes_in_their_order(vistrel):
+    from conftest import own_attributes
+
+    for name, fields in STATIC.items():
+        attributes = own_attributes(getattr(vistrel.imaging, name))
+        assert [a for a in attributes if a in dict(fields)] == [f for f, _ in fields]
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_converters_refuse_other_bound_objects(vistrel, name):
+    from vistrel.capsules import TO_MANAGED, table
+
+    import ctypes
+
+    _, slots = table(vars(vistrel.imaging)["_C_APIT_System.Drawing.Imaging." + name])
+    out = ctypes.c_void_p(0)
+    assert TO_MANAGED(slots[0])(None, ctypes.addressof(out)) == 1 and not out.value
+    with pytest.raises(TypeError, match=r"^can't build %s value from 'tazvel.vistrel.imaging.ColorMap'$" % name):
+        TO_MANAGED(slots[0])(vistrel.imaging.ColorMap(), ctypes.addressof(out))
+
+
+def test_a_missing_static_entry_shows_at_first_use():
+    run_python("""
+        import uuid
+        import pytest
+        import tazvel.vistrel as v
+        for attempt in (lambda: v.imaging.ImageFormat.png, lambda: v.imaging.ImageFormat(uuid.uuid4())):
+            with pytest.raises(TypeError, match="Method 'getsa_Png' not found"):
+                attempt()
+        assert v.imaging.FrameDimension.page is not None
+    """, TZREF_HIDE=CLASSES["ImageFormat"] + ".getsa_Png").check()
