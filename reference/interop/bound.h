@@ -309,6 +309,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
     // for it: a length that does not fit fails here, not after the items
     int32_t count = python_length(python, sequence);
     if (count < 0) throw PythonErrorPending{};
+    if (count > items::kMaxItems) items::out_of_memory();
     ObjectRef collection = make_object(require_type(type));
     for (int32_t i = 0; i < count; ++i) {
         typename Slot::Local local{};

@@ -175,8 +175,13 @@ int32_t inplace_concat(void* handle, const VariantArg* source) {
     return 1;
 }
 
+void out_of_memory() {
+    throw_managed("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
+}
+
 void inplace_repeat(void* handle, int32_t count) {
     Items& items = of(handle);
+    if (count > 0 && static_cast<int64_t>(items.size()) * count > kMaxItems) out_of_memory();
     Items original = items;
     items.clear();
     for (int32_t i = 0; i < count; ++i) items.insert(items.end(), original.begin(), original.end());

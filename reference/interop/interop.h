@@ -107,6 +107,12 @@ Value value_from_variant(const VariantArg* value);
 // and the typed generic collections convert their arguments and results
 // around these.
 namespace items {
+
+// The stand-in's memory: a collection that would grow past this many items
+// (a repetition, a Python sequence that never ends) fails as the managed
+// allocation would, instead of exhausting the machine.
+constexpr int64_t kMaxItems = int64_t{1} << 20;
+[[noreturn]] void out_of_memory();
 using Items = std::vector<Value>;
 Items& of(void* handle);
 int32_t length(void* handle);

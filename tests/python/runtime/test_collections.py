@@ -354,3 +354,16 @@ def test_sequence_callbacks():
     result, _, error = w.oseq(2, (Exploding(),), 0, "x")
     assert result == -2 and isinstance(error, ZeroDivisionError)
     del sequence
+
+
+def test_the_stand_in_refuses_a_collection_past_its_memory(make, mirvo):
+    class Endless:
+        def __len__(self): return 2**31 - 1
+        def __getitem__(self, i): return i
+
+    items = make("ilist", [1, 2])
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.OutOfMemoryException\)"):
+        items *= 2**20
+    assert list(items) == [1, 2]
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.OutOfMemoryException\)"):
+        mirvo.saving.PageSet(Endless())
