@@ -449,6 +449,23 @@ bool overload_may_fit(PyObject* args, PyObject* kwargs) {
         return true;
 }
 
+// Overloads from the eighth on are functions of their own, which the
+// dispatcher calls in turn: a long overload set keeps a small dispatcher.
+inline constexpr size_t kInlineOverloads = 7;
+
+template <class O>
+[[gnu::noinline]] bool outlined_attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+    return O::attempt(self, args, kwargs, result);
+}
+
+template <size_t I, class O>
+bool attempt_at(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+    if constexpr (I < kInlineOverloads)
+        return O::attempt(self, args, kwargs, result);
+    else
+        return outlined_attempt<O>(self, args, kwargs, result);
+}
+
 // Tries the overloads in order; the first that parses is called and is
 // final. Overloads whose signature cannot fit the call are not parsed on the
 // way (which would only raise); when none succeeds they are parsed for
@@ -459,10 +476,10 @@ PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::i
     PyObject* result = nullptr;
     bool fit[sizeof...(O)] = {};  // filled as the overloads are reached
     bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity) && overload_may_fit<O>(args, kwargs)) &&
-                    (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) ||
+                    (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) ||
                    ...);
     if (called) return result;
-    called = ((!fit[I] && (O::attempt(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
+    called = ((!fit[I] && (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
     if (called) return result;
     return errors.raise_all();
 }
