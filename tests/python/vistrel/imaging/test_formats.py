@@ -1,5 +1,5 @@
-"""ImageFormat and FrameDimension: made from a GUID, with their predefined
-values as class attributes."""
+"""ImageFormat, FrameDimension and Encoder: made from a GUID, with their
+predefined values as class attributes."""
 import uuid
 
 import pytest
@@ -8,11 +8,17 @@ from conftest import logged_calls, run_python
 from vistrel.imaging.conftest import IMAGING
 
 GUID = uuid.UUID("00112233-4455-6677-8899-aabbccddeeff")
-CLASSES = {"ImageFormat": IMAGING + "WrpCs_ImageFor_21748FE7", "FrameDimension": IMAGING + "WrpCs_FrameDim_5008185E"}
+CLASSES = {"ImageFormat": IMAGING + "WrpCs_ImageFor_21748FE7", "FrameDimension": IMAGING + "WrpCs_FrameDim_5008185E",
+           "Encoder": IMAGING + "WrpCs_Encoder_79D5F134"}
 STATIC = {
     "ImageFormat": [("memory_bmp", "MemoryBmp"), ("bmp", "Bmp"), ("emf", "Emf"), ("wmf", "Wmf"), ("gif", "Gif"),
                     ("jpeg", "Jpeg"), ("png", "Png"), ("tiff", "Tiff"), ("exif", "Exif"), ("icon", "Icon")],
     "FrameDimension": [("time", "Time"), ("resolution", "Resolution"), ("page", "Page")],
+    "Encoder": [("COMPRESSION", "Compression"), ("COLOR_DEPTH", "ColorDepth"), ("SCAN_METHOD", "ScanMethod"),
+                ("VERSION", "Version"), ("RENDER_METHOD", "RenderMethod"), ("QUALITY", "Quality"),
+                ("TRANSFORMATION", "Transformation"), ("LUMINANCE_TABLE", "LuminanceTable"),
+                ("CHROMINANCE_TABLE", "ChrominanceTable"), ("SAVE_FLAG", "SaveFlag"), ("COLOR_SPACE", "ColorSpace"),
+                ("IMAGE_ITEMS", "ImageItems"), ("SAVE_AS_CMYK", "SaveAsCmyk")],
 }
 
 
@@ -60,6 +66,7 @@ def test_static_attributes_are_class_attributes_in_their_order(vistrel):
     for name, fields in STATIC.items():
         attributes = own_attributes(getattr(vistrel.imaging, name))
         assert [a for a in attributes if a in dict(fields)] == [f for f, _ in fields]
+        assert not any(a.lower() in attributes for a in attributes if a != a.lower())
 
 
 @pytest.mark.parametrize("name", CLASSES)
