@@ -11,8 +11,8 @@
 #include "../../runtime/wrappers/objects.h"
 #include "../../runtime/wrappers/registration.h"
 
-// The generic and reverse-call tables the managed side receives.
-void* m_all_genconcptp_pytocsfx[1] = {nullptr};
+// The reverse-call table the managed side receives (the generic callback
+// table is generated from the element table).
 void* m_all_regltp_pytocsfx[1] = {nullptr};
 
 extern const bool tz_float_accepts_integers = true;

@@ -367,6 +367,21 @@ bool same_value(const Value& a, const Value& b) {
     const auto* right = std::get_if<PythonRefPtr>(&b);
     // an item whose Python object was taken over compares by the empty reference
     if (left && right) return *left && *right ? (*left)->object == (*right)->object : *left == *right;
+    // numbers compare by value whatever their width (an array of singles
+    // searched for an integer)
+    auto number = [](const Value& v, double* out) {
+        if (const auto* n = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*n), true;
+        if (const auto* u = std::get_if<uint64_t>(&v)) return *out = static_cast<double>(*u), true;
+        if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
+        return false;
+    };
+    double x = 0, y = 0;
+    if (a.index() != b.index() && number(a, &x) && number(b, &y)) return x == y;
+    // boxed values are equal when their type and fields are (every box is a copy)
+    const auto* boxed_a = std::get_if<ObjectRef>(&a);
+    const auto* boxed_b = std::get_if<ObjectRef>(&b);
+    if (boxed_a && boxed_b && *boxed_a && *boxed_b && (*boxed_a)->type->value_type)
+        return (*boxed_a)->type == (*boxed_b)->type && (*boxed_a)->to_string() == (*boxed_b)->to_string();
     return a == b;
 }
 

@@ -66,6 +66,18 @@ std::string show(const Value& value) {
     return "<bytes>";
 }
 
+ElementSlot<Bytes>::Local::Local() : arg{0, view, nullptr, 0} {
+    void** buffer = static_cast<void**>(callback_table(2));
+    if (reinterpret_cast<int32_t (*)()>(buffer[0])() > static_cast<int32_t>(sizeof(view)))
+        throw_managed("System.InvalidOperationException", "the buffer view does not fit");
+    reinterpret_cast<void (*)(void*)>(buffer[1])(view);
+}
+
+void ElementSlot<Bytes>::release(Local& local) {
+    if (local.arg.held) reinterpret_cast<void (*)(void*)>(static_cast<void**>(callback_table(2))[3])(local.arg.view);
+    local.arg.held = 0;
+}
+
 PyObj* write_date_time(int64_t value) {
     const int64_t record[2] = {value, 0};
     return reinterpret_cast<PyObj* (*)(const int64_t*)>(static_cast<void**>(callback_table(1))[8])(record);

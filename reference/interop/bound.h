@@ -291,6 +291,20 @@ struct ElementSlot<TypeValue> {
     static void release(Local& local) { xdec_ref(local.temp); }
 };
 
+// A byte-array element: the module's callback fills a PyBytesArg whose
+// buffer view lives in storage the managed side gives (its size from the
+// buffer table), and the view is released after use.
+template <>
+struct ElementSlot<Bytes> {
+    struct Local {
+        BytesArg arg;
+        alignas(16) unsigned char view[256];
+        Local();
+    };
+    static Value in(Local& local) { return Bytes::in(&local.arg); }
+    static void release(Local& local);
+};
+
 // The items of a Python list (kind 2) or sequence (kind 3), as many as its
 // length tells, read one by one through the module's callback at table
 // position pos (a sequence that ends early ends the reading); an item that fails
@@ -421,8 +435,7 @@ template <Rule F, Lit Member, class R, class... A>
 struct Answer {
     static typename R::Ret call(void* self, typename A::Arg... args) {
         ObjectRef object = self_of(self);
-        log_arguments<A...>(args...);
-        std::vector<Value> values{A::in(args)...};
+        std::vector<Value> values = log_arguments<A...>(args...);
         Value result = F(Asked{object, values, declared_type<R>(), Member.text});
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(result);
     }
@@ -444,9 +457,8 @@ struct AnswerGet {
 template <Lit TypeName, Lit Fields, class... A>
 struct Keeping {
     static void* call(typename A::Arg... args) {
-        log_arguments<A...>(args...);
+        std::vector<Value> values = log_arguments<A...>(args...);
         ObjectRef object = make_object(require_type(TypeName.text));
-        std::vector<Value> values{A::in(args)...};
         std::string_view fields(Fields.text);
         for (Value& value : values) {
             std::string_view field = fields.substr(0, fields.find(','));
@@ -511,8 +523,7 @@ template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
         tzref::Object& object = self_ref(self);
-        Value stored = A::in(value);
-        log_arguments<A>(value);
+        Value stored = std::move(log_arguments<A>(value)[0]);
         field_of<Field>(object, [] { return Value{}; }) = std::move(stored);
     }
 };
@@ -536,8 +547,7 @@ struct StaticGetOut {
 template <Lit Field, class A>
 struct StaticSet {
     static void call(typename A::Arg value) {
-        Value stored = A::in(value);
-        log_arguments<A>(value);
+        Value stored = std::move(log_arguments<A>(value)[0]);
         static_fields()[Field.text] = std::move(stored);
     }
 };

@@ -369,6 +369,19 @@ int fn_iterable_argument(PyTypeObject* type, const PyHostState& state, const Hos
 
 // ------------------------------------- Python collections the managed side reads
 
+// What a callback writes for an element: the parameter converter's record,
+// except for byte arrays, whose PyBytesArg the managed side gives with the
+// storage of its buffer view.
+template <class K>
+struct CallbackElement {
+    static constexpr tzk::Converter convert = K::convert;
+};
+
+template <>
+struct CallbackElement<tzk::Bytes> {
+    static constexpr tzk::Converter convert = tzk::converter<PyBytesArg, fn_conv_py_bytes_to_clr_bytes>();
+};
+
 // One element of a Python list, sequence or iterator converted for the
 // managed side by the element's parameter converter.
 //   list:     0 converted (the item stays the list's), -1 error, -2 past the end

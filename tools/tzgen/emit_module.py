@@ -704,7 +704,7 @@ def emit_callbacks(ctx, out):
             continue
         g = m.generics[i]
         suffix, params, call = CALLBACK_FORMS[form]
-        convert = "%s::convert" % ctx.kind(g.element, g.ns) if g.element != "object" else "tzg::ObjectElement::convert"
+        convert = "tzg::CallbackElement<%s>::convert" % element_kind(ctx, g)
         fn = "fn_clbk_%s_%s_%s" % (form, i, suffix)
         out.append("TZ_EXPORT int32_t %s(%s) { return %s; }" % (fn, params, call % convert))
         table = "m_pygn_%s_%s_pytocsfx" % (form, i)

@@ -2,72 +2,25 @@
 the manifest lists it, the sequence and list protocol of the arrays, the
 list and the indexed collections, and Python collections the managed side
 reads item by item."""
-import json
-import os
 import sys
 
 import pytest
 
 import _wrapprobe as w
-from conftest import BUILD, HELPERS
+from generic_cases import check_class_elements, check_registered, class_elements, generics, maker
 
-with open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")) as f:
-    GENERICS = [t for t in json.load(f)["types"] if t["kind"] == "generic"]
+GENERICS = generics("mirvo")
 COLLECTIONS = [t for t in GENERICS if t["collection"] in ("array", "list", "ilist")]
 CLASS_COLLECTIONS = [t for t in COLLECTIONS if t["element_managed"]]
-
-# Each kind's own methods after the helpers, in method-table order.
-KIND_METHODS = {
-    "array": ["index", "count", "sort", "reverse", "copy", "contains"],
-    "list": ["extend", "append", "insert", "remove", "pop", "clear", "index", "count", "sort", "reverse", "copy",
-             "contains"],
-    "ilist": ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy", "append", "remove", "clear",
-              "contains"],
-    "iter": ["__enter__", "__exit__"],
-    "iterable": [],
-}
-
-
-def generic_type(mirvo, entry):
-    return getattr(mirvo._braxil._generic, entry["name"])
-
-
-def element_type(mirvo, entry):
-    found = mirvo
-    for part in entry["element_type"].split(".")[2:]:
-        found = getattr(found, part)
-    return found
 
 
 @pytest.fixture
 def make(mirvo, tzref, no_leaks):
     """make(entry or type name, items): a managed collection of the type with the items."""
-
-    def make(entry, items=()):
-        if isinstance(entry, str):
-            entry = next(t for t in GENERICS if t["name"] == entry)
-        handle = tzref.new_object(entry["managed"])
-        if items:
-            tzref.push_items(handle, list(items))
-        return w.wrap_sealed(handle, generic_type(mirvo, entry))
-
-    return make
+    return maker(mirvo, tzref, GENERICS)
 
 
-@pytest.fixture
-def elements(tzref):
-    """elements(entry, n): n new managed objects of the entry's element class
-    as push_items records; their handles are freed afterwards."""
-    handles = []
-
-    def elements(entry, n):
-        made = [tzref.new_object(entry["element_managed"]) for _ in range(n)]
-        handles.extend(made)
-        return [("object", h) for h in made]
-
-    yield elements
-    for h in handles:
-        tzref.free_handle(h)
+elements = pytest.fixture(class_elements)
 
 
 # ------------------------------------------------------------- the types
@@ -77,22 +30,8 @@ def test_every_generic_type_is_registered(mirvo):
     assert len(GENERICS) == 96
     kinds = [t["collection"] for t in GENERICS]
     assert (kinds.count("array"), kinds.count("list"), kinds.count("ilist"), kinds.count("iterable")) == (20, 1, 6, 1)
-    base = mirvo._braxil._interop._ArrayWrapper
     for entry in GENERICS:
-        cls = generic_type(mirvo, entry)
-        assert cls.__name__ == entry["name"] and cls.__module__ == "tazvel.mirvo._braxil._generic"
-        assert issubclass(cls, base) == (entry["collection"] == "array")
-        own = [n for n in cls.__dict__ if callable(cls.__dict__[n]) and not n.startswith("__") or n in
-               ("__enter__", "__exit__")]
-        assert own == HELPERS_IN_GENERIC_ORDER + KIND_METHODS[entry["collection"]], entry["name"]
-        assert ("length" in cls.__dict__) == (entry["collection"] in ("array", "list", "ilist"))
-        with pytest.raises(TypeError, match="^type has no available constructor$"):
-            cls()
-        with pytest.raises(TypeError):
-            type("Derived", (cls,), {})
-
-
-HELPERS_IN_GENERIC_ORDER = HELPERS
+        check_registered(mirvo, entry)
 
 
 # -------------------------------------------- one behaviour, two wrappers
@@ -278,28 +217,9 @@ def test_remove_blank_pages_gives_the_full_list(mirvo):
 
 @pytest.mark.parametrize("entry", CLASS_COLLECTIONS, ids=[t["name"] for t in CLASS_COLLECTIONS])
 def test_class_element_collections(mirvo, make, elements, entry):
-    cls = element_type(mirvo, entry)
     c = make(entry, elements(entry, 3))
-    first = c[0]
-    assert type(first) is cls and type(c[-1]) is cls and c.length == 3
-    assert [type(x) for x in c[0:2] + c.copy() + c * 1] == [cls] * 8
-    assert [type(x) for x in c] == [cls] * 3
-    assert first in c and c.contains(first) and c.count(first) == 1 and c.index(first) == 0
-    assert None not in c
-    c[2] = first
-    assert c.count(first) == 2
-    c[1] = None
-    assert c[1] is None
-    name = cls.__name__
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
-        c[0] = 1
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'str'$" % name):
-        "x" in c
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
-        c[0:2] = [first, 5]
-    with pytest.raises(Exception, match="Failed to compare two elements"):
-        c.sort()
-    del first, c
+    check_class_elements(mirvo, c, entry)
+    del c
 
 
 def test_ilist_members(mirvo, make, elements, tzref):

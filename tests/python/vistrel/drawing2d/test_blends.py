@@ -41,8 +41,8 @@ def test_blend_arrays_cross_as_wrappers_lists_and_sequences(vistrel, logged, no_
     blend.positions = other.positions
     blend.positions = b"\x00\x01"
     assert logged_calls(logged, BLEND) == [
-        "set_Factors(<python>)", "set_Factors(<python>)", "set_Factors(null)", "get_Positions",
-        "set_Positions([])", "set_Positions(<python>)"]
+        "set_Factors([0.000000, 0.500000, 1.000000])", "set_Factors([0.000000, 1.000000])", "set_Factors(null)",
+        "get_Positions", "set_Positions([])", "set_Positions([0.000000, 1.000000])"]
     del first, second
 
 
@@ -141,5 +141,9 @@ def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel, logged):
     with pytest.raises(KeyError, match="no length"):
         blend.positions = Claimed(None)
     assert logged_calls(logged, BLEND) == []
-    blend.factors = Claimed(2**31 - 1)
-    assert logged_calls(logged, BLEND) == ["set_Factors(<python>)"]
+    # the managed side reads the items it was told of: more than it can hold
+    # fail as its allocation does
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.OutOfMemoryException\)"):
+        blend.factors = Claimed(2**31 - 1)
+    blend.factors = Claimed(2)
+    assert logged_calls(logged, BLEND) == ["set_Factors", "set_Factors([1.000000, 1.000000])"]

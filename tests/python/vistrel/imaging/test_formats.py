@@ -92,3 +92,69 @@ def test_a_missing_static_entry_shows_at_first_use():
                 attempt()
         assert v.imaging.FrameDimension.page is not None
     """, TZREF_HIDE=CLASSES["ImageFormat"] + ".getsa_Png").check()
+
+
+CODEC = IMAGING + "WrpCs_ImageCod_3A0188B9"
+
+
+@pytest.fixture
+def codec(vistrel, tzref):
+    """A codec description handed out by the managed side."""
+    from vistrel.capsules import TO_PYTHON, table
+
+    _, slots = table(vars(vistrel.imaging)["_C_APIT_System.Drawing.Imaging.ImageCodecInfo"])
+    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Imaging.ImageCodecInfo"))
+
+
+@pytest.mark.parametrize("method, entry", [("get_image_decoders", "GetImageDecoders"),
+                                           ("get_image_encoders", "GetImageEncoders")])
+def test_codec_lists_are_typed_arrays(vistrel, logged, method, entry):
+    codecs = getattr(vistrel.imaging.ImageCodecInfo, method)()
+    assert type(codecs).__name__ == "_ArrayWrapper_A7DFF705"
+    with pytest.raises(TypeError):
+        getattr(vistrel.imaging.ImageCodecInfo, method)(1)
+    assert logged_calls(logged, CODEC) == ["call_000_%s()" % entry]
+
+
+def test_codec_cannot_be_made(vistrel):
+    for args in ((), (1,)):
+        with pytest.raises(TypeError, match=r"^type has no available constructor$"):
+            vistrel.imaging.ImageCodecInfo(*args)
+
+
+def test_codec_properties_keep_their_values(vistrel, logged, codec):
+    flags = vistrel.imaging.ImageCodecFlags
+    codec.clsid, codec.format_id = GUID, uuid.UUID(int=1)
+    codec.codec_name, codec.mime_type, codec.dll_name = "c", "image/x", None
+    codec.flags = flags.ENCODER | flags.DECODER
+    codec.version = -1
+    codec.signature_patterns = [b"\x89P", b"GI"]
+    codec.signature_masks = None
+    assert (codec.clsid, codec.format_id, codec.codec_name, codec.mime_type) == (GUID, uuid.UUID(int=1), "c", "image/x")
+    assert codec.flags == 3 and isinstance(codec.flags, flags) and codec.version == -1
+    assert type(codec.signature_patterns).__name__ == "_ArrayWrapper_728689B6"
+    sets = [e for e in logged_calls(logged, CODEC) if e.startswith("set_")]
+    assert sets[5:] == ["set_Flags(3)", "set_Version(-1)", "set_SignaturePatterns([<bytes>, <bytes>])",
+                        "set_SignatureMasks(null)"]
+
+
+@pytest.mark.parametrize("name, value, error, message", [
+    ("clsid", str(GUID), TypeError, r"^can't build Guid from 'str'$"),
+    ("codec_name", b"c", TypeError, r"^can't build String from 'bytes'$"),
+    ("flags", 2, TypeError, r"^can't build ImageCodecFlags value from 'int'$"),
+    ("version", True, TypeError, r"^integer argument expected, got 'bool'$"),
+    ("version", 2**31, OverflowError, r"^value '2147483648' is out of the INT32 range$"),
+    ("signature_masks", 5, TypeError, r"^can't build Array value from 'int'$"),
+])
+def test_codec_property_refusals(codec, name, value, error, message):
+    with pytest.raises(error, match=message):
+        setattr(codec, name, value)
+
+
+@pytest.mark.parametrize("name", ["clsid", "format_id", "codec_name", "dll_name", "format_description",
+                                  "filename_extension", "mime_type", "flags", "version", "signature_patterns",
+                                  "signature_masks"])
+def test_deleting_a_codec_property_names_it(codec, name):
+    with pytest.raises(AttributeError, match=r"^'tazvel.vistrel.imaging.ImageCodecInfo' object does not support "
+                                             r"deletion of '%s' property$" % name):
+        delattr(codec, name)

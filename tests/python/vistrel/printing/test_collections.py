@@ -73,18 +73,21 @@ def test_category_names(vistrel, printing):
         vistrel.design.CategoryNameCollection(1)
 
 
-@pytest.mark.parametrize("name, make", [
-    ("PaperSizeCollection", lambda p: p.PaperSize()), ("PaperSourceCollection", lambda p: p.PaperSource()),
-    ("PrinterResolutionCollection", lambda p: p.PrinterResolution()), ("StringCollection", lambda p: "name"),
+@pytest.mark.parametrize("name, make, shown", [
+    ("PaperSizeCollection", lambda p: p.PaperSize(), "System.Drawing.Printing.PaperSize"),
+    ("PaperSourceCollection", lambda p: p.PaperSource(), "System.Drawing.Printing.PaperSource"),
+    ("PrinterResolutionCollection", lambda p: p.PrinterResolution(), "System.Drawing.Printing.PrinterResolution"),
+    ("StringCollection", lambda p: "name", "'name'"),
 ])
-def test_nested_collections_are_made_from_arrays(printing, tzref, name, make):
+def test_nested_collections_are_made_from_arrays(printing, tzref, name, make, shown):
     cls = getattr(printing.PrinterSettings, name)
     tzref.log_enable(True)
     tzref.log_clear()
     cls([make(printing)])
     cls(array=None)
-    made = [e.rsplit(".", 1)[-1] for e in tzref.log() if ".ctor_000_%s(" % name in e]
-    assert made == ["ctor_000_%s(<python>)" % name, "ctor_000_%s(null)" % name]  # the list handed over as itself
+    made = [e[e.index("ctor_000_"):] for e in tzref.log() if ".ctor_000_%s(" % name in e]
+    # the managed side reads the list item by item
+    assert made == ["ctor_000_%s([%s])" % (name, shown), "ctor_000_%s(null)" % name]
     with pytest.raises(TypeError, match=r"^can't build Array value from 'int'$"):
         cls(5)
     with pytest.raises(TypeError, match="required argument 'array'"):

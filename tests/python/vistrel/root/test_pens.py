@@ -120,7 +120,7 @@ def test_properties(vistrel, tzref, no_leaks):
     pen.dash_pattern = (1.0, 2.0)
     pen.dash_pattern = None
     assert [e for e in entries(tzref) if e.startswith("set_")] == [
-        "set_DashPattern(<python>)", "set_DashPattern(<python>)", "set_DashPattern(null)"]
+        "set_DashPattern([1.000000, 2.000000])", "set_DashPattern([1.000000, 2.000000])", "set_DashPattern(null)"]
     del pen, first, second
 
 

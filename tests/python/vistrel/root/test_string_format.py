@@ -75,8 +75,9 @@ def test_tab_stops_ranges_and_digit_substitution(vistrel, logged):
     made.set_measurable_character_ranges([v.CharacterRange(1, 2)])
     made.set_measurable_character_ranges(None)
     made.set_digit_substitution(1033, v.StringDigitSubstitute.NATIONAL)
-    assert entries(logged) == ["call_000_SetTabStops(0.000000, <python>)", "call_000_SetTabStops(1.500000, null)",
-                               "call_000_SetMeasurableCharacterRanges(<python>)",
+    assert entries(logged) == ["call_000_SetTabStops(0.000000, [1.000000, 2.000000])",
+                               "call_000_SetTabStops(1.500000, null)",
+                               "call_000_SetMeasurableCharacterRanges([System.Drawing.CharacterRange])",
                                "call_000_SetMeasurableCharacterRanges(null)", "call_000_SetDigitSubstitution(1033, 2)"]
     for call, message in [(lambda: made.set_tab_stops(True, []), "numeric argument expected, got 'bool'"),
                           (lambda: made.set_tab_stops(0, 1.0), "can't build Array value from 'float'"),
