@@ -23,11 +23,16 @@ function(tazvel_generate word variable)
     message(FATAL_ERROR "${error}")
   endif()
   set(stamp ${out}/.stamp)
+  # The list of schema files, rewritten only when it changes: a removed file
+  # leaves every remaining input older than the stamp, so the list itself is
+  # an input too.
+  string(REPLACE ";" "\n" listing "${inputs}")
+  file(CONFIGURE OUTPUT ${out}/.inputs CONTENT "${listing}\n")
   add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${files}
                      COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out}
                      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
                      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tools
-                     DEPENDS ${inputs} ${generator}
+                     DEPENDS ${inputs} ${out}/.inputs ${generator}
                      COMMENT "Generating the ${word} bindings")
   add_custom_target(tzgen_${word} DEPENDS ${stamp})
   set(module_units ${files})
