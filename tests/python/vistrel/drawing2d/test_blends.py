@@ -55,6 +55,16 @@ def test_blend_array_refusals(vistrel, value):
         color_blend.positions = vistrel.drawing2d.Blend()
 
 
+@pytest.mark.parametrize("value, message", [("ab", "numeric argument expected, got 'str'"),
+                                            ([1.0, None], "numeric argument expected, got 'NoneType'")])
+def test_an_item_is_refused_when_the_managed_side_reads_it(vistrel, logged, value, message):
+    blend = vistrel.drawing2d.Blend()
+    with pytest.raises(TypeError, match="^%s$" % message):
+        blend.positions = value
+    blend.positions = b"\x00\x01"
+    assert logged_calls(logged, BLEND)[-1] == "set_Positions([0.000000, 1.000000])"
+
+
 @pytest.mark.parametrize("cls, name", [("Blend", "factors"), ("Blend", "positions"), ("ColorBlend", "positions"),
                                        ("PathData", "types")])
 def test_deleting_a_property_names_it(vistrel, cls, name):
