@@ -1,11 +1,10 @@
 """The imaging enumerations: members in their order, aliases, flag sets and
 the published converter pair."""
-import ctypes
 import enum
 
 import pytest
 
-from vistrel.capsules import TO_MANAGED, TO_PYTHON_INT, table
+from vistrel.root.test_enums import converters
 
 # name, base, members (aliases left out), first member and its value, last member and its value
 ENUMS = [
@@ -29,18 +28,6 @@ ENUMS = [
 @pytest.fixture
 def imaging(vistrel):
     return vistrel.imaging
-
-
-def converters(imaging, cls):
-    _, slots = table(vars(imaging)["_C_APIT_System.Drawing.Imaging." + cls.__name__])
-    to_managed, to_python = TO_MANAGED(slots[0]), TO_PYTHON_INT(slots[1])
-
-    def to_int(value):
-        out = ctypes.c_int32(12345)
-        assert to_managed(value, ctypes.addressof(out)) == 1
-        return out.value
-
-    return to_int, to_python
 
 
 @pytest.mark.parametrize("name, base, count, first, last", ENUMS)

@@ -23,7 +23,8 @@ ENUMS = [
 
 
 MANAGED_NAMESPACES = {"tazvel.vistrel": "System.Drawing", "tazvel.vistrel.text": "System.Drawing.Text",
-                      "tazvel.vistrel.drawing2d": "System.Drawing.Drawing2D"}
+                      "tazvel.vistrel.drawing2d": "System.Drawing.Drawing2D",
+                      "tazvel.vistrel.imaging": "System.Drawing.Imaging"}
 
 
 def converters(module, cls):
