@@ -245,14 +245,15 @@ struct RefOut : Ref<K> {
 // Fills the out cells among the arguments, from the values read.
 template <class... A>
 void fill_outs([[maybe_unused]] const std::vector<Value>& values, const typename A::Arg&... args) {
-    if constexpr (sizeof...(A) == 0) return;
-    size_t index = 0;
-    auto step = [&](auto kind, const auto& arg) {
-        using K = typename decltype(kind)::type;
-        if constexpr (requires { K::fill(arg, values, index); }) K::fill(arg, values, index);
-        ++index;
-    };
-    (step(std::type_identity<A>{}, args), ...);
+    if constexpr (sizeof...(A) != 0) {
+        size_t index = 0;
+        auto step = [&](auto kind, const auto& arg) {
+            using K = typename decltype(kind)::type;
+            if constexpr (requires { K::fill(arg, values, index); }) K::fill(arg, values, index);
+            ++index;
+        };
+        (step(std::type_identity<A>{}, args), ...);
+    }
 }
 
 // A result the managed side builds as a Python object.
