@@ -64,6 +64,16 @@ def test_capsule_names_and_order(vistrel):
         assert full == "tazvel.vistrel." + name and slots[2] is None
 
 
+def test_the_registration_list_is_complete(vistrel):
+    assert len(REGISTERED) == 182
+    found, modules = 0, [vistrel]
+    for module in modules:
+        found += len(capsules_of(module))
+        modules += [v for v in vars(module).values()
+                    if type(v) is type(vistrel) and v.__name__.startswith(module.__name__ + ".")]
+    assert found == 154
+
+
 @pytest.mark.parametrize("name", VALUE_TYPES)
 def test_a_value_type_has_two_capsules_of_one_pair(vistrel, name):
     first = getattr(vistrel, "_C_APITV1_System.Drawing." + name)
