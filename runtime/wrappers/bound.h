@@ -500,6 +500,12 @@ PyObject* static_method(PyObject*, PyObject* args, PyObject* kwargs) {
         return dispatch<O...>(nullptr, args, kwargs);
 }
 
+// A static method without parameters takes no arguments at all.
+template <const ClassSpec& P, int Slot, class R>
+PyObject* static_method_noargs(PyObject*, PyObject*) {
+    return static_getter<P, Slot, R>(nullptr, nullptr);
+}
+
 template <class... O>
 PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
     if constexpr (sizeof...(O) == 1)

@@ -277,6 +277,9 @@ def emit_method(ctx, kw, cls, name, members):
         argument = ctx.kind(first.result, cls.ns)
         f = "tzb::static_setter<%s, %d, %s>" % (spec, first.slot + 1, argument)
         return "{%s, %s, METH_O | METH_STATIC, nullptr}," % (cpp_string(name), fn(f))
+    if first.what == "static" and len(members) == 1 and not first.params:
+        f = "tzb::static_method_noargs<%s, %d, %s>" % (spec, first.slot, ctx.kind(first.result, cls.ns))
+        return "{%s, %s, METH_NOARGS | METH_STATIC, nullptr}," % (cpp_string(name), fn(f))
     if first.what == "static":
         overloads = [overload(ctx, kw, ctx.class_spec(owner), m, owner) for m, owner in members]
         f = "tzb::static_method<%s, %s>" % (spec, ", ".join(overloads))

@@ -115,6 +115,9 @@ def test_layout_factories(saving, image, tzref, factory, args, entry, no_leaks):
     tzref.log_enable(True)
     layout = getattr(saving.MultiPageLayout, factory)(*args)
     assert type(layout) is saving.MultiPageLayout and calls(tzref, LAYOUT) == [entry]
+    if not args:  # a factory without parameters takes no argument at all
+        with pytest.raises(TypeError, match=r"^MultiPageLayout.%s\(\) takes no arguments \(1 given\)$" % factory):
+            getattr(saving.MultiPageLayout, factory)(None)
     image.page_layout = layout
     image.page_layout = None
     assert calls(tzref, IMAGE) == ["set_PageLayout(Tazvel.Mirvo.Saving.MultiPageLayout)", "set_PageLayout(null)"]

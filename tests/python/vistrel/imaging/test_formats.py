@@ -111,8 +111,9 @@ def codec(vistrel, tzref):
 def test_codec_lists_are_typed_arrays(vistrel, logged, method, entry):
     codecs = getattr(vistrel.imaging.ImageCodecInfo, method)()
     assert type(codecs).__name__ == "_ArrayWrapper_A7DFF705"
-    with pytest.raises(TypeError):
-        getattr(vistrel.imaging.ImageCodecInfo, method)(1)
+    for args, kwargs in (((1,), {}), ((), {"x": 1})):
+        with pytest.raises(TypeError, match=r"^ImageCodecInfo.%s\(\) takes no (keyword )?arguments" % method):
+            getattr(vistrel.imaging.ImageCodecInfo, method)(*args, **kwargs)
     assert logged_calls(logged, CODEC) == ["call_000_%s()" % entry]
 
 
