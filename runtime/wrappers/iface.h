@@ -326,7 +326,7 @@ template <class... K>
 bool take_arguments(Keep& keep, PyObject** objects, In<K>... values) {
     bool ok = true;
     size_t index = 0;
-    auto step = [&](auto kind, auto value) {
+    [[maybe_unused]] auto step = [&](auto kind, auto value) {
         using Kind = typename decltype(kind)::type;
         if (!ok) {
             tzk::discard<Kind>(value);
@@ -348,7 +348,7 @@ template <class... R>
 bool read_refs(PyObject* const* lists, typename R::Kind::Local*... outs) {
     size_t index = 0;
     bool ok = true;
-    auto step = [&](auto ref, auto* out) {
+    [[maybe_unused]] auto step = [&](auto ref, auto* out) {
         using Kind = typename decltype(ref)::type::Kind;
         if (!ok) return;
         PyObject* item = PyList_GetItem(lists[index++], 0);
