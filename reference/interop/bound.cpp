@@ -201,12 +201,13 @@ int32_t get_enumerator(void* self, VariantArg* out) {
 
 Value Stream::in(Arg value) {
     if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
-    if (value->kind == 2) {
-        auto* python = static_cast<PyObj*>(value->value);
-        xinc_ref(python);
-        return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
-    }
+    if (value->kind == 2) return keep_python(static_cast<PyObj*>(value->value));
     return self_of(value->value);
+}
+
+Value keep_python(PyObj* python) {
+    xinc_ref(python);
+    return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
 }
 
 int32_t interface_get_type(void* self, void** out) {

@@ -316,6 +316,24 @@ void clear_python_error();
 // callbacks; -1 with the Python error pending.
 int32_t python_length(PyObj* python, bool sequence);
 
+// Puts the element the callback wrote into the collection, then releases
+// the item and the record's temporary (also when the element throws).
+template <class Slot>
+void take_element(tzref::Object& collection, typename Slot::Local& local, PyObj* item) {
+    struct Release {
+        PyObj* item;
+        typename Slot::Local& local;
+        ~Release() {
+            Slot::release(local);
+            xdec_ref(item);
+        }
+    } release{item, local};
+    collection.items.push_back(Slot::in(local));
+}
+
+// A Python object a collection parameter keeps as it is (no callback reads it).
+Value keep_python(PyObj* python);
+
 template <class E>
 Value read_python_items(const char* type, PyObj* python, bool sequence, int pos) {
     using Slot = ElementSlot<E>;
@@ -336,15 +354,7 @@ Value read_python_items(const char* type, PyObj* python, bool sequence, int pos)
             break;
         }
         if (code != 0) throw PythonErrorPending{};
-        struct Release {  // the item and the record's temporary, also when the element throws
-            PyObj* item;
-            typename Slot::Local& local;
-            ~Release() {
-                Slot::release(local);
-                xdec_ref(item);
-            }
-        } release{item, local};
-        collection->items.push_back(Slot::in(local));
+        take_element<Slot>(*collection, local, item);
     }
     return collection;
 }
@@ -362,8 +372,7 @@ struct Collection : Class<TypeName> {
             auto* python = static_cast<PyObj*>(value->value);
             int pos = value->kind == 2 ? ListPos : SeqPos;
             if (pos >= 0) return read_python_items<E>(TypeName.text, python, value->kind == 3, pos);
-            xinc_ref(python);
-            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+            return keep_python(python);
         }
         return self_of(value->value);
     }
@@ -389,15 +398,7 @@ Value read_python_iterable(const char* type, PyObj* python, int pos) {
         int32_t code = reinterpret_cast<int32_t (*)(PyObj*, PyObj**, void*)>(fn)(iterator, &item, &local);
         if (code == 1) break;
         if (code != 0) throw PythonErrorPending{};
-        struct Release {
-            PyObj* item;
-            typename Slot::Local& local;
-            ~Release() {
-                Slot::release(local);
-                xdec_ref(item);
-            }
-        } release{item, local};
-        collection->items.push_back(Slot::in(local));
+        take_element<Slot>(*collection, local, item);
     }
     return collection;
 }
@@ -414,8 +415,7 @@ struct Enumerable : Class<TypeName> {
         if (value->kind == 2) {
             auto* python = static_cast<PyObj*>(value->value);
             if (IterPos >= 0) return read_python_iterable<E>(TypeName.text, python, IterPos);
-            xinc_ref(python);
-            return std::make_shared<PythonRef>(python, reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]));
+            return keep_python(python);
         }
         return self_of(value->value);
     }
@@ -761,13 +761,8 @@ int32_t interface_get_type(void* self, void** out);
 
 template <Lit Cls, Lit TypeName>
 void interface_ops(AssemblyRegistry* r) {
-    using O = Ops<TypeName>;
-    add<Cls, "btp_TypeOf", &O::type_of>(r);
-    add<Cls, "btp_CastTo", &O::cast_to>(r);
-    add<Cls, "btp_CastAs", &O::cast_as_variant>(r);
-    add<Cls, "btp_IsAssignable", &O::is_assignable_variant>(r);
+    interface_class_ops<Cls, TypeName>(r);
     add<Cls, "btp_GetType", &interface_get_type>(r);
-    add<Cls, "btp_GetTpExtraBind", &interface_extra_bind>(r);
 }
 
 // Generic arrays and lists: the one collection behaviour (items:: of

@@ -124,21 +124,10 @@ struct ArrayKind : tzk::VariantArgument<array_argument<Type, State, H, IsAssigna
     }
 };
 
-// The helper methods of every generic wrapper type.
-#define TZ_GENERIC_HELPER_METHODS(spec)                                                                   \
-    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
-        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
-        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
-        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
-        {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
-        {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
-        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
-        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
-
 template <const ProtocolSpec& P>
 struct IterMethods {
     static inline PyMethodDef table[] = {
-        TZ_GENERIC_HELPER_METHODS(P),
+        TZ_RECORD_CAST_HELPER_METHODS(P),
         TZ_DISPOSABLE_METHODS,
         {nullptr, nullptr, 0, nullptr},
     };
@@ -281,7 +270,7 @@ struct ListMethods {
 template <const ProtocolSpec& P, const ListSpec& L, class Item>
 struct IListMethods {
     static inline PyMethodDef table[] = {
-        TZ_GENERIC_HELPER_METHODS(P),
+        TZ_RECORD_CAST_HELPER_METHODS(P),
         TZ_GENERIC_LIST_METHOD("extend", (tzlist::extend<L, Item>), METH_O),
         TZ_GENERIC_LIST_METHOD("insert", (tzlist::insert<L, Item>), METH_VARARGS),
         TZ_GENERIC_LIST_METHOD("pop", (tzlist::pop<L, Item>), METH_VARARGS),
@@ -349,7 +338,7 @@ constexpr ProtocolSpec iterable_spec(PyTypeObject* type, const HostBase& (*host)
 template <const ProtocolSpec& P>
 struct IterableMethods {
     static inline PyMethodDef table[] = {
-        TZ_GENERIC_HELPER_METHODS(P),
+        TZ_RECORD_CAST_HELPER_METHODS(P),
         {nullptr, nullptr, 0, nullptr},
     };
 };

@@ -199,6 +199,19 @@ PyObject* class_reinterpret_obj(PyObject*, PyObject* source) {
         {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
         {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
 
+// The helper methods of a sealed wrapper whose casts take records of handle
+// and kind, in the order of a bound class's (the generic wrappers, a managed
+// interface bound as a class).
+#define TZ_RECORD_CAST_HELPER_METHODS(spec)                                                               \
+    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
+        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
+        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
+        {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
+        {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
+        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
+        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
+
 // The handle a value stands for where a class is expected: None, an
 // instance of the class (or of a type derived from it), or a bound reference
 // object the class's host accepts. 1: out set; 0: refused or failed, with

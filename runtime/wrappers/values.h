@@ -88,21 +88,14 @@ struct MixedMethod {
 // fields; -1 (ImportError -1020 naming the type and the method) on failure.
 int fn_install_mixed_methods(PyTypeObject* type, MixedMethod* methods);
 
-// The helper methods of a value type, after its own methods and empty().
 // The helper methods of a managed interface bound as a sealed class: the
 // protocol forms of the casts (records of handle and kind), a
 // reinterpretation that always fails, and the extra-binding handle.
-#define TZ_INTERFACE_CLASS_HELPER_METHODS(spec)                                                           \
-    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
-        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
-        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
-        {"_reinterpret_obj", protocol_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},             \
-        {"_cast_as", protocol_cast_as<spec>, METH_O | METH_STATIC, nullptr},                             \
-        {"_is_assignable", protocol_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                 \
-        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
-        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr},         \
+#define TZ_INTERFACE_CLASS_HELPER_METHODS(spec) \
+    TZ_RECORD_CAST_HELPER_METHODS(spec),        \
         {"_velqoru_gettpextrabind", tzb::value_extra_bind<spec>, METH_NOARGS | METH_STATIC, nullptr}
 
+// The helper methods of a value type, after its own methods and empty().
 #define TZ_VALUE_TYPE_HELPER_METHODS(spec, cast_from)                                                      \
     {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                             \
         {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                              \
