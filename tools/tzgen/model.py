@@ -10,7 +10,7 @@ VALUE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "
              "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
 INTERFACE_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetType", "btp_GetTpExtraBind"]
 # A managed interface bound as a sealed class (ops=interface).
-INTERFACE_CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable", "btp_GetTpExtraBind"]
+INTERFACE_CLASS_OPS = [op for op in INTERFACE_OPS if op != "btp_GetType"]
 GENERIC_KINDS = ("iterable", "iterable-type", "iterable-param", "iter", "array", "array-input", "list", "list-input",
                  "ilist")
 # The reference runtime's rule words (answer=<word>) and the result each
@@ -314,8 +314,10 @@ def register_name(py_kinds, name, face, where):
 # Dependencies on the runtime's protocol hosts. A class that depends on
 # icollection is a collection (length, membership, concatenation,
 # repetition, contains/count/copy); one that depends on rocolbase derives
-# from the runtime's read-only collection base.
-PROTOCOL_DEPS = ("enumerable", "disposable", "icollection", "rocolbase")
+# from the runtime's read-only collection base. Each names the protocol
+# host whose exported state it consults.
+PROTOCOL_DEPS = {"enumerable": "iterable", "disposable": "idisposable", "icollection": "icollection",
+                 "rocolbase": "rocolbase"}
 
 
 def check_dep(module, c, dep):
