@@ -141,6 +141,14 @@ HELPERS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as",
            "_velqoru_asserttp"]
 
 
+@pytest.fixture
+def logged(tzref):
+    """The reference runtime with its call log on and empty."""
+    tzref.log_enable(True)
+    tzref.log_clear()
+    return tzref
+
+
 def logged_calls(tzref, cls):
     """The logged entries of one interop class, without the class name."""
     prefix = cls + "."

@@ -43,6 +43,13 @@ def by_value(module, type_name):
     return to_record, from_record
 
 
+def from_managed(tzref, module, managed_name):
+    """A new managed object of the type wrapped by its capsule's result
+    converter, as a member's result hands it out."""
+    _, slots = table(vars(module)["_C_APIT_" + managed_name])
+    return TO_PYTHON(slots[1])(tzref.new_object(managed_name))
+
+
 def handle_of(module, managed_name, obj):
     """The handle a class argument converter takes out of obj (raises what it raises)."""
     _, slots = table(vars(module)["_C_APIT_" + managed_name])

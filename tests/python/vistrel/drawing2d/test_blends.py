@@ -102,13 +102,12 @@ def test_path_data_type_refusals(vistrel, value, error, message):
 
 
 def test_graphics_container_comes_only_from_the_managed_side(vistrel, tzref, no_leaks):
-    from vistrel.capsules import TO_PYTHON, table
+    from vistrel.capsules import from_managed
 
     d2 = vistrel.drawing2d
     with pytest.raises(TypeError, match=r"^type has no available constructor$"):
         d2.GraphicsContainer()
-    _, slots = table(vars(d2)["_C_APIT_System.Drawing.Drawing2D.GraphicsContainer"])
-    container = TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Drawing2D.GraphicsContainer"))
+    container = from_managed(tzref, d2, "System.Drawing.Drawing2D.GraphicsContainer")
     assert type(container) is d2.GraphicsContainer and not hasattr(container, "__enter__")
     assert d2.GraphicsContainer._is_assignable(container) is True and d2.Blend._is_assignable(container) is False
     del container

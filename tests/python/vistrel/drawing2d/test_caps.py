@@ -2,7 +2,7 @@
 import pytest
 
 from conftest import logged_calls, run_python
-from vistrel.capsules import TO_PYTHON, handle_of, table
+from vistrel.capsules import from_managed, handle_of
 from vistrel.drawing2d.conftest import entries
 
 CAP = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_CustomLi_42D02F03"
@@ -142,8 +142,7 @@ def test_an_unbound_cap_host(hidden, arrow_chained, cap_usable):
 
 def wrap(vistrel, tzref, name):
     d2 = vistrel.drawing2d
-    _, slots = table(vars(d2)["_C_APIT_System.Drawing.Drawing2D." + name])
-    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Drawing2D." + name))
+    return from_managed(tzref, d2, "System.Drawing.Drawing2D." + name)
 
 
 @pytest.mark.parametrize("name", ["GraphicsState", "RegionData"])

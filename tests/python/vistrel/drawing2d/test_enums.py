@@ -4,7 +4,7 @@ import enum
 import pytest
 
 from conftest import run_python
-from vistrel.root.test_enums import converters
+from vistrel.root.test_enums import assert_round_trip, converters
 
 # name, number of names, number of distinct members, first member and its value, last member and its value
 ENUMS = [
@@ -49,13 +49,8 @@ def test_members_and_round_trip(vistrel, name, names, count, first, last):
     assert cls.__module__ == "tazvel.vistrel.drawing2d" and not hasattr(vistrel, name)
     assert len(cls.__members__) == names and len(members) == count
     assert (members[0].name, members[0].value) == first and (members[-1].name, members[-1].value) == last
-    to_int, to_python = converters(d2, cls)
-    assert [to_int(m) for m in members] == [m.value for m in members]
-    assert [to_python(m.value) for m in members] == members
-    for refused, shown in [(members[0].value, "int"), (None, "NoneType"), (True, "bool"),
-                           (vistrel.GraphicsUnit.PIXEL, "GraphicsUnit")]:
-        with pytest.raises(TypeError, match=r"^can't build %s value from '%s'$" % (name, shown)):
-            to_int(refused)
+    assert_round_trip(d2, cls, members, [(members[0].value, "int"), (None, "NoneType"), (True, "bool"),
+                                         (vistrel.GraphicsUnit.PIXEL, "GraphicsUnit")])
 
 
 def test_aliases_are_the_first_member_of_their_value(vistrel):

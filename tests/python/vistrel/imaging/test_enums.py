@@ -4,7 +4,7 @@ import enum
 
 import pytest
 
-from vistrel.root.test_enums import converters
+from vistrel.root.test_enums import assert_round_trip, converters
 
 # name, base, members (aliases left out), first member and its value, last member and its value
 ENUMS = [
@@ -36,11 +36,7 @@ def test_members_and_round_trip(imaging, name, base, count, first, last):
     members = list(dict.fromkeys(cls.__members__.values()))
     assert issubclass(cls, base) and len(members) == count and cls.__module__ == "tazvel.vistrel.imaging"
     assert (members[0].name, members[0].value) == first and (members[-1].name, members[-1].value) == last
-    to_int, to_python = converters(imaging, cls)
-    for member in members:
-        assert to_int(member) == member.value and to_python(member.value) is member
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
-        to_int(1)
+    assert_round_trip(imaging, cls, members, [(1, "int")])
 
 
 def test_metafile_record_types(imaging):

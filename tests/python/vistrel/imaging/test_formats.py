@@ -100,10 +100,9 @@ CODEC = IMAGING + "WrpCs_ImageCod_3A0188B9"
 @pytest.fixture
 def codec(vistrel, tzref):
     """A codec description handed out by the managed side."""
-    from vistrel.capsules import TO_PYTHON, table
+    from vistrel.capsules import from_managed
 
-    _, slots = table(vars(vistrel.imaging)["_C_APIT_System.Drawing.Imaging.ImageCodecInfo"])
-    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Imaging.ImageCodecInfo"))
+    return from_managed(tzref, vistrel.imaging, "System.Drawing.Imaging.ImageCodecInfo")
 
 
 @pytest.mark.parametrize("method, entry", [("get_image_decoders", "GetImageDecoders"),

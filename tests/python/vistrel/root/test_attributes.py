@@ -12,10 +12,8 @@ OBJECT_ONLY = ["IconConverter", "ImageConverter", "ImageFormatConverter", "Bitma
 
 
 @pytest.fixture
-def calls(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return lambda: logged_calls(tzref, TOOLBOX)
+def calls(logged):
+    return lambda: logged_calls(logged, TOOLBOX)
 
 
 @pytest.mark.parametrize("name", OBJECT_ONLY)

@@ -2,7 +2,7 @@
 import pytest
 
 from conftest import logged_calls, run_python
-from vistrel.capsules import handle_of as capsule_handle_of, table
+from vistrel.capsules import from_managed, handle_of as capsule_handle_of
 
 BRUSH = "WrpNs_System.WrpNs_Drawing.WrpCs_Brush_7B6438D3"
 SOLID = "WrpNs_System.WrpNs_Drawing.WrpCs_SolidBru_BE2F8AFB"
@@ -111,10 +111,7 @@ TEXTURE = "WrpNs_System.WrpNs_Drawing.WrpCs_TextureB_748FE3B0"
 
 def make_image(vistrel, tzref):
     """An image the managed side made, as a result wraps it."""
-    from vistrel.capsules import TO_PYTHON
-
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Image"])
-    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Image"))
+    return from_managed(tzref, vistrel, "System.Drawing.Image")
 
 
 @pytest.fixture

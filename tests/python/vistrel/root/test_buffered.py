@@ -10,17 +10,14 @@ CONTEXT = "WrpNs_System.WrpNs_Drawing.WrpCs_Buffered_6EE4316F"
 @pytest.fixture
 def surface(vistrel, tzref):
     """A drawing surface the managed side made."""
-    from vistrel.capsules import TO_PYTHON, table
+    from vistrel.capsules import from_managed
 
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Graphics"])
-    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Graphics"))
+    return from_managed(tzref, vistrel, "System.Drawing.Graphics")
 
 
 @pytest.fixture
-def calls(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return lambda cls: logged_calls(tzref, cls)
+def calls(logged):
+    return lambda cls: logged_calls(logged, cls)
 
 
 def test_allocating_and_rendering(vistrel, surface, calls, no_leaks):

@@ -39,22 +39,25 @@ def converters(module, cls):
     return to_int, to_python
 
 
+def assert_round_trip(module, cls, members, refused):
+    """Each member converts to its value and back to itself; each refused
+    (value, type name) fails with the enumeration's message."""
+    to_int, to_python = converters(module, cls)
+    for member in members:
+        assert to_int(member) == member.value and to_python(member.value) is member
+    for value, shown in refused:
+        with pytest.raises(TypeError, match=r"^can't build %s value from '%s'$" % (cls.__name__, shown)):
+            to_int(value)
+
+
 @pytest.mark.parametrize("name, base, count, first, last", ENUMS)
 def test_members_and_round_trip(vistrel, name, base, count, first, last):
     cls = getattr(vistrel, name)
     members = list(dict.fromkeys(cls.__members__.values()))  # a flag's iteration leaves its zero out
     assert issubclass(cls, base) and len(members) == count
     assert (members[0].name, members[0].value) == first and (members[-1].name, members[-1].value) == last
-    to_int, to_python = converters(vistrel, cls)
-    for member in members:
-        assert to_int(member) == member.value and to_python(member.value) is member
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
-        to_int(1)
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'NoneType'$" % name):
-        to_int(None)
     other = vistrel.ContentAlignment if name != "ContentAlignment" else vistrel.GraphicsUnit
-    with pytest.raises(TypeError, match=r"^can't build %s value from '%s'$" % (name, other.__name__)):
-        to_int(list(other)[0])
+    assert_round_trip(vistrel, cls, members, [(1, "int"), (None, "NoneType"), (list(other)[0], other.__name__)])
 
 
 def test_aliases_and_signed_values(vistrel):

@@ -9,13 +9,6 @@ FONT = "WrpNs_System.WrpNs_Drawing.WrpCs_Font_8ED31EB6"
 FAMILY = "WrpNs_System.WrpNs_Drawing.WrpCs_FontFami_407D7D71"
 
 
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
-
-
 def constructed(tzref, cls):
     return [e for e in logged_calls(tzref, cls) if e.startswith("ctor")]
 

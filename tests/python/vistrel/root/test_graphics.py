@@ -4,7 +4,7 @@ import types
 import pytest
 
 from conftest import logged_calls, run_python
-from vistrel.capsules import TO_PYTHON, handle_of, table
+from vistrel.capsules import from_managed, handle_of, table
 
 GRAPHICS = "WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_20782F27"
 
@@ -13,10 +13,13 @@ def entries(tzref):
     return logged_calls(tzref, GRAPHICS)
 
 
-def wrap(vistrel, tzref, managed_name, type_name):
-    """A new managed object of managed_name wrapped by the result converter of type_name."""
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing." + type_name])
-    return TO_PYTHON(slots[1])(tzref.new_object(managed_name))
+def no_fit(count, call, *args):
+    """The messages of a call that no overload fits: one str per overload."""
+    with pytest.raises(TypeError) as caught:
+        call(*args)
+    messages = caught.value.args[0]
+    assert type(messages) is list and len(messages) == count and all(type(m) is str for m in messages)
+    return messages
 
 
 @pytest.fixture
@@ -61,7 +64,7 @@ def test_method_table_order(vistrel):
 def test_from_image_and_disposal(vistrel, tzref, no_leaks):
     tzref.log_enable(True)
     tzref.log_clear()
-    image = wrap(vistrel, tzref, "System.Drawing.Image", "Image")
+    image = from_managed(tzref, vistrel, "System.Drawing.Image")
     surface = vistrel.Graphics.from_image(image)
     again = surface.from_image(image=None)
     assert type(surface) is vistrel.Graphics and type(again) is vistrel.Graphics
@@ -82,7 +85,7 @@ def test_graphics_parameters(vistrel, tzref, surface):
     assert handle_of(vistrel, "System.Drawing.Graphics", None) is None
     with pytest.raises(TypeError, match=r"^can't build Graphics value from 'int'$"):
         handle_of(vistrel, "System.Drawing.Graphics", 1)
-    image = wrap(vistrel, tzref, "System.Drawing.Image", "Image")
+    image = from_managed(tzref, vistrel, "System.Drawing.Image")
     with pytest.raises(TypeError, match=r"^can't build Graphics value from 'tazvel.vistrel.Image'$"):
         handle_of(vistrel, "System.Drawing.Graphics", image)
 
@@ -143,11 +146,7 @@ def test_state_overloads(vistrel, surface, logged, call, entry):
     (lambda g, v: g.rotate_transform(1, 1), 2, "function takes at most 1 argument (2 given)"),
 ])
 def test_no_fitting_overload(vistrel, surface, call, count, first):
-    with pytest.raises(TypeError) as caught:
-        call(surface, vistrel)
-    messages = caught.value.args[0]
-    assert type(messages) is list and len(messages) == count and messages[0] == first
-    assert all(type(m) is str for m in messages)
+    assert no_fit(count, call, surface, vistrel)[0] == first
 
 
 def test_flush_with_a_plain_int_names_the_enumeration(vistrel, surface):
@@ -338,10 +337,7 @@ def test_shape_overloads(vistrel, surface, tools, logged, call, entry):
     (lambda g, v, p, b: g.draw_bezier(p, 1, 2), 3, None),
 ])
 def test_no_fitting_shape_overload(vistrel, surface, tools, call, count, message):
-    with pytest.raises(TypeError) as caught:
-        call(surface, vistrel, *tools)
-    messages = caught.value.args[0]
-    assert type(messages) is list and len(messages) == count
+    messages = no_fit(count, call, surface, vistrel, *tools)
     assert message is None or message in messages
 
 
@@ -371,8 +367,8 @@ def things(vistrel, tzref):
     """A font, a string format, a brush, an image and an icon."""
     v = vistrel
     return types.SimpleNamespace(
-        font=wrap(v, tzref, "System.Drawing.Font", "Font"), format=v.StringFormat(), brush=v.SolidBrush(v.Color.red),
-        image=wrap(v, tzref, "System.Drawing.Image", "Image"), icon=wrap(v, tzref, "System.Drawing.Icon", "Icon"))
+        font=from_managed(tzref, v, "System.Drawing.Font"), format=v.StringFormat(), brush=v.SolidBrush(v.Color.red),
+        image=from_managed(tzref, v, "System.Drawing.Image"), icon=from_managed(tzref, v, "System.Drawing.Icon"))
 
 
 TEXT = "call_00%d_DrawString('t', System.Drawing.Font, System.Drawing.SolidBrush, %s)"
@@ -437,10 +433,7 @@ def test_text_image_overloads(vistrel, surface, things, logged, call, entry):
     (lambda g, v, t: g.copy_from_screen(v.Point(), v.Point(), v.SizeF()), 4, "can't build Size value from 'tazvel.vistrel.SizeF'"),
 ])
 def test_no_fitting_text_image_overload(vistrel, surface, things, call, count, message):
-    with pytest.raises(TypeError) as caught:
-        call(surface, vistrel, things)
-    messages = caught.value.args[0]
-    assert type(messages) is list and len(messages) == count and message in messages
+    assert message in no_fit(count, call, surface, vistrel, things)
 
 
 def test_draw_string_messages_in_overload_order(vistrel, surface, things):
@@ -463,7 +456,7 @@ def test_one_signature_text_image_methods_raise_the_parse_error(vistrel, surface
 
 def test_measure_string_results(vistrel, tzref, no_leaks):
     surface = vistrel.Graphics.from_image(None)
-    things = types.SimpleNamespace(font=wrap(vistrel, tzref, "System.Drawing.Font", "Font"),
+    things = types.SimpleNamespace(font=from_managed(tzref, vistrel, "System.Drawing.Font"),
                                    format=vistrel.StringFormat())
     size = surface.measure_string("t", things.font)
     assert type(size) is vistrel.SizeF
@@ -555,10 +548,7 @@ def test_a_list_is_read_by_the_element_type_of_the_chosen_overload(vistrel, surf
     (lambda g, v, p, b: g.transform_points(1, 2, []), 2, "can't build CoordinateSpace value from 'int'"),
 ])
 def test_no_fitting_array_overload(vistrel, surface, tools, call, count, message):
-    with pytest.raises(TypeError) as caught:
-        call(surface, vistrel, *tools)
-    messages = caught.value.args[0]
-    assert type(messages) is list and len(messages) == count
+    messages = no_fit(count, call, surface, vistrel, *tools)
     assert message is None or message in messages
 
 

@@ -11,10 +11,8 @@ ANIMATOR = "WrpNs_System.WrpNs_Drawing.WrpCs_ImageAni_99774D7F"
 
 
 @pytest.fixture
-def calls(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return lambda cls=ICON: logged_calls(tzref, cls)
+def calls(logged):
+    return lambda cls=ICON: logged_calls(logged, cls)
 
 
 def test_icon_tables(vistrel):

@@ -23,10 +23,8 @@ def image(vistrel):
 
 
 @pytest.fixture
-def calls(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return lambda: logged_calls(tzref, IMAGE)
+def calls(logged):
+    return lambda: logged_calls(logged, IMAGE)
 
 
 @pytest.mark.parametrize("args, kwargs", [((), {}), ((1,), {}), ((), {"filename": "x"})])
@@ -268,10 +266,8 @@ BITMAP = "WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_F62F7BDE"
 
 
 @pytest.fixture
-def bitmap_calls(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return lambda: logged_calls(tzref, BITMAP)
+def bitmap_calls(logged):
+    return lambda: logged_calls(logged, BITMAP)
 
 
 def test_bitmap_is_an_image(vistrel):

@@ -2,7 +2,7 @@
 import pytest
 
 from conftest import logged_calls
-from vistrel.capsules import TO_PYTHON, handle_of, table
+from vistrel.capsules import from_managed, handle_of
 
 REGION = "WrpNs_System.WrpNs_Drawing.WrpCs_Region_FD179D05"
 
@@ -17,15 +17,7 @@ def region_handle(vistrel, obj):
 
 @pytest.fixture
 def graphics_obj(vistrel, tzref):
-    _, slots = table(vars(vistrel)["_C_APIT_System.Drawing.Graphics"])
-    return TO_PYTHON(slots[1])(tzref.new_object("System.Drawing.Graphics"))
-
-
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
+    return from_managed(tzref, vistrel, "System.Drawing.Graphics")
 
 
 @pytest.mark.parametrize("make, entry", [

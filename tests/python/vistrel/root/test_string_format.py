@@ -7,13 +7,6 @@ from conftest import logged_calls, run_python
 FORMAT = "WrpNs_System.WrpNs_Drawing.WrpCs_StringFo_F3B2FF57"
 
 
-@pytest.fixture
-def logged(tzref):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    return tzref
-
-
 def entries(tzref):
     return logged_calls(tzref, FORMAT)
 

@@ -3,7 +3,7 @@ import enum
 
 import pytest
 
-from vistrel.root.test_enums import converters
+from vistrel.root.test_enums import assert_round_trip
 
 ENUMS = [
     ("GenericFontFamilies", ["SERIF", "SANS_SERIF", "MONOSPACE"], [0, 1, 2]),
@@ -19,7 +19,4 @@ def test_members_live_in_the_submodule(vistrel, name, names, values):
     assert issubclass(cls, enum.IntEnum) and cls.__module__ == "tazvel.vistrel.text"
     assert [m.name for m in cls] == names and [m.value for m in cls] == values
     assert not hasattr(vistrel, name)
-    to_int, to_python = converters(vistrel.text, cls)
-    assert [to_int(m) for m in cls] == values and [to_python(v) for v in values] == list(cls)
-    with pytest.raises(TypeError, match=r"^can't build %s value from 'int'$" % name):
-        to_int(0)
+    assert_round_trip(vistrel.text, cls, list(cls), [(0, "int")])
