@@ -181,6 +181,12 @@ int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* tuple, uint32_t out[4]) {
         if (digits_object == nullptr) goto done;
         digits = PySequence_Fast(digits_object, "the digits of a decimal tuple must be a sequence");
         if (digits == nullptr) goto done;
+        if (PyList_Check(digits)) {
+            // a digit's __index__ could change a list while it is read: its
+            // items as they are now
+            Py_SETREF(digits, PyList_AsTuple(digits));
+            if (digits == nullptr) goto done;
+        }
         result = convert_digits(digits, e, static_cast<int32_t>(sign), out);
     }
 done:

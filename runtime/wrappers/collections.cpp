@@ -345,8 +345,6 @@ int32_t length_result(Py_ssize_t length) {
     return static_cast<int32_t>(length);
 }
 
-int32_t index_error_code() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1; }
-
 // Items fetched from a Python sequence for the managed side stay alive for
 // the next kLentItems fetches: the value handed out may borrow the item.
 constexpr Py_ssize_t kLentItems = 256;
@@ -417,9 +415,8 @@ PyObject* fn_clbk_ucol_get_enumerator(PyObject* object) {
 }
 
 int32_t fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out) {
-    PyObject* item = PyList_GetItem(list, index);  // borrowed; the list keeps it alive
-    if (item == nullptr) return index_error_code();
-    return fn_conv_py_variant_to_clr_variant(item, out) ? 0 : -1;
+    auto convert = [out](PyObject* item) { return fn_conv_py_variant_to_clr_variant(item, out); };
+    return convert_list_item(list, index, convert);
 }
 
 int32_t fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* item) {

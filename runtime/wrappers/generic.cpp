@@ -65,14 +65,7 @@ int fn_array_argument(PyTypeObject* type, const PyHostState& state, const HostBa
         return 1;
     } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence != nullptr &&
                Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
-        // The managed side reads the items up to the end; a length no managed
-        // collection can hold would have it read without end.
-        Py_ssize_t length = PySequence_Size(value);
-        if (length < 0) return 0;
-        if (length > INT32_MAX) {
-            PyErr_Format(PyExc_OverflowError, "the length (%zd) is out of the INT32 range", length);
-            return 0;
-        }
+        // its length is the managed side's to read, during the call
         *out = {kVariantPySequence, value};
         return 1;
     }
@@ -134,21 +127,13 @@ PyObject* fn_collection_record_result(const VariantArg& value, PyTypeObject* typ
     return fn_conv_clr_icnpt_to_py_icnpt(value, type);
 }
 
-namespace {
-
-int32_t missing_item_code() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1; }
-
-}  // namespace
-
 int32_t fn_pylist_item(PyObject* list, int32_t index, tzk::Converter convert, void* out) {
-    PyObject* item = PyList_GetItem(list, index);  // borrowed: the list keeps it
-    if (item == nullptr) return missing_item_code();
-    return convert(item, out) == 1 ? 0 : -1;
+    return tzlist::convert_list_item(list, index, [convert, out](PyObject* item) { return convert(item, out); });
 }
 
 int32_t fn_pyseq_item(PyObject* sequence, int32_t index, PyObject** item, tzk::Converter convert, void* out) {
     PyObject* element = PySequence_GetItem(sequence, index);
-    if (element == nullptr) return missing_item_code();
+    if (element == nullptr) return tzlist::index_error_code();
     if (convert(element, out) != 1) {
         Py_DECREF(element);
         return -1;

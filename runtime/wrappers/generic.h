@@ -174,18 +174,21 @@ const HostBase& icol_host() {
     return host_of<Class, 8, kIColEntries>();
 }
 
-// Entry slots of the array, list and IList hosts.
-constexpr ListSpec array_list_spec(const HostBase& (*host)()) {
+// Entry slots of the array, list and IList hosts; repeat_reads: a
+// repetition by 0 or less reads every item (the module's choice).
+constexpr ListSpec array_list_spec(const HostBase& (*host)(), bool repeat_reads) {
     //       host  length len cont count get nock set snck add ins rem rmat pop clr icat irep sets rems rev sort idx ens
     return {host, host, 0, 1, 10, 2, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, 6, -1, 7, 8, 9, -1,
-            false, true, true, false};
+            false, true, true, false, repeat_reads};
 }
-constexpr ListSpec list_list_spec(const HostBase& (*host)()) {
-    return {host, host, 0, 4, 19, 5, 6, 7, 8, 1, 9, 2, 10, 11, 3, 12, 13, 14, 15, 16, 17, 18, 20, true, false, false, false};
+constexpr ListSpec list_list_spec(const HostBase& (*host)(), bool repeat_reads) {
+    return {host, host, 0, 4, 19, 5, 6, 7, 8, 1, 9, 2, 10, 11, 3, 12, 13, 14, 15, 16, 17, 18, 20,
+            true, false, false, false, repeat_reads};
 }
 // Length, add, remove, clear and contains come from the collection host.
-constexpr ListSpec ilist_list_spec(const HostBase& (*ilist)(), const HostBase& (*icol)()) {
-    return {ilist, icol, 0, 6, 14, 0, 1, 2, 3, 1, 4, 2, 5, 6, 3, 7, 8, 9, 10, 11, 12, 13, -1, false, false, false, true};
+constexpr ListSpec ilist_list_spec(const HostBase& (*ilist)(), const HostBase& (*icol)(), bool repeat_reads) {
+    return {ilist, icol, 0, 6, 14, 0, 1, 2, 3, 1, 4, 2, 5, 6, 3, 7, 8, 9, 10, 11, 12, 13, -1,
+            false, false, false, true, repeat_reads};
 }
 
 // Type operations of the IList host: IsAssignable, TypeOf, CastTo, CastAs.

@@ -10,6 +10,7 @@
 #include <Python.h>
 
 #include "bound.h"
+#include "list_protocol.h"
 
 struct InterfaceSpec {
     PyTypeObject** type;  // the created type (borrowed; the submodule owns it)
@@ -351,8 +352,8 @@ bool read_refs(PyObject* const* lists, typename R::Kind::Local*... outs) {
     [[maybe_unused]] auto step = [&](auto ref, auto* out) {
         using Kind = typename decltype(ref)::type::Kind;
         if (!ok) return;
-        PyObject* item = PyList_GetItem(lists[index++], 0);
-        ok = item != nullptr && Kind::convert(item, out) == 1;
+        auto convert = [out](PyObject* item) { return Kind::convert(item, out); };
+        ok = tzlist::convert_list_item(lists[index++], 0, convert) == 0;
     };
     (step(std::type_identity<R>{}, outs), ...);
     return ok;

@@ -31,6 +31,7 @@ struct ListSpec {
     bool fixed_length;                    // arrays: nothing is removed
     bool deletion_is_type_error = false;  // the typed arrays refuse deletion with TypeError
     bool members_from_length_host = false;  // add, remove, clear and contains from length_host
+    bool repeat_reads_items = false;        // a repetition by 0 or less still reads every item once
 };
 
 // Items of the untyped wrappers: any Python value as a System.Object in,
@@ -84,6 +85,40 @@ struct Converted {
 
 template <class Item>
 using Native = decltype(Item::pass(std::declval<typename Item::Arg&>()));
+
+// ------------------------------------------------ walks over Python lists
+//
+// Converting an item can run Python code (an __index__ or __float__, a
+// __class__ property, a handle attribute) that shrinks or clears the list
+// being walked: a walk holds each item while it converts and stores it, and
+// asks the length again before every step.
+
+// Item k of a fast sequence view, a new reference; null once the view holds
+// k items or fewer.
+inline PyObject* held_item(PyObject* view, Py_ssize_t k) {
+    if (k >= PySequence_Fast_GET_SIZE(view)) return nullptr;
+    return Py_NewRef(PySequence_Fast_GET_ITEM(view, k));
+}
+
+inline int32_t index_error_code() { return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1; }
+
+// Item index of a list converted for the managed side by convert(item):
+// 0 converted, -2 past the end (the IndexError set), -1 failed. The value
+// may borrow the item, which stays alive only while the list holds it: a
+// conversion that took it out of the list fails.
+template <class Convert>
+int32_t convert_list_item(PyObject* list, int32_t index, Convert convert) {
+    PyObject* item = PyList_GetItem(list, index);
+    if (item == nullptr) return index_error_code();
+    Py_INCREF(item);
+    int32_t code = convert(item) == 1 ? 0 : -1;
+    if (code == 0 && (index >= PyList_GET_SIZE(list) || PyList_GET_ITEM(list, index) != item)) {
+        PyErr_Format(PyExc_RuntimeError, "the list changed while its item %d was converted", static_cast<int>(index));
+        code = -1;
+    }
+    Py_DECREF(item);
+    return code;
+}
 
 template <const ListSpec& L, class F>
 F entry(int slot) {
@@ -323,8 +358,15 @@ int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t n
         PyObject* items = PySequence_Fast(value, "must assign iterable to extended slice");
         if (items == nullptr) return -1;
         bool ok = size_matches(PySequence_Fast_GET_SIZE(items), n);
-        for (Py_ssize_t k = 0; ok && k < n; ++k)
-            ok = store_item<L, Item>(self, start + k * step, PySequence_Fast_GET_ITEM(items, k));
+        for (Py_ssize_t k = 0; ok && k < n; ++k) {
+            PyObject* item = held_item(items, k);
+            if (item == nullptr) {  // shrunk by a conversion: its new size
+                ok = size_matches(PySequence_Fast_GET_SIZE(items), n);
+                break;
+            }
+            ok = store_item<L, Item>(self, start + k * step, item);
+            Py_DECREF(item);
+        }
         Py_DECREF(items);
         return ok ? 0 : -1;
     }
@@ -415,8 +457,13 @@ inline PyObject* iterator_of(PyObject* value) {
 // Puts the operand's items after the first `offset` slots of result.
 inline bool append_operand(PyObject* result, Py_ssize_t offset, const Operand& operand) {
     if (operand.fast != nullptr) {
-        for (Py_ssize_t i = 0; i < operand.size; ++i)
-            PyList_SET_ITEM(result, offset + i, Py_NewRef(PySequence_Fast_GET_ITEM(operand.fast, i)));
+        // its size was taken before the wrapper's items were read, which can
+        // run Python code that shrinks it: the slots of items gone are dropped
+        for (Py_ssize_t i = 0; i < operand.size; ++i) {
+            PyObject* item = held_item(operand.fast, i);
+            if (item == nullptr) return PyList_SetSlice(result, offset + i, offset + operand.size, nullptr) == 0;
+            PyList_SET_ITEM(result, offset + i, item);
+        }
         return true;
     }
     if (operand.sequence != nullptr) {
@@ -458,8 +505,17 @@ inline PyObject* concat_with(PyObject* self, Py_ssize_t n, PyObject* other, Fill
 }
 
 // A list of n * count slots holding the first n slots' items count times.
-inline PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, FillFirst fill) {
-    if (count <= 0 || n == 0) return PyList_New(0);
+// With read_all a count of 0 or less still reads every item once (and
+// fails with a failing read); the list stays empty.
+inline PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, FillFirst fill, bool read_all = false) {
+    if (n == 0 || (count <= 0 && !read_all)) return PyList_New(0);
+    if (count <= 0) {
+        PyObject* items = PyList_New(n);
+        if (items == nullptr) return nullptr;
+        bool read = fill(self, items, n);
+        Py_DECREF(items);
+        return read ? PyList_New(0) : nullptr;
+    }
     if (multiply_overflows(n, count)) return PyErr_NoMemory();
     PyObject* result = new_list(n * count);
     if (result == nullptr) return nullptr;
@@ -490,7 +546,7 @@ template <const ListSpec& L, class Item>
 PyObject* sq_repeat(PyObject* self, Py_ssize_t count) {
     Py_ssize_t n = sq_length<L>(self);
     if (n < 0) return nullptr;
-    return repeat_of(self, n, count, fill_list<L, Item>);
+    return repeat_of(self, n, count, fill_list<L, Item>, L.repeat_reads_items);
 }
 
 template <const ListSpec& L, class Item>
@@ -599,7 +655,12 @@ bool extend_list(PyObject* self, PyObject* value) {
         if (items == nullptr) return false;
         Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
         bool ok = reserve<L>(self, size);
-        for (Py_ssize_t i = 0; ok && i < size; ++i) ok = add_item<L, Item>(self, PySequence_Fast_GET_ITEM(items, i));
+        for (Py_ssize_t i = 0; ok && i < size; ++i) {
+            PyObject* item = held_item(items, i);
+            if (item == nullptr) break;  // shrunk by a conversion: the items it still had
+            ok = add_item<L, Item>(self, item);
+            Py_DECREF(item);
+        }
         Py_DECREF(items);
         return ok;
     }

@@ -107,6 +107,24 @@ def resizable(buffer):
     return True
 
 
+def clearing_ints(target, *values):
+    """Fills target with fresh ints (of an int subclass) that only target
+    holds; the integer converters ask whether such an int is an enumeration
+    member, and that question (its type's __class__) clears target first,
+    which frees them all."""
+    import enum
+
+    class Clears(type):
+        @property
+        def __class__(cls):
+            target.clear()
+            return type(enum.Enum)
+
+    cls = Clears("ClearingInt", (int,), {})
+    target[:] = [cls(value) for value in values]
+    return target
+
+
 @pytest.fixture(scope="session")
 def mirvo(probe):
     """The document module, imported into the running test process."""

@@ -667,17 +667,19 @@ def emit_generic_types(ctx, g, element, out):
         out.append('PyTypeObject wrpPygn_tyds_%s_IterWrapper = tzg::iter_type<tzgs_iter_%s, %s>("%s");'
                    % (i, i, element, name % "IterWrapper"))
     forms = {"array": ("ArrayWrapper", "tzg::collection_spec(&wrpPygn_tyds_%s_ArrayWrapper, tzgh_array_%s, "
-                       "tzgst_array_%s, tzg::kArrayTypeOf)", "tzg::array_list_spec(tzgh_array_%s)"),
+                       "tzgst_array_%s, tzg::kArrayTypeOf)", "tzg::array_list_spec(tzgh_array_%s, %s)"),
              "list": ("ListWrapper", "tzg::collection_spec(&wrpPygn_tyds_%s_ListWrapper, tzgh_list_%s, "
-                      "tzgst_list_%s, tzg::kListTypeOf)", "tzg::list_list_spec(tzgh_list_%s)"),
+                      "tzgst_list_%s, tzg::kListTypeOf)", "tzg::list_list_spec(tzgh_list_%s, %s)"),
              "ilist": ("IListWrapper", "tzg::ilist_spec(&wrpPygn_tyds_%s_IListWrapper, tzgh_ilist_%s, "
-                       "tzgst_ilist_%s)", "tzg::ilist_list_spec(tzgh_ilist_%s, tzgh_icol_%s)")}
+                       "tzgst_ilist_%s)", "tzg::ilist_list_spec(tzgh_ilist_%s, tzgh_icol_%s, %s)")}
+    repeat_reads = "true" if m.options.get("repeat-reads-items") else "false"
     for k, (wrapper, spec, lspec) in forms.items():
         if k not in g.kinds:
             continue
         out.append("namespace {")
         out.append("constexpr ProtocolSpec tzgs_%s_%s = %s;" % (k, i, spec % (i, i, i)))
-        out.append("constexpr ListSpec tzgl_%s_%s = %s;" % (k, i, lspec % ((i,) * lspec.count("%s"))))
+        out.append("constexpr ListSpec tzgl_%s_%s = %s;"
+                   % (k, i, lspec % ((i,) * (lspec.count("%s") - 1) + (repeat_reads,))))
         out.append("}  // namespace")
         out.append('PyTypeObject wrpPygn_tyds_%s_%s = tzg::%s_type<tzgs_%s_%s, tzgl_%s_%s, %s>("%s", %s);'
                    % (i, wrapper, k, k, i, k, i, element, name % wrapper, able))

@@ -284,6 +284,12 @@ def read_lines(path):
                 yield Where(path, number), line
 
 
+# capsules: every registered type publishes its capsules; reverse-calls=<N>:
+# the size of the reverse-call table; repeat-reads-items: a repetition of a
+# generic array or list by 0 or less still reads every item once.
+MODULE_OPTIONS = {"capsules", "reverse-calls", "repeat-reads-items"}
+
+
 def parse_module_file(module, path):
     for where, line in read_lines(path):
         words = tokens_of(line)
@@ -291,6 +297,9 @@ def parse_module_file(module, path):
             module.package = words[1]
             module.where = where
             module.options = parse_options(words[2:], where)
+            unknown = sorted(set(module.options) - MODULE_OPTIONS)
+            if unknown:
+                fail(where, "unknown module option(s): " + ", ".join(unknown))
             module.submodules.append(Submodule(module.package, None, None, True))
         elif words[0] == "submodule":
             relative = words[1]

@@ -242,6 +242,24 @@ def test_decimal_tuple_refusals(probe, value, error, text):
         assert str(caught.value) == text
 
 
+class ClearingDigit:
+    """A digit whose __index__ clears the list of digits it stands in."""
+
+    def __init__(self, digits, value):
+        self.digits, self.value = digits, value
+
+    def __index__(self):
+        self.digits.clear()
+        return self.value
+
+
+def test_decimal_digits_that_clear_their_list(probe):
+    # the digits are read as they were when the reading began
+    digits = []
+    digits[:] = [ClearingDigit(digits, 4), ClearingDigit(digits, 2)]
+    assert probe.managed_read(READ_DECIMAL_TUPLE, FakeTuple(0, digits, -1))[1][:4] == b"\x2a\x00\x00\x00"
+
+
 def test_managed_decimal_read_and_write(probe):
     result, raw = probe.managed_read(READ_DECIMAL, Decimal("-1.5"))
     assert result == 1 and struct.unpack("<IIII", raw[:16]) == (15, 0, 0, (1 << 31) | (1 << 16))

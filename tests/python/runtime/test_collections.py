@@ -2,7 +2,7 @@
 import pytest
 
 import _wrapprobe as w
-from conftest import run_python
+from conftest import clearing_ints, run_python
 
 INTEROP = "Tazvel.Braxil.Interop."
 LIST_TYPES = {"ilist": "Tazvel.Reference.List", "array": "System.Array", "arrlist": "System.Collections.ArrayList",
@@ -332,6 +332,14 @@ def test_list_callbacks():
     assert w.olist(CONTAINS, items, 0, "missing") == (0, None, None)
     assert w.olist(INDEX_OF, items, 0, "c") == (2, None, None)
     assert w.olist(INDEX_OF, items, 0, "missing") == (-1, None, None)
+
+
+def test_a_list_item_that_its_conversion_takes_out_of_the_list():
+    # the value may borrow the item: the list must still hold it
+    result, _, error = w.olist(GET_ITEM, clearing_ints([], 7, 8), 0)
+    assert result == -1 and type(error) is RuntimeError
+    assert str(error) == "the list changed while its item 0 was converted"
+    assert w.olist(GET_ITEM, clearing_ints([], 7, 8), 2)[0] == -2
 
 
 class Exploding:

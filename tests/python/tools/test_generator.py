@@ -108,6 +108,32 @@ def test_invalid_schemas_are_refused(tmp_path, change, message):
     assert message in result.stderr, result.stderr
 
 
+GENERIC = GOOD + """
+generic 0000000F class:Base iterable iter array list
+"""
+GENERIC_MODULE = MODULE + "submodule _braxil\nsubmodule _braxil._generic\n"
+GENERIC_REGISTRATION = REGISTRATION + """
+submodule tazvel.probe._braxil._generic
+  _IterWrapper_0000000F 0 type
+  _ArrayWrapper_0000000F 0 type
+  _ListWrapper_0000000F 0 type
+"""
+
+
+def test_module_options(tmp_path):
+    result = generate(tmp_path, GOOD, module=MODULE.replace("module tazvel.probe", "module tazvel.probe capsule"))
+    assert result.returncode == 1
+    assert "unknown module option(s): capsule" in result.stderr, result.stderr
+    # a repetition by 0 reads the items of every generic array and list of a module that says so
+    reading = GENERIC_MODULE.replace("module tazvel.probe", "module tazvel.probe repeat-reads-items")
+    for module, reads in [(GENERIC_MODULE, "false"), (reading, "true")]:
+        result = generate(tmp_path, GENERIC, GENERIC_REGISTRATION, module)
+        assert result.returncode == 0, result.stderr
+        generic = (tmp_path / "out" / "generic.cpp").read_text()
+        assert "tzg::array_list_spec(tzgh_array_0000000F, %s)" % reads in generic
+        assert "tzg::list_list_spec(tzgh_list_0000000F, %s)" % reads in generic
+
+
 @pytest.mark.parametrize("registration, message", [
     (REGISTRATION.replace("  Derived 1 type\n", ""), "not in the registration order"),
     (REGISTRATION.replace("Derived 1 type", "Derived 0 type"), "does not come after"),

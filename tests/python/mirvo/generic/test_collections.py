@@ -7,6 +7,7 @@ import sys
 import pytest
 
 import _wrapprobe as w
+from conftest import clearing_ints
 from generic_cases import check_class_elements, check_registered, class_elements, generics, maker
 
 GENERICS = generics("mirvo")
@@ -133,6 +134,100 @@ def test_int_items_are_converted_before_any_search_or_store(ints, kind, case, er
     with pytest.raises(error[0], match=error[1]):
         case(c)
     assert list(c)[1:] == [2]
+
+
+# A conversion that clears the Python list being read (clearing_ints frees
+# its items with it): each item is held while it is converted and stored,
+# and the length is asked again before every step.
+
+@pytest.mark.parametrize("kind", INT_KINDS)
+def test_a_slice_assignment_from_a_list_that_a_conversion_clears(ints, kind):
+    c = ints(kind, [1, 2, 3])
+    with pytest.raises(ValueError, match=r"^attempt to assign sequence of size 0 to extended slice of size 2$"):
+        c[0:2] = clearing_ints([], 7, 8)
+    assert list(c) == [7, 2, 3]  # the write made before stays
+
+
+@pytest.mark.parametrize("kind", ["_ListWrapper_1C150A13", "interop ilist"])
+def test_extend_from_a_list_that_a_conversion_clears(ints, kind):
+    c = ints(kind, [1])
+    c.extend(clearing_ints([], 7, 8))
+    c += clearing_ints([], 9, 10)
+    assert list(c) == [1, 7, 9]  # the items the list still had
+
+
+class ClearingHandle:
+    """An item whose handle attribute clears the list that holds it."""
+
+    def __init__(self, target):
+        self.target = target
+
+    @property
+    def _velqoru_handle(self):
+        self.target.clear()
+
+
+def test_class_items_of_a_list_that_a_conversion_clears(mirvo, make, elements, tzref):
+    entry = next(t for t in GENERICS if t["name"] == "_IListWrapper_9ADA0D0F")
+    fields = make(entry, elements(entry, 2))
+    items = []
+    items[:] = [ClearingHandle(items), ClearingHandle(items)]
+    with pytest.raises(TypeError, match="^can't build Field value from 'ClearingHandle'$"):
+        fields.extend(items)
+    items[:] = [ClearingHandle(items), ClearingHandle(items)]
+    with pytest.raises(TypeError, match="^can't build Field value from 'ClearingHandle'$"):
+        fields[0:2] = items
+    assert len(fields) == 2
+    del fields
+
+
+def test_a_list_the_managed_side_reads_that_a_conversion_clears(mirvo, tzref, no_leaks):
+    # the converted value may borrow the item, which the list no longer keeps
+    with pytest.raises(RuntimeError, match="^the list changed while its item 0 was converted$"):
+        mirvo.saving.PageSet(clearing_ints([], 1, 2))
+    tzref.log_enable(True)
+    mirvo.saving.PageSet([1, 2])
+    assert [e for e in tzref.log() if e.endswith("PageSet([1, 2])")]
+
+
+# Repetition of the generic arrays and lists reads every item once, also
+# for a count of 0 or less (whose list stays empty); the interop wrappers
+# read none then.
+
+GENERIC = "Tazvel.Braxil.Generic."
+
+
+def collection_calls(tzref):
+    return [e.rsplit(".", 1)[-1] for e in tzref.log() if e.startswith(GENERIC)]
+
+
+@pytest.mark.parametrize("name, host", [("_ArrayWrapper_1C150A13", "SiApiArray_1C150A13"),
+                                        ("_ListWrapper_1C150A13", "SiApiList_1C150A13"),
+                                        ("_IListWrapper_9ADA0D0F", "SiApiCntList_9ADA0D0F")])
+def test_repetition_by_zero_or_less_reads_every_item(make, elements, tzref, name, host):
+    entry = next(t for t in GENERICS if t["name"] == name)
+    c = make(entry, elements(entry, 2) if entry["element_managed"] else [1, 2])
+    for count in (0, -2):
+        tzref.throw_on(GENERIC + host, "SqGetItemNoCheck", "System.InvalidOperationException", "no item", 1)
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\): no item$"):
+            c * count
+        tzref.log_enable(True)
+        tzref.log_clear()
+        assert c * count == [] and count * c == []
+        assert collection_calls(tzref) == ["SqLength", "SqGetItemNoCheck", "SqGetItemNoCheck"] * 2
+    empty = make(entry)
+    tzref.log_clear()
+    assert empty * 0 == [] and collection_calls(tzref) == ["SqLength"]
+    del c, empty
+
+
+@pytest.mark.parametrize("kind", ["interop array", "interop ilist"])
+def test_interop_repetition_by_zero_or_less_reads_no_item(ints, tzref, kind):
+    c = ints(kind, [1, 2])
+    tzref.log_enable(True)
+    tzref.log_clear()
+    assert c * 0 == [] and c * -2 == []
+    assert not [e for e in tzref.log() if "SqGetItem" in e]
 
 
 def test_array_refuses_deletion(make):
@@ -336,7 +431,7 @@ def test_a_sequence_is_read_for_as_many_items_as_its_length(mirvo, tzref, no_lea
     tzref.log_enable(True)
     builder.insert_combo_box("colour", Claims(2), 0)
     assert "('colour', ['s0', 's1'], 0)" in [e for e in tzref.log() if "InsertComboBox" in e][0]
-    with pytest.raises(OverflowError, match=r"length.* \(9223372036854775807\) is out of the INT32 range$"):
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(9223372036854775807\) is out of the INT32 range$"):
         builder.insert_combo_box("colour", Claims(sys.maxsize), 0)
     del builder
 

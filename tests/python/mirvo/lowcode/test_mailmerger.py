@@ -109,8 +109,8 @@ class Endless:
 
 
 def test_a_sequence_too_long_for_the_managed_side_fails_on_its_length(lowcode, tzref):
-    # refused by whichever side asks for the length first
-    with pytest.raises(OverflowError, match=r"^the (value of 'length'|length) \(2147483648\) is out of the INT32 range$"):
+    # the managed side asks for the length during the call
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(2147483648\) is out of the INT32 range$"):
         lowcode.MailMergeDataSource.create([], Endless())
 
 

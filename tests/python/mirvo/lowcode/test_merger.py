@@ -4,6 +4,8 @@ import sys
 
 import pytest
 
+from conftest import logged_calls
+
 from .onecall import IMAGE, LOAD, LOWCODE, SAVE, call_logged, lowcode, refused, values  # noqa: F401
 
 MERGER = LOWCODE + "WrpCs_Merger_6F30097E"
@@ -78,9 +80,11 @@ class HugeLength:
 def test_the_managed_side_reads_as_many_items_as_the_length_says(lowcode, tzref):
     _, calls = call_logged(tzref, MERGER, lowcode.Merger.merge, ("out.docx", Endless()))
     assert calls == ["call_000_Merge('out.docx', ['item0.docx', 'item1.docx'])"]
-    # a length beyond 32 bits is refused while the overload is chosen
-    refused(tzref, MERGER, lowcode.Merger.merge, ("out.docx", HugeLength()), count=6,
-            expected={0: "the length (%d) is out of the INT32 range" % sys.maxsize})
+    # any sized sequence passes the choice of overload: overload 0 is called,
+    # and the managed side refuses a length beyond 32 bits as it reads it
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(%d\) is out of the INT32 range$" % sys.maxsize):
+        call_logged(tzref, MERGER, lowcode.Merger.merge, ("out.docx", HugeLength()))
+    assert logged_calls(tzref, MERGER) == ["call_000_Merge"]
 
 
 @pytest.mark.parametrize("args, entry, document", [

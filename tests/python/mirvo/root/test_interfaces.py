@@ -7,7 +7,7 @@ import io
 
 import pytest
 
-from conftest import run_python
+from conftest import clearing_ints, run_python
 
 ROOT = ["IDocumentConverterPlugin", "IDocumentMergerPlugin", "IDocumentProcessorPlugin", "IDocumentReaderPlugin",
         "IHyphenationCallback", "IIndexFilter", "INodeChangingCallback", "IRevisionCriteria", "IWarningCallback"]
@@ -324,6 +324,14 @@ def test_a_by_reference_value_comes_back_from_the_list(mirvo, calls, no_leaks):
     assert calls.reverse_call(46, Source(), "missing") == 1 and outcome(calls) == "1, kind 2 python, False, kept 3"
     assert calls.reverse_call(46, Source(), "empty") == 0
     assert outcome(calls) == "0, IndexError: list index out of range, kept 3"
+
+    class Clearing(mirvo.mailmerging.IMailMergeDataSource):
+        def get_value(self, name, value):
+            clearing_ints(value, 7)  # its conversion clears the list again
+            return True
+
+    assert calls.reverse_call(46, Clearing(), "city") == 0
+    assert outcome(calls) == "0, RuntimeError: the list changed while its item 0 was converted, kept 3"
 
 
 def test_an_argument_that_cannot_be_wrapped_releases_the_others():

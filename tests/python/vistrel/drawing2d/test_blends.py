@@ -145,11 +145,13 @@ class Claimed:
 def test_a_sequence_longer_than_any_managed_array_is_refused(vistrel, logged):
     blend = vistrel.drawing2d.Blend()
     logged.log_clear()
-    with pytest.raises(OverflowError, match=r"^the length \(2147483648\) is out of the INT32 range$"):
+    # the managed side reads the length during the call
+    with pytest.raises(OverflowError, match=r"^the value of 'length' \(2147483648\) is out of the INT32 range$"):
         blend.factors = Claimed(2**31)
     with pytest.raises(KeyError, match="no length"):
         blend.positions = Claimed(None)
-    assert logged_calls(logged, BLEND) == []
+    assert logged_calls(logged, BLEND) == ["set_Factors", "set_Positions"]
+    logged.log_clear()
     # the managed side reads the items it was told of: more than it can hold
     # fail as its allocation does
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.OutOfMemoryException\)"):
