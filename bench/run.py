@@ -102,8 +102,9 @@ ROWS = [
     # The baseline parses the same five signatures and lists their messages.
     ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1),
     ("datetime argument", "comment.date_time = dt", "plain.when = dt", 1),
-    # A static method of a class of a module on both sides.
-    ("stream argument", "m.Hyphenation.register_dictionary('en', bio)", "_benchbase.Plain.register_stream('en', bio)", 1),
+    # A static method of a class of a module on both sides; the bound one is
+    # the first of two overloads.
+    ("stream argument (static, 1 of 2)", "m.Hyphenation.register_dictionary('en', bio)", "_benchbase.Plain.register_stream('en', bio)", 1),
     ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000),
     ("BytesAsStream seek", "bas_r16.seek(0)", "bio_r16.seek(0)", 1),
 ]
