@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "runtime/convert/identifiers.h"
+#include "runtime/convert/imports.h"
 #include "runtime/convert/scalar.h"
 #include "runtime/convert/values.h"
 #include "runtime/host/bridge.h"
@@ -197,14 +198,28 @@ int int32_arg(PyObject* value, void* out) { return fn_conv_py_long_to_clr_int32(
 int text_arg(PyObject* value, void* out) { return fn_conv_py_string_to_clr_string(value, static_cast<PyStringArg*>(out)); }
 int class_arg(PyObject* value, void* out) { return class_handle(value, static_cast<void**>(out)); }
 
-// A stream argument recognised by its exact type.
+// A stream argument recognised by its exact type. Before it refuses a value,
+// it asks what the binding's stream converter asks: a managed handle, then
+// the abstract file bases and the bytes-backed stream, each imported.
 int stream_arg(PyObject* value, void* out) {
-    if (Py_TYPE(value) != reinterpret_cast<PyTypeObject*>(bytes_io)) {
-        PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(value)->tp_name);
-        return 0;
+    if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(bytes_io)) {
+        *static_cast<PyObject**>(out) = value;
+        return 1;
     }
+    void* handle = nullptr;
+    int found = fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle) ? 1 : 0;
+    PyObject* const bases[][2] = {{PyWrpIdModuleName_Io, PyWrpIdTypeName_RawIOBase},
+                                  {PyWrpIdModuleName_Io, PyWrpIdTypeName_BufferedIOBase},
+                                  {PyWrpIdModuleName_TazvelHalvex, PyWrpIdTypeName_BytesAsStream}};
+    for (size_t i = 0; found == 0 && i < 3; ++i) {
+        PyObject* type = PyShImport_ImportType(bases[i][0], bases[i][1]);
+        found = type != nullptr ? PyObject_IsInstance(value, type) : -1;
+        Py_XDECREF(type);
+    }
+    if (found < 0) return 0;
+    if (found == 0) PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(value)->tp_name);
     *static_cast<PyObject**>(out) = value;
-    return 1;
+    return found;
 }
 
 PyObject* move(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -217,6 +232,14 @@ PyObject* move(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* make(PyObject*, PyObject*) { return wrap(new_handle()); }
+
+// No arguments, parsed through the keyword parser as a signature without
+// parameters is.
+PyObject* clone(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {nullptr};
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "", const_cast<char**>(keywords))) return nullptr;
+    return wrap(new_handle());
+}
 
 // One signature parsed, as a dispatcher that knows the winner would.
 PyObject* save_name(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -249,19 +272,70 @@ PyObject* register_stream(PyObject*, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-// Every signature fails: the message of each, in a list, as the TypeError.
-PyObject* failing(PyObject*, PyObject* args, PyObject*) {
-    PyObject* value = PyTuple_GET_SIZE(args) > 0 ? PyTuple_GET_ITEM(args, 0) : Py_None;
-    PyObject* texts = PyList_New(5);
-    if (texts == nullptr) return nullptr;
-    for (Py_ssize_t i = 0; i < 5; ++i) {
-        PyObject* text = PyUnicode_FromFormat("can't build String from '%s'", Py_TYPE(value)->tp_name);
-        if (text == nullptr) {
-            Py_DECREF(texts);
-            return nullptr;
-        }
-        PyList_SET_ITEM(texts, i, text);
+int member_arg(PyObject* value, void* out) {
+    if (!PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(enum_class))) {
+        PyErr_Format(PyExc_TypeError, "can't build SaveFormat value from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
     }
+    long number = PyLong_AsLong(value);
+    if (number == -1 && PyErr_Occurred()) return 0;
+    *static_cast<int32_t*>(out) = static_cast<int32_t>(number);
+    return 1;
+}
+
+// The five signatures of the failing row, each parsed in turn; every parse
+// fails, and the message of each, in a list, is the TypeError.
+PyObject* failing(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* one[] = {"file_name", nullptr};
+    static const char* name_format[] = {"file_name", "save_format", nullptr};
+    static const char* name_options[] = {"file_name", "save_options", nullptr};
+    static const char* stream_format[] = {"stream", "save_format", nullptr};
+    static const char* stream_options[] = {"stream", "save_options", nullptr};
+    PyStringArg name{-1, 0, nullptr};
+    PyObject* stream = nullptr;
+    void* options = nullptr;
+    int32_t format = 0;
+    char** keywords[] = {const_cast<char**>(one), const_cast<char**>(name_format), const_cast<char**>(name_options),
+                         const_cast<char**>(stream_format), const_cast<char**>(stream_options)};
+    PyObject* errors[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        int parsed = 0;
+        switch (i) {
+            case 0: parsed = PyArg_ParseTupleAndKeywords(args, kwargs, "O&", keywords[i], text_arg, &name); break;
+            case 1:
+                parsed = PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords[i], text_arg, &name, member_arg,
+                                                     &format);
+                break;
+            case 2:
+                parsed = PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords[i], text_arg, &name, class_arg,
+                                                     &options);
+                break;
+            case 3:
+                parsed = PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords[i], stream_arg, &stream,
+                                                     member_arg, &format);
+                break;
+            default:
+                parsed = PyArg_ParseTupleAndKeywords(args, kwargs, "O&O&", keywords[i], stream_arg, &stream,
+                                                     class_arg, &options);
+        }
+        if (parsed) {  // not reached in the row
+            for (PyObject* error : errors) Py_XDECREF(error);
+            Py_RETURN_NONE;
+        }
+        PyObject *type, *traceback;
+        PyErr_Fetch(&type, &errors[i], &traceback);
+        if (errors[i] == nullptr || !PyUnicode_CheckExact(errors[i])) PyErr_NormalizeException(&type, &errors[i], &traceback);
+        Py_XDECREF(type);
+        Py_XDECREF(traceback);
+    }
+    PyObject* texts = PyList_New(5);
+    for (Py_ssize_t i = 0; texts != nullptr && i < 5; ++i) {
+        PyObject* text = errors[i] != nullptr ? PyObject_Str(errors[i]) : PyUnicode_FromString("");
+        if (text == nullptr) Py_CLEAR(texts);
+        else PyList_SET_ITEM(texts, i, text);
+    }
+    for (PyObject* error : errors) Py_XDECREF(error);
+    if (texts == nullptr) return nullptr;
     PyErr_SetObject(PyExc_TypeError, texts);
     Py_DECREF(texts);
     return nullptr;
@@ -363,9 +437,10 @@ PyGetSetDef properties[] = {
 PyMethodDef methods[] = {
     {"move", TZ_FN(move), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"make", make, METH_NOARGS, nullptr},
+    {"clone", TZ_FN(clone), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"save_name", TZ_FN(save_name), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"save_stream", TZ_FN(save_stream), METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"register_stream", TZ_FN(register_stream), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"register_stream", TZ_FN(register_stream), METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr},
     {"failing", TZ_FN(failing), METH_VARARGS | METH_KEYWORDS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -10,8 +10,9 @@ The two sides run interleaved, several repeats, and the minimum counts.
 The reference runtime runs in its bench mode (TZREF_BENCH=1: handles and
 fields found by index, no string lookups per call) unless --stand-in asks
 for the test-mode stand-in. --instructions counts instructions per
-operation under callgrind instead (stable on a busy machine). Prints one
-table; nothing here gates anything.
+operation under callgrind instead (stable on a busy machine), with a
+binding-side column that leaves the stand-in out. Prints one table;
+nothing here gates anything.
 """
 import os
 import subprocess
@@ -91,15 +92,21 @@ ROWS = [
     ("get class (new wrapper)", "font.style", "plain.child", 1),
     ("set class", "font.style = style", "plain.child = other", 1),
     ("method, 2 args, 1 signature", "builder.move_to_paragraph(0, 0)", "plain.move(0, 0)", 1),
-    ("method, new wrapper freed", "doc.clone()", "plain.make()", 1),
+    # clone() is the first of two overloads; the baseline parses the same
+    # (empty) arguments through the keyword parser and makes the wrapper.
+    ("method, new wrapper freed", "doc.clone()", "plain.clone()", 1),
+    # The overload rows against one-signature calls with the same arguments
+    # and result: what the dispatcher adds is the ratio.
     ("overload 1 of 5 wins", "doc.save('x.docx')", "plain.save_name('x.docx')", 1),
     ("overload 5 of 5 wins", "doc.save(bio, options)", "plain.save_stream(bio, other)", 1),
+    # The baseline parses the same five signatures and lists their messages.
     ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1),
     ("datetime argument", "comment.date_time = dt", "plain.when = dt", 1),
-    ("Decimal argument (vs float)", "_benchbase.decimal_arg(dec)", "_benchbase.float_arg(1.5)", 1),
-    ("UUID argument (vs float)", "_benchbase.uuid_arg(uid)", "_benchbase.float_arg(1.5)", 1),
-    ("stream argument", "m.Hyphenation.register_dictionary('en', bio)", "plain.register_stream('en', bio)", 1),
+    # A static method of a class of a module on both sides; the bound one is
+    # the first of two overloads.
+    ("stream argument (static, 1 of 2)", "m.Hyphenation.register_dictionary('en', bio)", "_benchbase.Plain.register_stream('en', bio)", 1),
     ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000),
+    ("BytesAsStream seek", "bas_r16.seek(0)", "bio_r16.seek(0)", 1),
 ]
 for size, name in ((16, "16 B"), (4096, "4 KiB"), (1 << 20, "1 MiB")):
     ROWS += [
@@ -110,6 +117,13 @@ for size, name in ((16, "16 B"), (4096, "4 KiB"), (1 << 20, "1 MiB")):
         ("BytesAsStream write %s" % name, "bas_w%d.seek(0); bas_w%d.write(data%d)" % (size, size, size),
          "bio_w%d.seek(0); bio_w%d.write(data%d)" % (size, size, size), 1),
     ]
+
+# What a converter of the runtime costs against a float argument: both sides
+# are the baseline module, so these are no binding's ratio.
+CONVERTER_ROWS = [
+    ("Decimal argument (vs float)", "_benchbase.decimal_arg(dec)", "_benchbase.float_arg(1.5)", 1),
+    ("UUID argument (vs float)", "_benchbase.uuid_arg(uid)", "_benchbase.float_arg(1.5)", 1),
+]
 
 
 def calibrate(timer, target):
@@ -132,9 +146,10 @@ def time_pair(env, bound, baseline, quick):
     return best
 
 
-def import_rows(quick):
-    """Process times of a bare start, a pure-Python module defining the
-    same enumerations, and the document module."""
+def enumerations_module():
+    """A folder holding _tzbench_enums.py, a pure-Python module defining every
+    enumeration that import tazvel.mirvo creates (those of the modules it
+    imports too), with their members; and the number of enumerations."""
     folder = tempfile.mkdtemp(prefix="tzbench")
     lines = ["import enum"]
     seen = set()
@@ -149,21 +164,46 @@ def import_rows(quick):
             elif type(value) is type(m) and value.__name__.startswith(module.__name__ + ".") and value is not module:
                 visit(value)
 
-    visit(m)
+    for name in sorted(sys.modules):  # the modules the import brings in
+        if name.startswith("tazvel.") and "." not in name[len("tazvel."):]:
+            visit(sys.modules[name])
     with open(os.path.join(folder, "_tzbench_enums.py"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    env = dict(os.environ, PYTHONPATH=folder + os.pathsep + os.environ.get("PYTHONPATH", ""))
-    commands = [("bare interpreter start", "pass"), ("pure-Python enumerations", "import _tzbench_enums"),
-                ("import tazvel.mirvo", "import tazvel.mirvo")]
-    for _, code in commands:  # warm the caches and the byte code
+    return folder, len(seen)
+
+
+def import_environment(folder):
+    path = os.pathsep.join([folder, os.path.join(BUILD, "testmods"), os.environ.get("PYTHONPATH", "")])
+    return dict(os.environ, PYTHONPATH=path)
+
+
+IMPORTS = [("bare interpreter start", "pass"), ("pure-Python enumerations", "import _tzbench_enums"),
+           ("import tazvel.mirvo", "import tazvel.mirvo")]
+
+
+def import_rows(quick):
+    """Process times of a bare start, a pure-Python module defining the
+    same enumerations, and the document module."""
+    folder, count = enumerations_module()
+    env = import_environment(folder)
+    for _, code in IMPORTS:  # warm the caches and the byte code
         subprocess.run([sys.executable, "-c", code], env=env, check=True)
-    best = [float("inf")] * len(commands)
+    best = [float("inf")] * len(IMPORTS)
     for _ in range(5 if quick else 15):
-        for i, (_, code) in enumerate(commands):
+        for i, (_, code) in enumerate(IMPORTS):
             start = timeit.default_timer()
             subprocess.run([sys.executable, "-c", code], env=env, check=True)
             best[i] = min(best[i], timeit.default_timer() - start)
-    return [(name, t) for (name, _), t in zip(commands, best)], len(seen)
+    return [(name, t) for (name, _), t in zip(IMPORTS, best)], count
+
+
+def print_pairs(rows, env, quick, only):
+    for label, bound, baseline, per in rows:
+        if only and only not in label:
+            continue
+        b, p = time_pair(env, bound, baseline, quick)
+        b, p = b / per * 1e9, p / per * 1e9
+        print("%-36s %11.1f %11.1f %7.2f" % (label, b, p, b / p))
 
 
 def main():
@@ -174,18 +214,9 @@ def main():
     env = environment()
     print("managed side: %s" % ("test-mode stand-in" if STAND_IN else "reference runtime, bench mode"))
     print("%-36s %11s %11s %7s" % ("operation", "bound ns", "baseline ns", "ratio"))
-    single = None
-    for label, bound, baseline, per in ROWS:
-        if only and only not in label:
-            continue
-        b, p = time_pair(env, bound, baseline, quick)
-        b, p = b / per * 1e9, p / per * 1e9
-        if label.startswith("method, 2 args"):
-            single = b
-        note = ""
-        if label.startswith("overload") and single:
-            note = "  (%.2fx the 1-signature call)" % (b / single)
-        print("%-36s %11.1f %11.1f %7.2f%s" % (label, b, p, b / p, note))
+    print_pairs(ROWS, env, quick, only)
+    print("converters of the runtime (both sides the baseline module):")
+    print_pairs(CONVERTER_ROWS, env, quick, only)
     if only and only != "import":
         return 0
     rows, count = import_rows(quick)
@@ -195,6 +226,9 @@ def main():
     print("import tazvel.mirvo: %.2fx a bare start, %.2fx the module of the same %d enumerations"
           % (mine / bare, mine / pure, count))
     return 0
+
+
+PARTS = ("binding", "stand-in", "python", "libc")
 
 
 def instructions(only):
@@ -216,59 +250,116 @@ def instructions(only):
     dumps = [n for n in os.listdir(folder) if n.rsplit(".", 1)[-1].isdigit()]  # one per sample, in order
     for name in sorted(dumps, key=lambda n: int(n.rsplit(".", 1)[-1])):
         counts.append(split_costs(os.path.join(folder, name), names))
-    labels = [row for row in ROWS if not only or only in row[0]]
-    parts = ("binding", "stand-in", "python", "libc")
-    print("Instructions per operation; the bound side split by where they run (binding: the tazvel")
-    print("modules; stand-in: the reference runtime and libstdc++; python: the interpreter).")
-    print("%-36s %9s %9s %6s %9s %9s %9s %9s" % (("operation", "bound Ir", "base Ir", "ratio") + parts))
-    for i, (label, _, _, per) in enumerate(labels):
-        b1, b2, p1, p2 = counts[4 * i:4 * i + 4]
-        bound = {k: (b2[k] - b1[k]) / 100 / per for k in b1}
-        base = sum(p2.values()) - sum(p1.values())
-        b, p = sum(bound.values()), base / 100 / per
-        print("%-36s %9.0f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
-            (label, b, p, b / p if p else float("nan")) + tuple(bound[k] for k in parts)))
+    print("Instructions per operation. bound Ir / base Ir: everything; binding side: the bound side")
+    print("without the stand-in (the reference runtime with the calls it makes, callbacks into the")
+    print("modules and the interpreter excepted), against the baseline. The bound side's own")
+    print("instructions by where they run: binding (the tazvel modules), stand-in (the reference")
+    print("runtime and libstdc++), python (the interpreter), libc (libc, libm, the loader).")
+    head = ("operation", "bound Ir", "base Ir", "ratio", "bind-side", "ratio") + PARTS
+    print("%-36s %9s %9s %6s %9s %6s %9s %9s %9s %9s" % head)
+    sample = 0
+    for rows in (ROWS, CONVERTER_ROWS):
+        if rows is CONVERTER_ROWS:
+            print("converters of the runtime (both sides the baseline module):")
+        for label, _, _, per in rows:
+            if only and only not in label:
+                continue
+            b1, b2, p1, p2 = counts[sample:sample + 4]
+            sample += 4
+            bound = {k: (b2[k] - b1[k]) / 100 / per for k in b1}
+            base = sum(p2[k] - p1[k] for k in PARTS) / 100 / per
+            total = sum(bound[k] for k in PARTS)
+            side = total - bound["stand-in, inclusive"]
+            print("%-36s %9.0f %9.0f %6.2f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
+                (label, total, base, ratio(total, base), side, ratio(side, base)) + tuple(bound[k] for k in PARTS)))
+    if not only or only == "import":
+        import_instructions(names)
     return 0
 
 
+def ratio(a, b):
+    return a / b if b else float("nan")
+
+
+def import_instructions(names):
+    """The imports under callgrind, counted from the import statement on."""
+    folder, count = enumerations_module()
+    env = import_environment(folder)
+    results = []
+    for label, code in IMPORTS[1:]:
+        subprocess.run([sys.executable, "-c", code], env=env, check=True)  # the byte code written
+        out = os.path.join(folder, "import.out")
+        script = "import _benchbase\n_benchbase.callgrind_toggle()\n%s\n_benchbase.callgrind_toggle()\n" % code
+        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
+                        sys.executable, "-c", script], env=env, check=True, stderr=subprocess.DEVNULL)
+        costs = split_costs(out, {})
+        os.remove(out)
+        total = sum(costs[k] for k in PARTS)
+        results.append((label, total, total - costs["stand-in, inclusive"], costs))
+    (_, pure, _, _), (label, total, side, costs) = results
+    print("%-36s %9.0f %9.0f %6.2f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
+        (label + " (vs %d enums)" % count, total, pure, ratio(total, pure), side, ratio(side, pure))
+        + tuple(costs[k] for k in PARTS)))
+
+
 def split_costs(path, names):
-    """Self instructions of one callgrind dump by the part they run in."""
-    costs = {"binding": 0, "stand-in": 0, "python": 0, "libc": 0}
-    part, skip = "python", False
+    """Self instructions of one callgrind dump by the part they run in, and
+    ("stand-in, inclusive") what the stand-in costs with the calls it makes
+    (its allocator calls, libstdc++, ...), without the callbacks it makes
+    into the modules or the interpreter."""
+    costs = dict.fromkeys(PARTS + ("stand-in, inclusive",), 0)
+    part, own, callee, call = "python", False, None, None  # own: in the reference runtime
+    library_name = ""
     with open(path) as f:
         for line in f:
             head = line[:1]
             if head.isdigit() or head in "+-*":
-                if skip:
-                    skip = False  # the inclusive cost of a call, not this function's own
-                else:
-                    fields = line.split()
-                    if len(fields) > 1:
-                        costs[part] += int(fields[1])
+                fields = line.split()
+                if len(fields) < 2:
+                    continue
+                cost = int(fields[1])
+                if call is None:
+                    costs[part] += cost
+                    continue
+                # The inclusive cost of a call, not this function's own.
+                if call == "reference" and not own:
+                    costs["stand-in, inclusive"] += cost
+                elif own and call in ("binding", "python"):
+                    costs["stand-in, inclusive"] -= cost
+                call = None
             elif line.startswith("calls="):
-                skip = True
+                library = names.get(callee, callee) if callee is not None else library_name
+                call = "reference" if in_reference(library) else part_of(library)
+                callee = None
             elif line.startswith("ob=") or line.startswith("cob="):
                 key, _, name = line.split("=", 1)[1].strip().partition(" ")
                 if name:
                     names[key] = name  # a name is given once, where it first appears
                 if line.startswith("ob="):
-                    part = part_of(names.get(key, key))
+                    library_name = names.get(key, key)
+                    part, own = part_of(library_name), in_reference(library_name)
+                else:
+                    callee = key
     return costs
+
+
+def in_reference(library):
+    return "/assemblies/" in library or "coreclr" in library
 
 
 def part_of(library):
     if "/python/tazvel/" in library:
         return "binding"
-    if "/assemblies/" in library or "coreclr" in library or "libstdc++" in library:
+    if in_reference(library) or "libstdc++" in library:
         return "stand-in"
-    if "/libc.so" in library or "/libm.so" in library:
+    if "/libc.so" in library or "/libm.so" in library or "/ld-linux" in library:
         return "libc"
     return "python"
 
 
 def callgrind_child(only):
     env = environment()
-    for label, bound, baseline, _ in ROWS:
+    for label, bound, baseline, _ in ROWS + CONVERTER_ROWS:
         if only and only not in label:
             continue
         for stmt in (bound, baseline):

@@ -1,5 +1,6 @@
 #include "bytes_as_stream.h"
 
+#include <climits>
 #include <cstring>
 
 #include "../../runtime/convert/identifiers.h"
@@ -143,18 +144,18 @@ PyObject* take_line(Stream* self, Py_ssize_t size) {
     return take_bytes(self, count);
 }
 
-PyObject* stream_read(PyObject* object, PyObject* args) {
+PyObject* stream_read(PyObject* object, PyObject* const* args, Py_ssize_t given) {
     Stream* self = as_stream(object);
     Py_ssize_t size;
-    if (!fn_parse_optional_size(args, "read", &size) || !check_readable(self)) return nullptr;
+    if (!fn_parse_optional_size(args, given, "read", &size) || !check_readable(self)) return nullptr;
     const Py_ssize_t left = remaining(self);
     return take_bytes(self, size < 0 || size > left ? left : size);
 }
 
-PyObject* stream_readline(PyObject* object, PyObject* args) {
+PyObject* stream_readline(PyObject* object, PyObject* const* args, Py_ssize_t given) {
     Stream* self = as_stream(object);
     Py_ssize_t size;
-    if (!fn_parse_optional_size(args, "readline", &size) || !check_readable(self)) return nullptr;
+    if (!fn_parse_optional_size(args, given, "readline", &size) || !check_readable(self)) return nullptr;
     return take_line(self, size);
 }
 
@@ -183,9 +184,9 @@ PyObject* stream_readinto(PyObject* object, PyObject* target) {
     return result;
 }
 
-PyObject* stream_readlines(PyObject* object, PyObject* args) {
+PyObject* stream_readlines(PyObject* object, PyObject* const* args, Py_ssize_t given) {
     Py_ssize_t hint;
-    if (!fn_parse_optional_size(args, "readlines", &hint) || !check_readable(as_stream(object))) return nullptr;
+    if (!fn_parse_optional_size(args, given, "readlines", &hint) || !check_readable(as_stream(object))) return nullptr;
     return fn_read_lines(object, hint, false);
 }
 
@@ -235,11 +236,32 @@ PyObject* seek_error(const char* format, Py_ssize_t target) {
     return nullptr;
 }
 
-PyObject* stream_seek(PyObject* object, PyObject* args) {
+// The offset and the whence of seek: exact ints in range are read directly;
+// anything else goes through the interpreter's parser ("n|i"), whose errors
+// are the method's.
+bool parse_seek(PyObject* const* args, Py_ssize_t given, Py_ssize_t* offset, int* whence) {
+    if ((given == 1 || given == 2) && PyLong_CheckExact(args[0]) && (given == 1 || PyLong_CheckExact(args[1]))) {
+        *offset = PyLong_AsSsize_t(args[0]);
+        const long value = given == 2 ? PyLong_AsLong(args[1]) : 0;
+        if (!PyErr_Occurred() && value >= INT_MIN && value <= INT_MAX) {
+            *whence = static_cast<int>(value);
+            return true;
+        }
+        PyErr_Clear();
+    }
+    PyObject* tuple = PyTuple_New(given);
+    if (tuple == nullptr) return false;
+    for (Py_ssize_t i = 0; i < given; ++i) PyTuple_SET_ITEM(tuple, i, Py_NewRef(args[i]));
+    const bool parsed = PyArg_ParseTuple(tuple, "n|i", offset, whence) != 0;
+    Py_DECREF(tuple);
+    return parsed;
+}
+
+PyObject* stream_seek(PyObject* object, PyObject* const* args, Py_ssize_t given) {
     Stream* self = as_stream(object);
     Py_ssize_t offset;
     int whence = 0;
-    if (!PyArg_ParseTuple(args, "n|i", &offset, &whence)) return nullptr;
+    if (!parse_seek(args, given, &offset, &whence)) return nullptr;
     if (whence < 0 || whence > 2) {
         PyErr_Format(PyExc_ValueError, "invalid whence (%i, should be 0, 1 or 2)", whence);
         return nullptr;
@@ -291,7 +313,7 @@ PyObject* stream_fileno(PyObject*, PyObject*) {
     return nullptr;
 }
 
-PyObject* stream_truncate(PyObject*, PyObject*) {
+PyObject* stream_truncate(PyObject*, PyObject* const*, Py_ssize_t) {
     PyErr_SetString(PyExc_ValueError, "truncate method is not supported");
     return nullptr;
 }
@@ -310,30 +332,39 @@ PyObject* stream_close(PyObject* object, PyObject*) {
     Py_RETURN_NONE;
 }
 
+// Any positional arguments, ignored.
+PyObject* stream_exit(PyObject* object, PyObject* const*, Py_ssize_t) {
+    return stream_close(object, nullptr);
+}
+
 PyObject* stream_enter(PyObject* object, PyObject*) { return Py_NewRef(object); }
 
 PyObject* stream_get_closed(PyObject* object, void*) { return PyBool_FromLong(as_stream(object)->closed); }
 
+#define TZ_FASTCALL(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
+// The methods with positional arguments take them in the fast calling
+// convention (no argument tuple); the interpreter refuses keywords.
 PyMethodDef wrpPye_tymd_BytesAsStream[] = {
     {"readable", stream_readable, METH_NOARGS, nullptr},
     {"seekable", stream_seekable, METH_NOARGS, nullptr},
     {"writable", stream_writable, METH_NOARGS, nullptr},
     {"fileno", stream_fileno, METH_NOARGS, nullptr},
     {"isatty", stream_isatty, METH_NOARGS, nullptr},
-    {"read", stream_read, METH_VARARGS, nullptr},
-    {"readline", stream_readline, METH_VARARGS, nullptr},
+    {"read", TZ_FASTCALL(stream_read), METH_FASTCALL, nullptr},
+    {"readline", TZ_FASTCALL(stream_readline), METH_FASTCALL, nullptr},
     {"readall", stream_readall, METH_NOARGS, nullptr},
     {"readinto", stream_readinto, METH_O, nullptr},
-    {"readlines", stream_readlines, METH_VARARGS, nullptr},
+    {"readlines", TZ_FASTCALL(stream_readlines), METH_FASTCALL, nullptr},
     {"write", stream_write, METH_O, nullptr},
     {"writelines", stream_writelines, METH_O, nullptr},
-    {"seek", stream_seek, METH_VARARGS, nullptr},
+    {"seek", TZ_FASTCALL(stream_seek), METH_FASTCALL, nullptr},
     {"tell", stream_tell, METH_NOARGS, nullptr},
-    {"truncate", stream_truncate, METH_VARARGS, nullptr},
+    {"truncate", TZ_FASTCALL(stream_truncate), METH_FASTCALL, nullptr},
     {"flush", stream_flush, METH_NOARGS, nullptr},
     {"close", stream_close, METH_NOARGS, nullptr},
     {"__enter__", stream_enter, METH_NOARGS, nullptr},
-    {"__exit__", stream_close, METH_VARARGS, nullptr},
+    {"__exit__", TZ_FASTCALL(stream_exit), METH_FASTCALL, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -19,11 +19,10 @@ bool fn_acquire_contiguous(PyObject* value, Py_buffer* view, bool writable, cons
     return true;
 }
 
-bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size) {
+bool fn_parse_optional_size(PyObject* const* args, Py_ssize_t given, const char* name, Py_ssize_t* size) {
     *size = -1;
-    const Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, name, 0, 1)) return false;
-    return given == 0 || fn_conv_py_optional_to_ssize_t(args, size);
+    return given == 0 || fn_conv_py_optional_value_to_ssize_t(args[0], size);
 }
 
 PyObject* fn_write_lines(PyObject* self, PyObject* lines, PyObject* (*write)(PyObject*, PyObject*)) {

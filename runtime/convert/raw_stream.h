@@ -16,8 +16,12 @@ inline const char* fn_stream_argument_name(PyObject* value) {
 bool fn_acquire_contiguous(PyObject* value, Py_buffer* view, bool writable, const char* not_bytes_like,
                            const char* not_contiguous);
 
-// An optional size or hint (0 or 1 positional arguments): -1 when absent or None.
-bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size);
+// An optional size or hint (0 or 1 positional arguments): -1 when absent or
+// None. The arguments as the fast calling convention gives them, or a tuple.
+bool fn_parse_optional_size(PyObject* const* args, Py_ssize_t given, const char* name, Py_ssize_t* size);
+inline bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size) {
+    return fn_parse_optional_size(&PyTuple_GET_ITEM(args, 0), PyTuple_GET_SIZE(args), name, size);
+}
 
 // writelines: write(self, line) for each line of lines; None, or null with
 // the first failure.

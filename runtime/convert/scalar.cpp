@@ -385,7 +385,10 @@ int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out) {
 }
 
 int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out) {
-    PyObject* value = PyTuple_GET_ITEM(args, 0);
+    return fn_conv_py_optional_value_to_ssize_t(PyTuple_GET_ITEM(args, 0), out);
+}
+
+int fn_conv_py_optional_value_to_ssize_t(PyObject* value, Py_ssize_t* out) {
     if (value == Py_None) return 1;
     if (!PyIndex_Check(value)) {
         PyErr_Format(PyExc_TypeError, "argument should be integer or None, not '%.200s'", Py_TYPE(value)->tp_name);

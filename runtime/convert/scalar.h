@@ -85,6 +85,8 @@ inline void fn_release_bytes_arg(PyBytesArg* arg) {
 // G. Index arguments and protocol probes
 int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out);
 int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out);
+// The same for the value itself (None leaves *out as it is).
+int fn_conv_py_optional_value_to_ssize_t(PyObject* value, Py_ssize_t* out);
 bool PyShlObject_HasLength(PyObject* value);
 bool PyShlObject_HasIter(PyObject* value);
 

@@ -68,11 +68,6 @@ bool fn_bind_managed_entry(const char* assembly, const char* type, const char* m
 
 // ------------------------------------------------------------ ExchangeHost
 
-ExchangeHost& ExchangeHost::get_instance() {
-    static ExchangeHost host;
-    return host;
-}
-
 bool ExchangeHost::initialize(const char* assembly_name) {
     assembly_name_ = assembly_name;
     error_.clear();
@@ -92,10 +87,6 @@ void ExchangeHost::call_setter(int slot, void* argument) const {
 
 void* ExchangeHost::get_type_name(void* handle) const {
     return slots_[0] ? reinterpret_cast<HandleResultFn>(slots_[0])(handle) : nullptr;
-}
-
-void ExchangeHost::free_instance(void* handle) const {
-    if (slots_[11] != nullptr) reinterpret_cast<HandleFn>(slots_[11])(handle);
 }
 
 void ExchangeHost::free_struct(void* handle) const {

@@ -26,7 +26,10 @@ bool fn_bind_managed_entry(const char* assembly, const char* type, const char* m
 class ExchangeHost {
 public:
     static constexpr int kSlots = 15;
-    static ExchangeHost& get_instance();
+    static ExchangeHost& get_instance() {
+        static ExchangeHost host;
+        return host;
+    }
 
     bool initialize(const char* assembly_name);
     bool set_method_ptr(const char* method, int slot);
@@ -44,7 +47,10 @@ public:
     void set_py_static_callbacks(void* table) const { call_setter(8, table); }
     void set_py_generic_callbacks(void* table) const { call_setter(9, table); }
     void set_regltp_pytocsfx(void* table) const { call_setter(10, table); }
-    void free_instance(void* handle) const;
+    // Releases a handle the module owns (every wrapper's deallocation).
+    void free_instance(void* handle) const {
+        if (slots_[11] != nullptr) reinterpret_cast<void (*)(void*)>(slots_[11])(handle);
+    }
     void free_struct(void* handle) const;
     void init_services() const;
     void* box_stc_target(void* handle) const;

@@ -1,5 +1,7 @@
 #include "bound.h"
 
+#include <cstring>
+
 #include "../convert/errors.h"
 #include "descriptors.h"
 
@@ -25,41 +27,70 @@ int fn_install_static_fields(PyTypeObject* type, PyGetSetDef* fields) {
     return 0;
 }
 
-void fn_release_overload_errors(PyObject** errors, size_t count) {
-    for (size_t i = 0; i < count; ++i) Py_CLEAR(errors[i]);
+void fn_release_overload_errors(PyObject* const* errors, size_t count, uint64_t kept) {
+    for (size_t i = 0; i < count; ++i)
+        if ((kept >> i) & 1) Py_XDECREF(errors[i]);
 }
 
-bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity) {
-    const Py_ssize_t positional = args != nullptr ? PyTuple_GET_SIZE(args) : 0;
-    const Py_ssize_t named = kwargs != nullptr ? PyDict_GET_SIZE(kwargs) : 0;
-    if (positional + named != static_cast<Py_ssize_t>(arity)) return false;
+KeywordFit::KeywordFit(const size_t* arities, const char* const* const* keywords, size_t count) {
+    size_t longest = 0;
+    for (size_t i = 0; i < count; ++i) longest = arities[i] > longest ? arities[i] : longest;
+    for (size_t overload = 0; overload < count; ++overload) {
+        for (size_t index = 0; index < arities[overload]; ++index) {
+            const char* text = keywords[overload][index];
+            Name* name = nullptr;
+            for (Name& known : names_)
+                if (std::strcmp(known.text, text) == 0) name = &known;
+            if (name == nullptr) {
+                names_.push_back(Name{text, static_cast<Py_ssize_t>(std::strlen(text)),
+                                      std::vector<uint64_t>(longest + 1, 0)});
+                name = &names_.back();
+            }
+            // Given by keyword after up to index positional arguments.
+            for (size_t positional = 0; positional <= index; ++positional)
+                name->after[positional] |= uint64_t{1} << overload;
+        }
+    }
+}
+
+const KeywordFit::Name* KeywordFit::find(PyObject* key) const {
+    if (!PyUnicode_Check(key)) return nullptr;
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(key);
+    for (const Name& name : names_)
+        if (name.length == length && PyUnicode_CompareWithASCIIString(key, name.text) == 0) return &name;
+    return nullptr;
+}
+
+uint64_t KeywordFit::fitting(Py_ssize_t positional, PyObject* kwargs, const uint64_t* by_count, size_t size) const {
+    const size_t total = static_cast<size_t>(positional + PyDict_GET_SIZE(kwargs));
+    uint64_t fitting = total < size ? by_count[total] : 0;
     Py_ssize_t position = 0;
     PyObject *key, *value;
-    while (named > 0 && PyDict_Next(kwargs, &position, &key, &value)) {
-        if (!PyUnicode_Check(key)) return false;
-        bool known = false;
-        for (size_t i = static_cast<size_t>(positional); i < arity && !known; ++i)
-            known = PyUnicode_CompareWithASCIIString(key, keywords[i]) == 0;
-        if (!known) return false;
+    // A fitting overload takes total arguments, so positional < total is
+    // within every name's table.
+    while (fitting != 0 && PyDict_Next(kwargs, &position, &key, &value)) {
+        const Name* name = find(key);
+        fitting &= name != nullptr ? name->after[static_cast<size_t>(positional)] : 0;
     }
-    return true;
+    return fitting;
 }
 
-void fn_keep_overload_error(PyObject** slot) {
+PyObject* fn_take_overload_error() {
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     // A message set as text is kept as it is: its str() is the message.
     if (value == nullptr || !PyUnicode_CheckExact(value)) PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    Py_XSETREF(*slot, value);
+    return value;
 }
 
-PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count) {
+PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count, uint64_t kept) {
     PyObject* texts = PyList_New(static_cast<Py_ssize_t>(count));
     if (texts == nullptr) return nullptr;
     for (size_t i = 0; i < count; ++i) {
-        PyObject* text = errors[i] != nullptr ? PyObject_Str(errors[i]) : PyUnicode_FromString("");
+        PyObject* error = (kept >> i) & 1 ? errors[i] : nullptr;
+        PyObject* text = error != nullptr ? PyObject_Str(error) : PyUnicode_FromString("");
         if (text == nullptr) {
             Py_DECREF(texts);
             return nullptr;
@@ -69,18 +100,6 @@ PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count) {
     PyErr_SetObject(PyExc_TypeError, texts);
     Py_DECREF(texts);
     return nullptr;
-}
-
-PyObject* fn_alloc_sealed(PyTypeObject* type, void* handle) {
-    PyObject* object = type->tp_alloc(type, 0);
-    if (object == nullptr) {
-        PyShWrp_FreeGcHandlePtr(handle);
-        return nullptr;
-    }
-    auto* sealed = reinterpret_cast<PySealTpObject*>(object);
-    sealed->handle = handle;
-    sealed->kind = 0;
-    return object;
 }
 
 void fn_store_constructed_handle(PyObject* self, void* handle) {

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "enums.h"
 #include "kinds.h"
@@ -29,7 +31,19 @@ struct Enum {
     using Local = int32_t;
     using Native = int32_t;
     static constexpr Local initial() { return 0; }
-    static int convert_fn(PyObject* value, int32_t* out) { return fn_enum_argument(*E.type, E.name, value, out); }
+    // A member of exactly the class with a value in range is read in place;
+    // anything else (and its refusal) goes through fn_enum_argument.
+    static int convert_fn(PyObject* value, int32_t* out) {
+        if (*E.type != nullptr && Py_IS_TYPE(value, *E.type)) {
+            int overflow = 0;
+            const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+            if (overflow == 0 && number != -1 && number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX)) {
+                *out = static_cast<int32_t>(static_cast<uint32_t>(number));
+                return 1;
+            }
+        }
+        return fn_enum_argument(*E.type, E.name, value, out);
+    }
     static constexpr tzk::Converter convert = tzk::converter<int32_t, convert_fn>();
     static Native pass(Local& local) { return local; }
     static void release(Local&) {}
@@ -42,22 +56,46 @@ struct Enum {
 // bound object the class's host accepts; results wrap in the declared class.
 template <const ClassSpec& P>
 int class_argument(PyObject* value, void** out) {
+    if (Py_IS_TYPE(value, P.type)) {  // the common case, tested in place
+        *out = fn_handle_of(value);
+        return 1;
+    }
     int found = fn_class_handle(P, value, out);
     return found >= 0 ? found : fn_refuse_value(P.interface_name, value);
 }
 
-// A result of a bound class: its validity checked, the instance allocated
-// directly (what the class's creation slot does, without an argument tuple).
-PyObject* fn_alloc_sealed(PyTypeObject* type, void* handle);
+// A new instance of a bound class owning handle, allocated directly (what
+// the class's creation slot does, without an argument tuple); the handle is
+// released when none can be made.
+inline PyObject* fn_alloc_sealed(PyTypeObject* type, void* handle) {
+    PyObject* object = type->tp_alloc(type, 0);
+    if (object == nullptr) {
+        PyShWrp_FreeGcHandlePtr(handle);
+        return nullptr;
+    }
+    auto* sealed = reinterpret_cast<PySealTpObject*>(object);
+    sealed->handle = handle;
+    sealed->kind = 0;
+    return object;
+}
 
+// A result of a bound class: None for a null handle, else the class's
+// validity checked before the allocation.
 template <const ClassSpec& P>
-PyObject* wrap_sealed(void* handle) {
+[[gnu::noinline]] PyObject* wrap_sealed_checked(void* handle) {
     if (handle == nullptr) Py_RETURN_NONE;
     if (protocol_invalidate<P>()) {
         PyShWrp_FreeGcHandlePtr(handle);
         return nullptr;
     }
     return fn_alloc_sealed(P.type, handle);
+}
+
+// Once the class passed its check, a result is one allocation.
+template <const ClassSpec& P>
+PyObject* wrap_sealed(void* handle) {
+    if (handle != nullptr && protocol_usable<P>) return fn_alloc_sealed(P.type, handle);
+    return wrap_sealed_checked<P>(handle);
 }
 
 template <const ClassSpec& P>
@@ -413,32 +451,86 @@ PyObject* single(PyObject* self, PyObject* args, PyObject* kwargs) {
     return result;
 }
 
-// Fetches the pending error as an overload's (its message as given: a
-// text is kept as it is, anything else as the normalised exception).
-void fn_keep_overload_error(PyObject** slot);
-// Raises the TypeError listing the texts of count kept errors.
-PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count);
-void fn_release_overload_errors(PyObject** errors, size_t count);
+// Takes the pending error as an overload's (its message as given: a text
+// is kept as it is, anything else as the normalised exception).
+PyObject* fn_take_overload_error();
+// Raises the TypeError listing the texts of the count kept errors, in
+// order (an overload not in kept, or kept without a value, as "").
+PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count, uint64_t kept);
+void fn_release_overload_errors(PyObject* const* errors, size_t count, uint64_t kept);
 
 // Keeps the error value of every overload of N that did not parse; raises
-// the list of their texts when none did.
+// the list of their texts when none did. Nothing is stored or released
+// while no overload failed.
 template <size_t N>
 class OverloadErrors {
 public:
     OverloadErrors() = default;
     OverloadErrors(const OverloadErrors&) = delete;
-    ~OverloadErrors() { fn_release_overload_errors(errors_, N); }
-    void keep(size_t overload) { fn_keep_overload_error(&errors_[overload]); }
-    PyObject* raise_all() { return fn_raise_overload_errors(errors_, N); }
+    ~OverloadErrors() {
+        if (kept_ != 0) fn_release_overload_errors(errors_, N, kept_);
+    }
+    void keep(size_t overload) {
+        errors_[overload] = fn_take_overload_error();
+        kept_ |= uint64_t{1} << overload;
+    }
+    PyObject* raise_all() { return fn_raise_overload_errors(errors_, N, kept_); }
 
 private:
-    PyObject* errors_[N] = {};
+    PyObject* errors_[N];  // set where kept_ has the overload's bit
+    uint64_t kept_ = 0;
 };
 
-// Whether the arguments can parse against a signature of arity parameters
-// named by keywords (all required): right count, known keywords, none
-// given twice. A signature that does not fit fails to parse for sure.
-bool fn_arguments_fit(PyObject* args, PyObject* kwargs, const char* const* keywords, size_t arity);
+// Which signatures of an overload set the arguments can parse against at
+// all, as a mask of overload positions: the right count, known keywords,
+// none given twice (every parameter is required). A signature that does
+// not fit fails to parse for sure. Per argument count the set's overloads
+// of that arity are a constant; a call with keywords also looks each
+// keyword up in a table of the set's parameter names, built on the first
+// such call: per name and per count of positional arguments, the
+// overloads that take the name after those positions.
+class KeywordFit {
+public:
+    KeywordFit(const size_t* arities, const char* const* const* keywords, size_t count);
+    // by_count[n]: the overloads of arity n, for n < size (none beyond).
+    uint64_t fitting(Py_ssize_t positional, PyObject* kwargs, const uint64_t* by_count, size_t size) const;
+
+private:
+    struct Name {
+        const char* text;
+        Py_ssize_t length;
+        std::vector<uint64_t> after;  // per positional count
+    };
+    const Name* find(PyObject* key) const;
+    std::vector<Name> names_;
+};
+
+template <class... O>
+struct OverloadSet {
+    static_assert(sizeof...(O) <= 64, "an overload set is a 64-bit mask");
+    static constexpr size_t arities[] = {O::arity...};
+    static constexpr size_t max_arity = [] {
+        size_t most = 0;
+        for (size_t arity : arities) most = arity > most ? arity : most;
+        return most;
+    }();
+    // One past the longest signature: no overload takes that many.
+    static constexpr std::array<uint64_t, max_arity + 2> by_count = [] {
+        std::array<uint64_t, max_arity + 2> masks{};
+        for (size_t i = 0; i < sizeof...(O); ++i) masks[arities[i]] |= uint64_t{1} << i;
+        return masks;
+    }();
+    static uint64_t fitting(PyObject* args, PyObject* kwargs) {
+        const Py_ssize_t positional = args != nullptr ? PyTuple_GET_SIZE(args) : 0;
+        if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0) {
+            static const char* const* const keywords[] = {O::keywords...};
+            static const KeywordFit names(arities, keywords, sizeof...(O));
+            return names.fitting(positional, kwargs, by_count.data(), by_count.size());
+        }
+        return by_count[static_cast<size_t>(positional) < max_arity + 1 ? static_cast<size_t>(positional)
+                                                                         : max_arity + 1];
+    }
+};
 
 // An overload's may_fit, where it has one.
 template <class O>
@@ -472,14 +564,17 @@ bool attempt_at(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** res
 // their messages, and the TypeError lists every overload's message in order.
 template <class... O, size_t... I>
 PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::index_sequence<I...>) {
+    const uint64_t fitting = OverloadSet<O...>::fitting(args, kwargs);
     OverloadErrors<sizeof...(O)> errors;
     PyObject* result = nullptr;
-    bool fit[sizeof...(O)] = {};  // filled as the overloads are reached
-    bool called = (((fit[I] = fn_arguments_fit(args, kwargs, O::keywords, O::arity) && overload_may_fit<O>(args, kwargs)) &&
+    uint64_t tried = 0;  // the overloads parsed on the way
+    bool called = ((((fitting >> I) & 1) != 0 && overload_may_fit<O>(args, kwargs) &&
+                    (tried |= uint64_t{1} << I, true) &&
                     (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) ||
                    ...);
     if (called) return result;
-    called = ((!fit[I] && (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) || ...);
+    called = ((((tried >> I) & 1) == 0 && (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) ||
+              ...);
     if (called) return result;
     return errors.raise_all();
 }

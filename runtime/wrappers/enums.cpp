@@ -76,17 +76,27 @@ namespace {
 // an unsigned 32-bit integer, so a member may hold either range (an IntFlag
 // with the top bit set is a large positive int); anything beyond both would
 // be cut and is refused.
-bool member_value(PyObject* member, int32_t* value) {
+bool member_in_range(long long number, int overflow) {
+    return overflow == 0 && number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX);
+}
+
+// The slow path of a member read as number: -1 that is a value (1), or the
+// read's error or the range's refusal (0).
+[[gnu::noinline]] int refuse_member_value(PyObject* member, long long number, int overflow) {
+    if (number == -1 && PyErr_Occurred()) return 0;
+    if (member_in_range(number, overflow)) return 1;
+    PyObject* plain = PyNumber_Long(member);
+    if (plain == nullptr) return 0;
+    PyErr_Format(PyExc_OverflowError, "value '%S' is out of the INT32 and UINT32 range", plain);
+    Py_DECREF(plain);
+    return 0;
+}
+
+[[gnu::always_inline]] inline bool member_value(PyObject* member, int32_t* value) {
     int overflow = 0;
-    long long number = PyLong_AsLongLongAndOverflow(member, &overflow);
-    if (number == -1 && PyErr_Occurred()) return false;
-    if (overflow != 0 || number < INT32_MIN || number > static_cast<long long>(UINT32_MAX)) {
-        PyObject* plain = PyNumber_Long(member);
-        if (plain == nullptr) return false;
-        PyErr_Format(PyExc_OverflowError, "value '%S' is out of the INT32 and UINT32 range", plain);
-        Py_DECREF(plain);
+    const long long number = PyLong_AsLongLongAndOverflow(member, &overflow);
+    if ((number == -1 || !member_in_range(number, overflow)) && refuse_member_value(member, number, overflow) == 0)
         return false;
-    }
     *value = static_cast<int32_t>(static_cast<uint32_t>(number));
     return true;
 }

@@ -72,7 +72,7 @@ template <const ProtocolSpec& P, class Element>
 PyObject* iter_next(PyObject* self) {
     typename Element::Result item{};
     using Fn = int32_t (*)(void*, typename Element::Result*);
-    int32_t code = P.host().template entry<Fn>(0)(fn_handle_of(self), &item);
+    int32_t code = tzb::entry_of<P, 0, Fn>()(fn_handle_of(self), &item);
     if (code == 0 && !PyErr_Occurred()) return Element::wrap(item);
     tzk::discard<Element>(item);
     if (PyErr_Occurred()) return nullptr;

@@ -78,7 +78,8 @@ PyObject* managed_type(void* handle, GetType get_type) {
     return wrpPye_tran_clr_to_py_FFFFFFF_Type(type);
 }
 
-void release_sealed(PyObject* self, void (ExchangeHost::*release)(void*) const) {
+template <void (ExchangeHost::*release)(void*) const>
+void release_sealed(PyObject* self) {
     auto* sealed = reinterpret_cast<PySealTpObject*>(self);
     if (sealed->handle != nullptr) {
         (ExchangeHost::get_instance().*release)(sealed->handle);
@@ -99,9 +100,9 @@ bool bound_handle(PyObject* self, void** handle) {
 
 // ------------------------------------------------ classes and value types
 
-void wrapClrObject_tp_dealloc(PyObject* self) { release_sealed(self, &ExchangeHost::free_instance); }
+void wrapClrObject_tp_dealloc(PyObject* self) { release_sealed<&ExchangeHost::free_instance>(self); }
 
-void wrapClrStruct_tp_dealloc(PyObject* self) { release_sealed(self, &ExchangeHost::free_struct); }
+void wrapClrStruct_tp_dealloc(PyObject* self) { release_sealed<&ExchangeHost::free_struct>(self); }
 
 PyObject* wrapClrObject_tp_str(PyObject* self) {
     HeldError held;

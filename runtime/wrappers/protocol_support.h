@@ -33,9 +33,17 @@ using ProtocolIsAssignableFn = int32_t (*)(VariantArg*);
 using ProtocolTypeOfFn = int32_t (*)(void**);
 using ProtocolCastFn = int32_t (*)(const VariantArg*, void**);
 
+// A type found usable stays usable (its state is built once), so the state
+// is read until it passed once.
+template <const ProtocolSpec& P>
+inline bool protocol_usable = false;
+
 template <const ProtocolSpec& P>
 bool protocol_invalidate() {
-    return fn_raise_if_invalid(P.state());
+    if (protocol_usable<P>) return false;
+    if (fn_raise_if_invalid(P.state())) return true;
+    protocol_usable<P> = true;
+    return false;
 }
 
 template <const ProtocolSpec& P>

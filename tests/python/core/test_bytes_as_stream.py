@@ -457,6 +457,72 @@ def test_seek(start, args, result):
         assert stream.read() == b"01234"[result:]
 
 
+class Index:
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class Int(int):
+    pass
+
+
+# Plain ints are read in place; everything else goes through the
+# interpreter's parser, whose texts are the method's.
+@pytest.mark.parametrize(
+    "args, result",
+    [
+        ((Index(3),), 3),
+        ((Int(2), Index(1)), 4),
+        ((-1, Int(2)), 6),
+        ((True, True), 3),
+        ((), (TypeError, "function takes at least 1 argument (0 given)")),
+        ((0, 0, 0), (TypeError, "function takes at most 2 arguments (3 given)")),
+        (("1",), (TypeError, "'str' object cannot be interpreted as an integer")),
+        ((None,), (TypeError, "'NoneType' object cannot be interpreted as an integer")),
+        ((1.5,), (TypeError, "'float' object cannot be interpreted as an integer")),
+        ((0, 1.0), (TypeError, "'float' object cannot be interpreted as an integer")),
+        ((2**70,), (OverflowError, "Python int too large to convert to C ssize_t")),
+        ((-(2**70),), (OverflowError, "Python int too large to convert to C ssize_t")),
+        ((0, 2**40), (OverflowError, "signed integer is greater than maximum")),
+        ((0, -(2**40)), (OverflowError, "signed integer is less than minimum")),
+        ((0, 2**70), (OverflowError, "Python int too large to convert to C long")),
+    ],
+)
+def test_seek_arguments(args, result):
+    stream = BytesAsStream(b"0123456")
+    stream.seek(2)
+    if isinstance(result, tuple):
+        raises(*result, stream.seek, *args)
+        assert stream.tell() == 2
+    else:
+        assert stream.seek(*args) == result and stream.tell() == result
+
+
+@pytest.mark.parametrize(
+    "method, args, kwargs",
+    [
+        ("read", (), {"size": 1}),
+        ("readline", (1,), {"size": 1}),
+        ("readlines", (), {"hint": 1}),
+        ("seek", (0,), {"whence": 1}),
+        ("seek", (), {"offset": 0}),
+        ("truncate", (), {"size": 0}),
+        ("__exit__", (), {"exc_type": None}),
+    ],
+)
+def test_arguments_are_positional_only(method, args, kwargs):
+    buffer = bytearray(b"ab\ncd")
+    stream = BytesAsStream(buffer, "rw")
+    stream.read(1)
+    with pytest.raises(TypeError) as caught:
+        getattr(stream, method)(*args, **kwargs)
+    assert str(caught.value) == "BytesAsStream.%s() takes no keyword arguments" % method
+    assert stream.tell() == 1 and stream.closed is False
+
+
 def test_whence_is_checked_before_the_stream():
     stream = BytesAsStream(b"01234")
     stream.close()
