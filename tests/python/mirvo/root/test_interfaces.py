@@ -7,16 +7,10 @@ import io
 
 import pytest
 
-from conftest import run_python
+from conftest import reverse_outcome as outcome, run_python
 
 ROOT = ["IDocumentConverterPlugin", "IDocumentMergerPlugin", "IDocumentProcessorPlugin", "IDocumentReaderPlugin",
         "IHyphenationCallback", "IIndexFilter", "INodeChangingCallback", "IRevisionCriteria", "IWarningCallback"]
-
-
-def outcome(tzref):
-    """What the last reverse call gave back: status, out cells or error, kept cells."""
-    entry = [e for e in tzref.log() if e.startswith("Tazvel.Reference.ReverseCall.")][-1]
-    return entry[entry.index("(") + 1:-1]
 
 
 @pytest.fixture
