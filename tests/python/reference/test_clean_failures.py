@@ -3,7 +3,7 @@ its node-changing callback turned into a cycle, capacity beyond its memory, and 
 all be made."""
 import pytest
 
-from conftest import reverse_outcome
+from conftest import Claims, reverse_outcome
 
 ANCESTOR = r"^Proxy error\(System.ArgumentException\): The node is an ancestor of the node it is inserted into.$"
 OUT_OF_MEMORY = r"^Proxy error\(System.OutOfMemoryException\): Insufficient memory"
@@ -35,27 +35,14 @@ def test_an_insertion_the_callback_made_a_cycle_of_is_refused(mirvo, no_leaks):
     del doc, section, parent, node
 
 
-class Lying:
-    """A sequence whose length promises more items than there are."""
-
-    def __init__(self, length):
-        self.length = length
-
-    def __len__(self):
-        return self.length
-
-    def __getitem__(self, index):
-        raise IndexError(index)
-
-
 def test_reserving_capacity_keeps_to_the_stand_ins_memory(mirvo, no_leaks):
     pages = mirvo.Document().remove_blank_pages()  # a live list of ints
     pages.append(1)
     for length in (2**31 - 1, 2**20):  # with the item there, one beyond the limit
         with pytest.raises(RuntimeError, match=OUT_OF_MEMORY):
-            pages.extend(Lying(length))
-    with pytest.raises(IndexError):  # within the limit: reserved, then the first item read fails
-        pages.extend(Lying(2**20 - 1))
+            pages.extend(Claims(length))
+    with pytest.raises(TypeError, match="^integer argument expected, got 'str'$"):  # reserved, then read
+        pages.extend(Claims(2**20 - 1))
     assert list(pages) == [1]
     del pages
 
