@@ -498,22 +498,26 @@ bool reserve(PyShlBufferView* view, int64_t count) {
 PyObject* spare_view = nullptr;
 constexpr int64_t kSpareCapacity = int64_t{1} << 20;
 
-// A view lending count bytes of its own memory, holding a copy of source
-// (or zeroes when source is null); null with the error set.
-PyObject* lend_view(const void* source, int32_t count, bool readonly) {
+// A view lending count bytes of its own memory for the caller's memory:
+// read-only, a copy of it (a write); writable, zeroes that are copied to it
+// after the call (a readinto). Null with the error set.
+PyObject* lend_view(const void* memory, int32_t count, bool readonly) {
+    if (count < 0 || (memory == nullptr && count > 0)) {
+        PyErr_Format(PyExc_ValueError, "cannot view %d bytes at %p", static_cast<int>(count), memory);
+        return nullptr;
+    }
     PyObject* view = spare_view;
     spare_view = nullptr;
     if (view == nullptr && (view = fn_create_shlbuffer_view(nullptr, 0, 0)) == nullptr) return nullptr;
     PyShlBufferView* lent = as_view(view);
-    if (count < 0 || !reserve(lent, count)) {
-        if (count < 0) PyErr_Format(PyExc_ValueError, "cannot lend %d bytes", static_cast<int>(count));
+    if (!reserve(lent, count)) {
         Py_DECREF(view);
         return nullptr;
     }
-    if (source != nullptr)
-        std::memcpy(lent->data, source, static_cast<size_t>(count));
-    else
+    if (!readonly)
         std::memset(lent->data, 0, static_cast<size_t>(count));
+    else if (count > 0)
+        std::memcpy(lent->data, memory, static_cast<size_t>(count));
     lent->length = count;
     lent->readonly = readonly ? 1 : 0;
     lent->exports = 0;
@@ -571,7 +575,7 @@ int32_t reported_count(PyObject* result, PyObject* method, int32_t count) {
 // it reports are then copied to destination. The count, -1 with the error
 // set, or -2 when readinto answered None (nothing available).
 int32_t read_into_lent(PyObject* file, void* destination, int32_t count) {
-    PyObject* view = lend_view(nullptr, count, false);
+    PyObject* view = lend_view(destination, count, false);
     if (view == nullptr) return -1;
     PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_ReadInto, view);
     int32_t read = -1;
