@@ -239,7 +239,9 @@ int32_t index_by(void* handle, int32_t has_start, int32_t start, int32_t has_sto
 
 void ensure_capacity(void* handle, int32_t count) {
     Items& items = of(handle);
-    items.reserve(items.size() + static_cast<size_t>(std::max(count, 0)));
+    const int64_t wanted = static_cast<int64_t>(items.size()) + std::max(count, 0);
+    if (wanted > kMaxItems) out_of_memory();
+    items.reserve(static_cast<size_t>(wanted));
     log_args(std::to_string(count));
 }
 

@@ -69,21 +69,29 @@ ObjectRef document_of(const ObjectRef& node, bool made_for_only) {
 // Puts a node among a holder's items: as a child of a composite node it
 // leaves its former parent first, never goes below itself and stays in the
 // document it was made for.
+void check_placement(const ObjectRef& holder, const ObjectRef& node) {
+    for (ObjectRef n = holder; n; n = n->parent.lock())
+        if (n == node) throw_managed("System.ArgumentException", "The node is an ancestor of the node it is inserted into.");
+    ObjectRef made_for = document_of(node, true);
+    if (made_for && made_for != document_of(holder, false))
+        throw_managed("System.ArgumentException", "The node was made for another document.");
+}
+
 void place(const ObjectRef& holder, bool tree, const ObjectRef& node, const ObjectRef& ref, bool after) {
     auto& items = items_of(*holder);
     if (tree) {
-        for (ObjectRef n = holder; n; n = n->parent.lock())
-            if (n == node) throw_managed("System.ArgumentException", "The node is an ancestor of the node it is inserted into.");
-        ObjectRef made_for = document_of(node, true);
-        if (made_for && made_for != document_of(holder, false))
-            throw_managed("System.ArgumentException", "The node was made for another document.");
+        check_placement(holder, node);
         if (node == ref) return;
     }
     // A document's node-changing callback hears of the insertion around it.
     ObjectRef document = tree ? document_of(holder, false) : nullptr;
     ObjectRef old_parent = tree ? node->parent.lock() : nullptr;
     tzrv::node_changing(document, tzrv::kNodeInserting, node, old_parent, holder);
-    if (tree) detach(node);
+    if (tree) {
+        // The callback may have moved nodes: the tree must still take this one.
+        check_placement(holder, node);
+        detach(node);
+    }
     size_t at = after ? 0 : items.size();
     if (ref) {
         ptrdiff_t found = position_of(items, ref);

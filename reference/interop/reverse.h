@@ -32,33 +32,53 @@ std::string show_string(const StringArg& view);
 // The pending Python error, caught and cleared as the managed side does.
 std::string catch_error();
 
+// Each form makes its argument into out (false: it failed with the Python
+// error pending) and releases one it made when the call is not made.
 template <Lit TypeName>
 struct HandleArg {
     using Native = void*;
-    static Native make(const TzrefArg& arg) { return argument_handle(arg, TypeName.text); }
+    static bool make(const TzrefArg& arg, Native& out) {
+        out = argument_handle(arg, TypeName.text);
+        return true;
+    }
+    static void release(Native& handle) {
+        if (handle != nullptr) free_handle(handle);
+    }
 };
 
 struct StreamArg {
     using Native = VariantArg;
-    static Native make(const TzrefArg& arg) {
-        if (arg.tag == kPython) return {2, arg.object};
-        return {0, argument_handle(arg, "System.IO.MemoryStream")};
+    static bool make(const TzrefArg& arg, Native& out) {
+        out = arg.tag == kPython ? VariantArg{2, arg.object} : VariantArg{0, argument_handle(arg, "System.IO.MemoryStream")};
+        return true;
+    }
+    static void release(Native& record) {
+        if (record.kind == 0 && record.value != nullptr) free_handle(record.value);  // a Python file is only lent
     }
 };
 
 struct ReadyArg {
     using Native = PyObj*;
-    static Native make(const TzrefArg& arg) { return ready_object(arg); }
+    static bool make(const TzrefArg& arg, Native& out) { return (out = ready_object(arg)) != nullptr; }
+    static void release(Native& object) { xdec_ref(object); }
 };
 
 struct IntArg {
     using Native = int32_t;
-    static Native make(const TzrefArg& arg) { return static_cast<int32_t>(arg.integer); }
+    static bool make(const TzrefArg& arg, Native& out) {
+        out = static_cast<int32_t>(arg.integer);
+        return true;
+    }
+    static void release(Native&) {}
 };
 
 struct FloatArg {
     using Native = double;
-    static Native make(const TzrefArg& arg) { return arg.tag == kFloat ? arg.real : static_cast<double>(arg.integer); }
+    static bool make(const TzrefArg& arg, Native& out) {
+        out = arg.tag == kFloat ? arg.real : static_cast<double>(arg.integer);
+        return true;
+    }
+    static void release(Native&) {}
 };
 
 // Out cells: what the module fills, and how the log shows it.
@@ -104,11 +124,29 @@ private:
     template <size_t... I, size_t... J>
     static int32_t run(PyObj* self, const TzrefArg* args, std::index_sequence<I...>, std::index_sequence<J...>) {
         using Fn = int32_t (*)(PyObj*, typename A::Native..., typename O::Cell*..., PyObj**);
-        std::tuple<typename A::Native...> natives{A::make(args[I])...};
+        // The arguments are made in order up to the first that fails; the
+        // call takes them over, so only a call not made releases them. A
+        // managed failure (a stale handle) is the caller's exception.
+        std::tuple<typename A::Native...> natives{};
+        size_t made = 0;
+        auto release = [&] { ((I < made ? A::release(std::get<I>(natives)) : void()), ...); };
+        try {
+            static_cast<void>(args);
+            static_cast<void>(((A::make(args[I], std::get<I>(natives)) && ++made > 0) && ...));
+        } catch (const ManagedException& error) {
+            release();
+            raise(error);
+            return 0;
+        }
         std::tuple<typename O::Cell...> outs{};
         PyObj* cells[Cells + 1] = {};
-        auto fn = reinterpret_cast<Fn>(g_callbacks.regltp_table[Position]);
-        int32_t status = fn(self, std::get<I>(natives)..., &std::get<J>(outs)..., cells);
+        int32_t status = 0;
+        if (made == sizeof...(A)) {
+            auto fn = reinterpret_cast<Fn>(g_callbacks.regltp_table[Position]);
+            status = fn(self, std::get<I>(natives)..., &std::get<J>(outs)..., cells);
+        } else {
+            release();
+        }
         std::string text = std::to_string(status);
         if (status == 1)
             ((text += ", " + O::show(std::get<J>(outs))), ...);

@@ -86,8 +86,8 @@ PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
     tzb::Arguments<A...> arguments;
     if (!arguments.parse(args, kwargs, Keywords)) return nullptr;
     void* entry = I.host().template entry<void*>(Slot);
-    return tzb::finish<R>(
-        [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
+    return tzb::finish_call<R>(
+        arguments, [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
 }
 
 template <const InterfaceSpec& I, const char* Name, int Slot, class R>
@@ -109,8 +109,8 @@ struct Overload {
         void* handle = nullptr;
         fn_get_clr_obj_handle_from_attr(self, &handle);
         void* entry = I.host().template entry<void*>(Slot);
-        *result = tzb::finish<R>(
-            [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
+        *result = tzb::finish_call<R>(
+            arguments, [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
         return true;
     }
 };
@@ -238,38 +238,6 @@ template <const ClassSpec& P>
 struct ClassRecord : tzk::VariantArgument<class_record_argument<P>> {
     using Result = VariantArg;
     static PyObject* wrap(const Result& value) { return fn_conv_clr_sealtp_to_py_sealtp(value.value, P.type); }
-};
-
-// A by-reference parameter of a bound instance's method: the caller's
-// list, whose first item receives the value the entry gives back.
-template <class K>
-struct RefList {
-    struct Local {
-        PyObject* list;
-        typename K::Result value;
-    };
-    using Native = typename K::Result*;
-    static Local initial() { return {nullptr, {}}; }
-    static int convert_fn(PyObject* value, Local* local) {
-        if (!PyList_Check(value) || PyList_GET_SIZE(value) < 1) {
-            PyErr_Format(PyExc_TypeError, "a list of one item expected for a by-reference value, not '%s'",
-                         Py_TYPE(value)->tp_name);
-            return 0;
-        }
-        local->list = value;
-        return 1;
-    }
-    static constexpr tzk::Converter convert = tzk::converter<Local, convert_fn>();
-    static Native pass(Local& local) { return &local.value; }
-    static void release(Local& local) {
-        if (local.list == nullptr) return;
-        if (PyErr_Occurred()) {
-            tzk::discard<K>(local.value);
-            return;
-        }
-        PyObject* object = K::wrap(local.value);
-        if (object != nullptr) PyList_SetItem(local.list, 0, object);
-    }
 };
 
 // ---------------------------------------------------------- reverse calls

@@ -459,7 +459,7 @@ int view_getbuffer(PyObject* self, Py_buffer* view, int flags) {
     PyShlBufferView* lent = as_view(self);
     if (lent->revoked) {
         view->obj = nullptr;
-        PyErr_SetString(PyExc_BufferError, "the native memory of this view is no longer lent");
+        PyErr_SetString(PyExc_BufferError, "the memory of this view is no longer lent");
         return -1;
     }
     if (PyBuffer_FillInfo(view, self, lent->data, static_cast<Py_ssize_t>(lent->length), lent->readonly, flags) < 0)
@@ -470,29 +470,81 @@ int view_getbuffer(PyObject* self, Py_buffer* view, int flags) {
 
 void view_releasebuffer(PyObject* self, Py_buffer*) { --as_view(self)->exports; }
 
-void view_dealloc(PyObject* self) { PyObject_Free(self); }
+void view_dealloc(PyObject* self) {
+    PyMem_Free(as_view(self)->data);
+    PyObject_Free(self);
+}
 
 PyBufferProcs wrpPye_tybf_ShlBufferView = {view_getbuffer, view_releasebuffer};
 
-// Ends the loan of a view's memory; true when no export outlives it.
-bool end_loan(PyObject* view) {
-    PyShlBufferView* lent = as_view(view);
-    lent->data = nullptr;
-    lent->length = 0;
-    lent->revoked = 1;
-    return lent->exports == 0;
+// Room for count bytes in the view's own memory; false with MemoryError.
+bool reserve(PyShlBufferView* view, int64_t count) {
+    if (count <= view->capacity) return true;
+    constexpr int64_t kLeast = 64;  // an empty view still shows a valid address
+    const int64_t capacity = std::max(count, kLeast);
+    void* data = PyMem_Realloc(view->data, static_cast<size_t>(capacity));
+    if (data == nullptr) {
+        PyErr_NoMemory();
+        return false;
+    }
+    view->data = data;
+    view->capacity = capacity;
+    return true;
 }
 
-// file.method(view) over count bytes of memory; the loan ends when the
-// call returns. An export still held then could reach the memory after
-// the managed caller has let go of it: the call counts as failed.
-PyObject* call_with_lent_view(PyObject* file, PyObject* method, void* data, int32_t count, bool readonly) {
-    PyObject* view = fn_create_shlbuffer_view(data, count, readonly ? 1 : 0);
-    if (view == nullptr) return nullptr;
-    PyObject* result = PyObject_CallMethodOneArg(file, method, view);
-    const bool returned = end_loan(view);
+// The view the last loan gave back when nothing else held it, kept for
+// the next loan so that a call allocates nothing. A view whose memory
+// grew beyond kSpareCapacity is not kept.
+PyObject* spare_view = nullptr;
+constexpr int64_t kSpareCapacity = int64_t{1} << 20;
+
+// A view lending count bytes of its own memory for the caller's memory:
+// read-only, a copy of it (a write); writable, zeroes that are copied to it
+// after the call (a readinto). Null with the error set.
+PyObject* lend_view(const void* memory, int32_t count, bool readonly) {
+    if (count < 0 || (memory == nullptr && count > 0)) {
+        PyErr_Format(PyExc_ValueError, "cannot view %d bytes at %p", static_cast<int>(count), memory);
+        return nullptr;
+    }
+    PyObject* view = spare_view;
+    spare_view = nullptr;
+    if (view == nullptr && (view = fn_create_shlbuffer_view(nullptr, 0, 0)) == nullptr) return nullptr;
+    PyShlBufferView* lent = as_view(view);
+    if (!reserve(lent, count)) {
+        Py_DECREF(view);
+        return nullptr;
+    }
+    if (!readonly)
+        std::memset(lent->data, 0, static_cast<size_t>(count));
+    else if (count > 0)
+        std::memcpy(lent->data, memory, static_cast<size_t>(count));
+    lent->length = count;
+    lent->readonly = readonly ? 1 : 0;
+    lent->exports = 0;
+    lent->revoked = 0;
+    return view;
+}
+
+// The loan of a view ends: it refuses new exports. Kept as the spare when
+// the caller holds the only reference (no export or Python object kept
+// it), else released: what keeps it keeps its memory.
+void give_back_view(PyObject* view) {
+    PyShlBufferView* lent = as_view(view);
+    lent->revoked = 1;
+    if (spare_view == nullptr && Py_REFCNT(view) == 1 && lent->capacity <= kSpareCapacity) {
+        spare_view = view;
+        return;
+    }
     Py_DECREF(view);
-    if (result != nullptr && !returned) {
+}
+
+// file.method(view). An export still held when the call returns could
+// reach the view's memory after the loan: the call counts as failed
+// (the export keeps the view, so it never reaches the caller's memory).
+PyObject* call_with_lent_view(PyObject* file, PyObject* method, PyObject* view) {
+    PyObject* result = PyObject_CallMethodOneArg(file, method, view);
+    as_view(view)->revoked = 1;
+    if (result != nullptr && as_view(view)->exports != 0) {
         Py_DECREF(result);
         PyErr_Format(PyExc_BufferError, "%U() kept an export of the memory it was lent", method);
         return nullptr;
@@ -517,6 +569,25 @@ int32_t reported_count(PyObject* result, PyObject* method, int32_t count) {
         return -1;
     }
     return reported;
+}
+
+// readinto(view) over count zeroed bytes of a view's own memory; the bytes
+// it reports are then copied to destination. The count, -1 with the error
+// set, or -2 when readinto answered None (nothing available).
+int32_t read_into_lent(PyObject* file, void* destination, int32_t count) {
+    PyObject* view = lend_view(destination, count, false);
+    if (view == nullptr) return -1;
+    PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_ReadInto, view);
+    int32_t read = -1;
+    if (result == Py_None) {
+        Py_DECREF(result);
+        read = -2;
+    } else if (result != nullptr) {
+        read = reported_count(result, PyWrpIdRawIo_ReadInto, count);
+        if (read > 0) std::memcpy(destination, as_view(view)->data, static_cast<size_t>(read));
+    }
+    give_back_view(view);
+    return read;
 }
 
 // ------------------------------------------------------- raw-I/O helpers
@@ -720,27 +791,37 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
 
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value) { return protocol_result<kStream>(value); }
 
-PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly) {
+PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t readonly) {
     if (length < 0 || length > PY_SSIZE_T_MAX || (data == nullptr && length > 0)) {
         PyErr_Format(PyExc_ValueError, "cannot view %lld bytes at %p", static_cast<long long>(length), data);
         return nullptr;
     }
     PyShlBufferView* view = PyObject_New(PyShlBufferView, &wrpPye_tyds_ShlBufferView);
     if (view == nullptr) return nullptr;
-    static char empty = 0;  // an empty view still shows a valid address
-    view->data = data != nullptr ? data : &empty;
-    view->length = length;
+    view->data = nullptr;
+    view->length = 0;
+    view->capacity = 0;
     view->readonly = readonly != 0 ? 1 : 0;
     view->exports = 0;
     view->revoked = 0;
-    return reinterpret_cast<PyObject*>(view);
+    PyObject* self = reinterpret_cast<PyObject*>(view);
+    if (!reserve(view, length)) {
+        Py_DECREF(self);
+        return nullptr;
+    }
+    if (length > 0) std::memcpy(view->data, data, static_cast<size_t>(length));
+    view->length = length;
+    return self;
 }
 
 // ------------------------------------------------------ raw-I/O callbacks
 
 int32_t fn_clbk_rawio_write(PyObject* file, const void* source, int32_t count) {
-    // The view is read-only: the source memory is never written.
-    PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_Write, const_cast<void*>(source), count, true);
+    // A read-only copy of the source: the Python side never reaches it.
+    PyObject* view = lend_view(source, count, true);
+    if (view == nullptr) return -1;
+    PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_Write, view);
+    give_back_view(view);
     if (result == nullptr) return -1;
     return reported_count(result, PyWrpIdRawIo_Write, count);
 }
@@ -751,21 +832,14 @@ int32_t fn_clbk_rawio_write_byte(PyObject* file, int32_t value) {
 }
 
 int32_t fn_clbk_rawio_read(PyObject* file, void* destination, int32_t count) {
-    PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_ReadInto, destination, count, false);
-    if (result == nullptr) return -1;
-    return reported_count(result, PyWrpIdRawIo_ReadInto, count);
+    const int32_t read = read_into_lent(file, destination, count);
+    return read == -2 ? 0 : read;  // None: nothing read
 }
 
 int32_t fn_clbk_rawio_readbyte(PyObject* file) {
     unsigned char byte = 0;
-    PyObject* result = call_with_lent_view(file, PyWrpIdRawIo_ReadInto, &byte, 1, false);
-    if (result == nullptr) return -2;
-    if (result == Py_None) {
-        Py_DECREF(result);
-        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
-        return -2;
-    }
-    const int32_t read = reported_count(result, PyWrpIdRawIo_ReadInto, 1);
+    const int32_t read = read_into_lent(file, &byte, 1);
+    if (read == -2) PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
     if (read < 0) return -2;
     return read == 0 ? -1 : byte;
 }

@@ -15,12 +15,16 @@ struct PyShStreamObject {
     int32_t closed;
 };
 
-// Native memory lent to a Python call. The loan ends when the call
-// returns: the view then shows nothing and refuses new exports.
+// Memory lent to a Python call (a file object's write or readinto). The
+// view owns it, so an export kept past the call keeps the view and its
+// memory alive and never reaches the managed caller's memory: the bytes
+// are copied in before the call (write) or out after it (readinto). The
+// loan ends when the call returns: the view then refuses new exports.
 struct PyShlBufferView {
     PyObject_HEAD
-    void* data;
-    int64_t length;
+    void* data;        // the view's own memory (PyMem), capacity bytes
+    int64_t length;    // the bytes lent
+    int64_t capacity;
     int32_t readonly;
     int32_t exports;  // buffer exports not yet released
     int32_t revoked;  // 1 once the loan has ended
@@ -36,7 +40,8 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out);
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value);
 bool wrpPye_uafn_stream_invalidate();
 bool wrpPye_bltp_stream_is_not_valid(std::string& message);
-PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly);
+// A new view owning a copy of length bytes of data.
+PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t readonly);
 
 PyObject* wrpPye_tpsb_stream_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs);
 void wrpPye_init_fields_stream(PyObject* self);

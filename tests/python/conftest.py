@@ -173,6 +173,25 @@ def logged_calls(tzref, cls):
     return [entry[len(prefix):] for entry in tzref.log() if entry.startswith(prefix)]
 
 
+class Claims:
+    """A sequence whose length says how many of its endless items to read."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, index):
+        return "s%d" % index
+
+
+def reverse_outcome(tzref):
+    """What the last reverse call gave back: status, out cells or error, kept cells."""
+    entry = [e for e in tzref.log() if e.startswith("Tazvel.Reference.ReverseCall.")][-1]
+    return entry[entry.index("(") + 1:-1]
+
+
 def own_attributes(cls):
     """The type's own members, without the markers of bound types."""
     markers = {"_tazvel_clr_host", "_velqoru_handle"}

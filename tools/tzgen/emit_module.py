@@ -434,15 +434,6 @@ def emit_class(ctx, kw, c):
     return "\n".join(out)
 
 
-def interface_param(ctx, c, p):
-    """A parameter's kind on a bound interface instance: a by-reference
-    value goes through a list of one item."""
-    head, ref = kinds.split(p.kind)
-    if head == "out":
-        return "tzi::RefList<%s>" % ctx.kind(ref, c.ns)
-    return ctx.kind(p.kind, c.ns)
-
-
 def interface_method(ctx, kw, c, spec, name, members):
     """The method-table line of one Python name of an interface."""
     first = members[0]
@@ -451,7 +442,7 @@ def interface_method(ctx, kw, c, spec, name, members):
         return "{%s, %s, METH_NOARGS, nullptr}," % (cpp_string(first.py), fn(f))
     overloads = []
     for m in members:
-        args = [str(m.slot), ctx.kind(m.result, c.ns), kw.name(m.params)] + [interface_param(ctx, c, p) for p in m.params]
+        args = [str(m.slot), ctx.kind(m.result, c.ns), kw.name(m.params)] + [ctx.kind(p.kind, c.ns) for p in m.params]
         overloads.append(args)
     if len(members) == 1:
         f = "tzi::method<%s>" % ", ".join([spec, name] + overloads[0])

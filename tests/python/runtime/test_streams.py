@@ -574,6 +574,37 @@ def test_lent_views_end_with_the_call(no_leaks):
     assert code == -2 and type(caught) is BufferError
 
 
+def test_a_kept_export_never_reaches_the_callers_memory(no_leaks):
+    """The view lends memory of its own: an export kept past its call shows what that call saw and wrote, never
+    the caller's memory of a later call, and writing through it later lands nowhere the caller reads."""
+    class Keeper(io.RawIOBase):
+        def readinto(self, view):
+            self.export = memoryview(view)
+            self.export[:1] = b"h"
+            return 1
+
+        def write(self, view):
+            self.export = memoryview(view)
+            return len(self.export)
+
+    reader, writer = Keeper(), Keeper()
+    assert w.rawio("read", reader, 3)[0] == -1 and w.rawio("write", writer, b"abc")[0] == -1
+    assert w.rawio("read", io.BytesIO(b"xyz"), 3) == (3, b"xyz", None)  # later calls of the same size
+    assert w.rawio("write", io.BytesIO(), b"uvw") == (3, None, None)
+    assert reader.export.tobytes() == b"h\0\0" and writer.export.tobytes() == b"abc"
+
+    class Meddler(io.RawIOBase):
+        def readinto(self, view):
+            memoryview(view)[:] = b"ok!"
+            reader.export[:] = b"bad"
+            return 3
+
+    assert w.rawio("read", Meddler(), 3) == (3, b"ok!", None)
+    assert reader.export.tobytes() == b"bad"
+    reader.export.release()
+    writer.export.release()
+
+
 def test_rawio_positions(no_leaks):
     file = io.BytesIO(b"0123456789")
     assert w.rawio("seek", file, 3) == (3, None, None)

@@ -7,7 +7,7 @@ import sys
 import pytest
 
 import _wrapprobe as w
-from conftest import clearing_ints
+from conftest import Claims, clearing_ints
 from generic_cases import check_class_elements, check_registered, class_elements, generics, maker
 
 GENERICS = generics("mirvo")
@@ -411,19 +411,6 @@ def test_enumeration_items_are_read_as_their_values(mirvo, tzref, no_leaks):
     with pytest.raises(TypeError, match="^can't build EditingLanguage value from 'int'$"):
         preferences.add_editing_languages([loading.EditingLanguage.AFRIKAANS, 1078])
     del preferences
-
-
-class Claims:
-    """A sequence whose length says how many of its endless items to read."""
-
-    def __init__(self, length):
-        self.length = length
-
-    def __len__(self):
-        return self.length
-
-    def __getitem__(self, index):
-        return "s%d" % index
 
 
 def test_a_sequence_is_read_for_as_many_items_as_its_length(mirvo, tzref, no_leaks):

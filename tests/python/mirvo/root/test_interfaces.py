@@ -7,16 +7,10 @@ import io
 
 import pytest
 
-from conftest import clearing_ints, run_python
+from conftest import clearing_ints, reverse_outcome as outcome, run_python
 
 ROOT = ["IDocumentConverterPlugin", "IDocumentMergerPlugin", "IDocumentProcessorPlugin", "IDocumentReaderPlugin",
         "IHyphenationCallback", "IIndexFilter", "INodeChangingCallback", "IRevisionCriteria", "IWarningCallback"]
-
-
-def outcome(tzref):
-    """What the last reverse call gave back: status, out cells or error, kept cells."""
-    entry = [e for e in tzref.log() if e.startswith("Tazvel.Reference.ReverseCall.")][-1]
-    return entry[entry.index("(") + 1:-1]
 
 
 @pytest.fixture
@@ -415,10 +409,16 @@ def test_a_bound_instance_fills_a_by_reference_list(mirvo, managed, tzref, no_le
     tzref.define_type("Tazvel.Test.Source", "System.Object", 0, "Tazvel.Mirvo.MailMerging.IMailMergeDataSource")
     source = mirvo.mailmerging.IMailMergeDataSource._cast_to(
         _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Source"), mirvo.Style)).value
-    value = ["old"]
-    assert source.get_value("city", value) is False and value == [None]
-    with pytest.raises(TypeError, match=r"^a list of one item expected for a by-reference value, not 'tuple'$"):
-        source.get_value("city", ("old",))
+    class Items(list):
+        pass
+
+    # the out value replaces item 0 or goes into an empty list; only an exact list is taken
+    for given, after in [(["old"], [None]), ([], [None]), (["old", "kept"], [None, "kept"])]:
+        assert source.get_value("city", given) is False and given == after
+        assert source.get_value(field_name="city", field_value=given) is False and given == after
+    for refused in [Items(["old"]), ("old",), None]:
+        with pytest.raises(TypeError, match=r"^argument should be empty list, not '%s'$" % type(refused).__name__):
+            source.get_value("city", refused)
     with pytest.raises(NotImplementedError, match=r"^'table_name' abstract property should be implemented"):
         type("Source", (mirvo.mailmerging.IMailMergeDataSource,), {})().table_name
     assert source.table_name == ""

@@ -102,6 +102,51 @@ def test_stream_failures(vistrel, image):
         vistrel.Image.from_stream(None)
 
 
+class ExportKeeper(io.RawIOBase):
+    """A file object that keeps an export of the view it is lent."""
+    export = None
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def readinto(self, view):
+        self.export = memoryview(view)
+        return 0
+
+    def write(self, view):
+        self.export = memoryview(view)
+        return len(self.export)
+
+
+def test_a_kept_export_of_a_stream_view_reaches_no_later_image(vistrel, no_leaks):
+    kept = ExportKeeper()
+    with pytest.raises(BufferError, match=r"^write\(\) kept an export of the memory it was lent$"):
+        vistrel.Bitmap(3, 4).save(kept, None)
+    first = kept.export.tobytes()
+    assert first[:12] == encoded(3, 4)[:12]
+    vistrel.Bitmap(5, 6).save(io.BytesIO(), None)  # the next save's memory
+    assert kept.export.tobytes() == first  # the export shows what it was lent, nothing later
+    kept.export.release()
+
+    kept = ExportKeeper()
+    with pytest.raises(BufferError, match=r"^readinto\(\) kept an export of the memory it was lent$"):
+        vistrel.Image.from_stream(kept)
+
+    class Meddler(io.RawIOBase):
+        """Reads the image, and writes through the export the last reader kept."""
+
+        def readinto(self, view):
+            memoryview(view)[:16] = encoded(5, 6)
+            kept.export[:4] = b"XXXX"
+            return 16
+
+    assert vistrel.Image.from_stream(Meddler()).size == vistrel.Size(5, 6)
+    kept.export.release()
+
+
 def test_save_overloads(vistrel, image, calls, tmp_path):
     image.save("a.png")
     image.save("a.png", None)
