@@ -20,7 +20,7 @@ struct EnumMember {
 struct EnumSpec {
     const char* name;       // simple name, also the class name
     const char* full_name;  // module path and name, for registration errors
-    PyTypeObject** type;    // the class, set at registration (borrowed)
+    PyTypeObject** type;    // the class, set at registration (owns a reference)
     const HostBase& (*host)();
     const PyHostState& (*state)();
     const EnumMember* members;

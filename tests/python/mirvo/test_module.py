@@ -166,3 +166,49 @@ def test_failed_import_leaves_nothing_and_can_be_repeated():
         import tazvel.mirvo
         assert tazvel.mirvo.NumSpacing.DEFAULT == 0
     """).check()
+
+
+def test_deleted_enumerations_and_interfaces_live_on_for_the_members_that_use_them():
+    """The module keeps its own reference to each enumeration and interface:
+    deleting the submodule's attribute and collecting leaves the members that
+    take or give the type working."""
+    run_python("""
+        import gc, weakref
+        import _wrapprobe, tzref
+        import tazvel.mirvo as mirvo, tazvel.vistrel as vistrel
+        saving, drawing2d = mirvo.saving, vistrel.drawing2d
+        tzref.define_type("Tazvel.Test.Progress", "System.Object", 0, "Tazvel.Mirvo.Saving.IDocumentSavingCallback")
+        kept = [weakref.ref(saving.PdfCompliance), weakref.ref(saving.IDocumentSavingCallback),
+                weakref.ref(drawing2d.LineCap)]
+        del saving.PdfCompliance, saving.IDocumentSavingCallback, drawing2d.LineCap
+        gc.collect()
+        compliance, callback, cap = (ref() for ref in kept)
+        assert None not in (compliance, callback, cap)
+        churn = [type("T%d" % i, (), {}) for i in range(200)]  # reuse of freed memory shows
+
+        options = saving.PdfSaveOptions()
+        assert type(options.compliance) is compliance
+        options.compliance = compliance.PDF_A1B
+        assert options.compliance is compliance.PDF_A1B
+        pen = vistrel.Pen(vistrel.Color.red)
+        pen.start_cap = cap.ROUND
+        assert pen.start_cap is cap.ROUND
+        for target, name, kind in ((options, "compliance", "PdfCompliance"), (pen, "start_cap", "LineCap"),
+                                   (options, "progress_callback", "IDocumentSavingCallback")):
+            try:
+                setattr(target, name, 5)
+            except TypeError as e:
+                assert str(e) == "can't build %s value from 'int'" % kind, e
+            else:
+                raise AssertionError(name)
+
+        options.progress_callback = _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Progress"), mirvo.Style)
+        assert type(options.progress_callback) is callback
+        class Progress(callback):
+            def notify(self, args):
+                pass
+        progress = Progress()
+        options.progress_callback = progress
+        assert options.progress_callback is progress
+    """).check()
+
