@@ -212,3 +212,29 @@ def test_deleted_enumerations_and_interfaces_live_on_for_the_members_that_use_th
         assert options.progress_callback is progress
     """).check()
 
+
+@pytest.mark.parametrize("package", ["mirvo", "vistrel"])
+def test_every_enumeration_member_pickles_to_itself(mirvo, vistrel, package):
+    """A member of every enumeration, and for flags a combination and bits
+    without a member, come back from every pickle protocol; the submodules
+    stay out of the table of loaded modules."""
+    import pickle
+    import sys
+
+    root = {"mirvo": mirvo, "vistrel": vistrel}[package]
+    with open(os.path.join(BUILD, "gen", package, "manifest.json")) as f:
+        enumerations = [e for e in json.load(f)["types"] if e["kind"] == "enum"]
+    assert enumerations
+    for e in enumerations:
+        cls = root
+        for part in (e["module"] + "." + e["name"]).split(".")[2:]:
+            cls = getattr(cls, part)
+        values = [getattr(cls, e["members"][-1][0])]
+        if e["flag"]:
+            values += [cls(e["members"][0][1] | e["members"][-1][1]), cls(1 << 30)]
+        for value in values:
+            for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+                back = pickle.loads(pickle.dumps(value, protocol))
+                assert type(back) is cls and back == value, (e["name"], value, protocol)
+                assert back is value or value.name not in cls.__members__
+    assert not [name for name in sys.modules if name.startswith(root.__name__ + ".")]
