@@ -1,6 +1,7 @@
 #include "enums.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "../convert/errors.h"
 #include "../convert/identifiers.h"
@@ -9,6 +10,7 @@
 #include "../convert/tolmu.h"
 #include "../host/bridge.h"
 #include "foreign.h"
+#include "registration.h"
 
 const char* const kEnumEntries[kEnumEntryCount] = {
     "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs", "btp_IsAssignable", "btp_GetType",
@@ -196,6 +198,70 @@ PyObject* is_assignable(const HostBase& host, PyObject* source) {
 PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls) {
     if (cls == reinterpret_cast<PyObject*>(type)) return Py_NewRef(Py_Ellipsis);
     Py_RETURN_FALSE;
+}
+
+namespace {
+
+// "<root>:<attribute path>" of an enumeration member, for pkgutil.resolve_name.
+PyObject* member_path(const EnumSpec& spec, PyObject* name) {
+    const char* root = tz_submodules[0].full_name;
+    const size_t length = std::strlen(root);
+    if (std::strncmp(spec.full_name, root, length) != 0 || spec.full_name[length] != '.')
+        return PyUnicode_FromFormat("%s.%U", spec.full_name, name);
+    return PyUnicode_FromFormat("%s:%s.%U", root, spec.full_name + length + 1, name);
+}
+
+// The first member of the class, or null (with no error) when it has none.
+PyObject* first_member(PyObject* members) {
+    Py_ssize_t position = 0;
+    PyObject *key = nullptr, *value = nullptr;
+    return PyDict_Next(members, &position, &key, &value) ? Py_NewRef(value) : nullptr;
+}
+
+}  // namespace
+
+// The submodules cannot be imported (they stay out of the interpreter's table
+// of loaded modules), so neither can a class of theirs be found by its module
+// and qualified name. A member pickles as its attribute path from the root
+// module instead, which pkgutil.resolve_name walks; a flag value that is no
+// member of its own (a combination, bits without a member, zero) is made
+// from the first member: that member ^ (its value ^ the value).
+PyObject* reduce_member(const EnumSpec& spec, PyObject* member) {
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(member));
+    PyObject* members = PyObject_GetAttrString(type, "_member_map_");
+    PyObject* name = members != nullptr ? PyObject_GetAttrString(member, "_name_") : nullptr;
+    if (name == nullptr) {
+        Py_XDECREF(members);
+        return nullptr;
+    }
+    PyObject* named = PyDict_Check(members) && name != Py_None ? PyDict_GetItemWithError(members, name) : nullptr;
+    PyObject* result = nullptr;
+    if (named == member) {
+        PyObject* resolve = PyImport_ImportModule("pkgutil");
+        PyObject* function = resolve != nullptr ? PyObject_GetAttrString(resolve, "resolve_name") : nullptr;
+        Py_XDECREF(resolve);
+        PyObject* path = function != nullptr ? member_path(spec, name) : nullptr;
+        if (path != nullptr) result = Py_BuildValue("(O(O))", function, path);
+        Py_XDECREF(path);
+        Py_XDECREF(function);
+    } else if (!PyErr_Occurred()) {
+        PyObject* first = PyDict_Check(members) ? first_member(members) : nullptr;
+        PyObject* module = first != nullptr ? PyImport_ImportModule("operator") : nullptr;
+        PyObject* xor_ = module != nullptr ? PyObject_GetAttrString(module, "xor") : nullptr;
+        Py_XDECREF(module);
+        PyObject* difference = xor_ != nullptr ? PyNumber_Xor(first, member) : nullptr;
+        PyObject* plain = difference != nullptr ? PyNumber_Long(difference) : nullptr;
+        if (plain != nullptr) result = Py_BuildValue("(O(OO))", xor_, first, plain);
+        else if (first == nullptr && !PyErr_Occurred())
+            PyErr_Format(PyExc_TypeError, "cannot pickle a value of %s: the enumeration has no members", spec.name);
+        Py_XDECREF(plain);
+        Py_XDECREF(difference);
+        Py_XDECREF(xor_);
+        Py_XDECREF(first);
+    }
+    Py_DECREF(name);
+    Py_DECREF(members);
+    return result;
 }
 
 PyObject* cast_from(PyObject*, PyObject*) { return fn_no_cast(); }

@@ -20,7 +20,7 @@ struct EnumMember {
 struct EnumSpec {
     const char* name;       // simple name, also the class name
     const char* full_name;  // module path and name, for registration errors
-    PyTypeObject** type;    // the class, set at registration (borrowed)
+    PyTypeObject** type;    // the class, set at registration (owns a reference)
     const HostBase& (*host)();
     const PyHostState& (*state)();
     const EnumMember* members;
@@ -41,9 +41,9 @@ enum EnumEntry : int {
 };
 extern const char* const kEnumEntries[kEnumEntryCount];
 
-// Creates the class from the members and installs the nine helper records.
-// The class reports the module it is registered in and its simple name as
-// its qualified name, so members pickle by reference.
+// Creates the class from the members and installs the nine helper records
+// and the pickling of its members. The class reports the module it is
+// registered in and its simple name as its qualified name.
 PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers, const char* module);
 
 // A member for a managed value: the class called with a temporary int.
@@ -68,6 +68,7 @@ PyObject* as_uni_enum(const HostBase& host, PyObject* member);
 PyObject* get_type(const HostBase& host, PyTypeObject* type, PyObject* member);
 PyObject* is_assignable(const HostBase& host, PyObject* source);
 PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls);
+PyObject* reduce_member(const EnumSpec& spec, PyObject* member);
 
 template <const EnumSpec& E>
 bool invalidate() {
@@ -111,6 +112,11 @@ PyObject* m_velqoru_asserttp(PyObject* cls, PyObject*) {
     return velqoru_asserttp(*E.type, cls);
 }
 
+template <const EnumSpec& E>
+PyObject* m_reduce_ex(PyObject* member, PyObject*) {
+    return reduce_member(E, member);
+}
+
 PyObject* cast_from(PyObject*, PyObject*);
 
 // The creator of an enumeration (module start-up calls it once).
@@ -126,6 +132,7 @@ PyObject* create(const char* module) {
         {"_is_assignable", m_is_assignable<E>, METH_O | METH_STATIC, nullptr},
         {"get_type", m_get_type<E>, METH_NOARGS, nullptr},
         {"_velqoru_asserttp", m_velqoru_asserttp<E>, METH_NOARGS | METH_CLASS, nullptr},
+        {"__reduce_ex__", m_reduce_ex<E>, METH_O, nullptr},
         {nullptr, nullptr, 0, nullptr},
     };
     return fn_create_enum(E, helpers, module);

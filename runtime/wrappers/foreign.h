@@ -1,6 +1,9 @@
 // Values whose Python types live in other modules: System.Type, Object and
 // Enum from tazvel.selvane, the graphics value types from tazvel.vistrel.
-// Every conversion imports the type by name; nothing is cached.
+// Every conversion imports the type by name; nothing is cached. A type
+// found under the name that is not the module's own bound type of that name
+// (a Python class, another bound type put in its place) fails the
+// conversion with TypeError.
 #pragma once
 
 #include <Python.h>

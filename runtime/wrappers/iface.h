@@ -13,7 +13,7 @@
 #include "list_protocol.h"
 
 struct InterfaceSpec {
-    PyTypeObject** type;  // the created type (borrowed; the submodule owns it)
+    PyTypeObject** type;  // the created type (owns a reference, as does the submodule)
     const char* name;     // simple name, for the converter's message
     const HostBase& (*host)();
     const PyHostState& (*state)();

@@ -55,6 +55,15 @@ int ready_and_mark(PyTypeObject* type, bool mark_host, bool value = false) {
     return 0;
 }
 
+// The type pointer of a type made at registration (an enumeration, an
+// interface) holds a reference of its own: the converters and helpers read
+// the type through it, and the submodule's attribute that also holds it may
+// be deleted or replaced. A later start-up (after a failed one) replaces
+// the type the pointer kept.
+void keep_type(PyTypeObject** pointer, PyObject* type) {
+    Py_XSETREF(*pointer, reinterpret_cast<PyTypeObject*>(Py_NewRef(type)));
+}
+
 // Publishes a type's capsules in its module; -1012 (module, capsule) on failure.
 int publish_capsules(PyObject* module, const char* module_name, const TypeRegistration& r) {
     const size_t prefix = std::string_view(module_name).size() + 1;
@@ -158,11 +167,11 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
         const char* module_name = rows[r.submodule].full_name;
         if (r.kind == kRegisterEnum) {
             PyObject* created = r.create(module_name);
-            *r.enumeration->type = reinterpret_cast<PyTypeObject*>(created);
             if (created == nullptr) {
                 PyShlErr_TypeInitializationInternalError(kInitBuildEnum, r.enumeration->full_name);
                 return -1;
             }
+            keep_type(r.enumeration->type, created);
             if (PyModule_AddObject(module, r.name, created) < 0) {
                 PyShlErr_TypeInitializationInternalError(kInitAddType, module_name,
                                                          reinterpret_cast<PyTypeObject*>(created)->tp_name);
@@ -174,11 +183,11 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
         }
         if (r.kind == kRegisterInterface) {
             PyObject* created = PyType_FromModuleAndSpec(module, r.type_spec, nullptr);
-            *r.created = reinterpret_cast<PyTypeObject*>(created);
             if (created == nullptr) {
                 PyShlErr_TypeInitializationInternalError(kInitReadyType, r.type_spec->name);
                 return -1;
             }
+            keep_type(r.created, created);
             if (PyModule_AddObject(module, r.name, created) < 0) {
                 PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, r.type_spec->name);
                 Py_DECREF(created);

@@ -38,7 +38,7 @@ struct TypeRegistration {
     const EnumSpec* enumeration;           // enumerations: receives the class
     int (*installer)();                    // static members, or null
     PyType_Spec* type_spec;                // interfaces: created from this
-    PyTypeObject** created;                // interfaces: receives the type
+    PyTypeObject** created;                // interfaces: receives the type (a reference of its own)
     const CapsuleDef* capsules;            // published after the type is added
     size_t capsule_count;
     bool value;                            // a value type: marked with Ellipsis

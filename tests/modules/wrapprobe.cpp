@@ -590,7 +590,7 @@ int setup(PyObject* module) {
     PyType_Modified(&Thing);
     PyObject* interface = PyType_FromModuleAndSpec(module, &interface_spec, nullptr);
     if (interface == nullptr) return -1;
-    g_interface = reinterpret_cast<PyTypeObject*>(interface);
+    g_interface = reinterpret_cast<PyTypeObject*>(Py_NewRef(interface));  // kept whatever the module holds
     if (PyModule_AddObject(module, "ICallback", interface) < 0) return -1;
     if (PyModule_AddFunctions(module, wrapprobe_stream_methods) < 0) return -1;
     return wrapprobe_register_streams(module);

@@ -166,3 +166,75 @@ def test_failed_import_leaves_nothing_and_can_be_repeated():
         import tazvel.mirvo
         assert tazvel.mirvo.NumSpacing.DEFAULT == 0
     """).check()
+
+
+def test_deleted_enumerations_and_interfaces_live_on_for_the_members_that_use_them():
+    """The module keeps its own reference to each enumeration and interface:
+    deleting the submodule's attribute and collecting leaves the members that
+    take or give the type working."""
+    run_python("""
+        import gc, weakref
+        import _wrapprobe, tzref
+        import tazvel.mirvo as mirvo, tazvel.vistrel as vistrel
+        saving, drawing2d = mirvo.saving, vistrel.drawing2d
+        tzref.define_type("Tazvel.Test.Progress", "System.Object", 0, "Tazvel.Mirvo.Saving.IDocumentSavingCallback")
+        kept = [weakref.ref(saving.PdfCompliance), weakref.ref(saving.IDocumentSavingCallback),
+                weakref.ref(drawing2d.LineCap)]
+        del saving.PdfCompliance, saving.IDocumentSavingCallback, drawing2d.LineCap
+        gc.collect()
+        compliance, callback, cap = (ref() for ref in kept)
+        assert None not in (compliance, callback, cap)
+        churn = [type("T%d" % i, (), {}) for i in range(200)]  # reuse of freed memory shows
+
+        options = saving.PdfSaveOptions()
+        assert type(options.compliance) is compliance
+        options.compliance = compliance.PDF_A1B
+        assert options.compliance is compliance.PDF_A1B
+        pen = vistrel.Pen(vistrel.Color.red)
+        pen.start_cap = cap.ROUND
+        assert pen.start_cap is cap.ROUND
+        for target, name, kind in ((options, "compliance", "PdfCompliance"), (pen, "start_cap", "LineCap"),
+                                   (options, "progress_callback", "IDocumentSavingCallback")):
+            try:
+                setattr(target, name, 5)
+            except TypeError as e:
+                assert str(e) == "can't build %s value from 'int'" % kind, e
+            else:
+                raise AssertionError(name)
+
+        options.progress_callback = _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Progress"), mirvo.Style)
+        assert type(options.progress_callback) is callback
+        class Progress(callback):
+            def notify(self, args):
+                pass
+        progress = Progress()
+        options.progress_callback = progress
+        assert options.progress_callback is progress
+    """).check()
+
+
+@pytest.mark.parametrize("package", ["mirvo", "vistrel"])
+def test_every_enumeration_member_pickles_to_itself(mirvo, vistrel, package):
+    """A member of every enumeration, and for flags a combination and bits
+    without a member, come back from every pickle protocol; the submodules
+    stay out of the table of loaded modules."""
+    import pickle
+    import sys
+
+    root = {"mirvo": mirvo, "vistrel": vistrel}[package]
+    with open(os.path.join(BUILD, "gen", package, "manifest.json")) as f:
+        enumerations = [e for e in json.load(f)["types"] if e["kind"] == "enum"]
+    assert enumerations
+    for e in enumerations:
+        cls = root
+        for part in (e["module"] + "." + e["name"]).split(".")[2:]:
+            cls = getattr(cls, part)
+        values = [getattr(cls, e["members"][-1][0])]
+        if e["flag"]:
+            values += [cls(e["members"][0][1] | e["members"][-1][1]), cls(1 << 30)]
+        for value in values:
+            for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+                back = pickle.loads(pickle.dumps(value, protocol))
+                assert type(back) is cls and back == value, (e["name"], value, protocol)
+                assert back is value or value.name not in cls.__members__
+    assert not [name for name in sys.modules if name.startswith(root.__name__ + ".")]

@@ -1,5 +1,6 @@
 """Foreign types (reflection Type/Object/Enum, graphics value types) and the type functions."""
 import enum
+import re
 import sys
 import types
 
@@ -116,6 +117,43 @@ def test_exact_reflection_arguments(tzref, no_leaks):
         w.foreign_argument("ExactType", Derived())
     with pytest.raises(TypeError, match=r"^can't build Object value from 'int'$"):
         w.foreign_argument("ExactObject", 1)
+
+
+class Impostor:
+    """A class of Python's own put under a bound type's name."""
+
+
+def replaced_cases():
+    """Each foreign type with a class of its own and with another bound type of its module in its place."""
+    for module, names in (("tazvel.vistrel", VALUE_TYPES), ("tazvel.selvane", ("Type", "Object", "Enum"))):
+        for name in names:
+            yield module, name, None
+            yield module, name, names[1] if name == names[0] else names[0]
+
+
+# The argument converters of each type (the probe's names); the others have none.
+ARGUMENTS = {"Type": ("Type", "ExactType"), "Object": ("ExactObject",), "Enum": (), "Rectangle": (), "SizeF": ()}
+
+
+@pytest.mark.parametrize("module, name, other", list(replaced_cases()))
+def test_a_type_replaced_in_its_module_is_refused(graphics, tzref, no_leaks, monkeypatch, module, name, other):
+    """Results wrap in, and arguments take, only the module's own bound type:
+    anything else found under its name fails the conversion with TypeError."""
+    home, bound = (graphics, w) if module == "tazvel.vistrel" else (selvane, selvane)
+    real = getattr(bound, name)
+    found = getattr(bound, other) if other else Impostor
+    monkeypatch.setattr(home, name, found)
+    message = "^" + re.escape(f"{module}.{name} must be the module's bound type, not {found!r}") + "$"
+    handle = tzref.new_object("Tazvel.Test.Thing")
+    with pytest.raises(TypeError, match=message):
+        w.foreign_result(name, handle)
+    assert tzref.type_name_of(handle) is None  # released
+    for converter in ARGUMENTS.get(name, (name,)):
+        for value in (found.__new__(found), real.__new__(real)):
+            with pytest.raises(TypeError, match=message):
+                w.foreign_argument(converter, value)
+    monkeypatch.setattr(home, name, real)
+    assert type(w.foreign_result(name, tzref.new_object("Tazvel.Test.Thing"))) is real
 
 
 # ----------------------------------------------------------- type functions

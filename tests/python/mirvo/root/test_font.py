@@ -1,4 +1,5 @@
 """Font: character formatting, its graphics colours, and the font substitution warning."""
+import re
 import sys
 import types
 
@@ -175,6 +176,21 @@ def test_a_colour_read_without_the_graphics_type_releases_the_managed_colour(fon
         font.color
     with pytest.raises(ImportError):
         font.color = w.wrap_sealed(tzref.new_object("System.Drawing.Color"), w.Color)
+
+
+@pytest.mark.parametrize("stand_in", [type("Color", (), {}), w.Point])
+def test_a_colour_crosses_only_as_the_graphics_colour_type(font, graphics, tzref, no_leaks, stand_in):
+    """A class of its own or another graphics type put in place of the colour
+    type is refused both ways; the managed colour read is released."""
+    graphics.Color = stand_in
+    message = "^" + re.escape(f"tazvel.vistrel.Color must be the module's bound type, not {stand_in!r}") + "$"
+    with pytest.raises(TypeError, match=message):
+        font.color
+    for value in (stand_in.__new__(stand_in), w.wrap_sealed(tzref.new_object("System.Drawing.Color"), w.Color)):
+        with pytest.raises(TypeError, match=message):
+            font.color = value
+    graphics.Color = w.Color
+    assert type(font.color) is w.Color
 
 
 # ------------------------------------------------------------ the warning info
