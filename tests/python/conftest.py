@@ -1,4 +1,5 @@
 """Shared fixtures: the build tree, fresh interpreter runs, the probe modules."""
+import gc
 import os
 import subprocess
 import sys
@@ -20,6 +21,27 @@ for path in (PYTHON_DIR, TESTMODS):
 # The in-process tests start the host from the build tree too.
 os.environ.setdefault("NETCORE_WRAPPER_NETCORE_DIR_tazvel", RUNTIME_ROOT)
 os.environ.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_tazvel", ASSEMBLY_ROOT)
+
+
+@pytest.hookimpl(tryfirst=True)
+def pytest_runtest_setup(item):
+    """Before each test (its fixtures included): what the tests before it left
+    is collected, and what survives (the bound modules' types, the session's
+    fixtures) is frozen, so the collections the test makes, its own
+    gc.collect() included, walk only the objects it made. Walking the whole
+    bound heap at every collection is most of the time of a run."""
+    gc.collect()
+    gc.freeze()
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "first: a long test, started before the others so that the parallel run "
+                                       "does not wait for it at the end")
+
+
+def pytest_collection_modifyitems(items):
+    """The long tests first (the order is the same in every worker)."""
+    items.sort(key=lambda item: item.get_closest_marker("first") is None)
 
 
 def base_env(**changes):

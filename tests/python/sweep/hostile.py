@@ -1,11 +1,17 @@
-"""The sweep itself, run in a fresh interpreter by test_sweep.py: every
+"""The sweep itself, run in fresh interpreters by test_sweep.py: every
 registered type of both binding modules, the core module's cast API and
 BytesAsStream, called with hostile values. It prints one JSON report line.
 
-Values differ per position (drawn from a fixed seed), the hostile values
+    hostile.py SHARD SHARDS MANIFEST...
+
+The sweep is a list of units (a type's pass, the cast API with one type, one
+converter, ...); a shard runs every SHARDS-th of them, starting at SHARD, so
+the shards together run every unit once. Values differ per position, drawn
+from a fixed seed that each unit reseeds with its own name and pass, so a
+unit draws the same values in whichever shard runs it. The hostile values
 include objects whose dunders raise or answer the wrong type, handle-less
-and foreign wrappers, and a second pass arms managed throws on a share of
-the entries the first pass reached. TZ_SWEEP_ROUNDS scales the number of
+and foreign wrappers, and later passes arm managed throws on a share of the
+entries the first pass reached. TZ_SWEEP_ROUNDS scales the number of
 drawings per member."""
 import array
 import copy
@@ -36,7 +42,8 @@ _probe_a.start()
 warnings.simplefilter("ignore", DeprecationWarning)
 ROUNDS = max(1, int(os.environ.get("TZ_SWEEP_ROUNDS", "1")))
 SEED = 20261226
-MANIFESTS = sys.argv[1:]
+SHARD, SHARDS = int(sys.argv[1]), int(sys.argv[2])
+MANIFESTS = sys.argv[3:]
 
 # ------------------------------------------------------------ hostile values
 
@@ -477,15 +484,19 @@ def enum_pass(cls, e, values):
     helper_pass(cls, name, values, members)
 
 
-def cast_api_pass(types, values):
-    not_types = [int, Raises, Impostor, None, 5]
-    for cls in types + not_types:
-        attempt("type_of", halvex.type_of, cls)
-        for value in values:
-            attempt("cast", halvex.cast, cls, value)
-            attempt("as_of", halvex.as_of, value, cls)
-            attempt("is_assignable", halvex.is_assignable, value, cls)
-            attempt("is_typeof_eq", halvex.is_typeof_eq, value, cls)
+NOT_TYPES = [int, Raises, Impostor, None, 5]
+
+
+def cast_api_pass(cls, values):
+    attempt("type_of", halvex.type_of, cls)
+    for value in values:
+        attempt("cast", halvex.cast, cls, value)
+        attempt("as_of", halvex.as_of, value, cls)
+        attempt("is_assignable", halvex.is_assignable, value, cls)
+        attempt("is_typeof_eq", halvex.is_typeof_eq, value, cls)
+
+
+def cast_arity_pass(values):
     for fn in (halvex.cast, halvex.as_of, halvex.is_assignable, halvex.is_typeof_eq):
         attempt(fn.__name__, fn)
         attempt(fn.__name__, fn, *draw(values, 3))
@@ -509,32 +520,46 @@ def stream_pass(values):
 CONVERTERS = ("long_check", "marker_kind", "is_version_object", "has_length_iter", "ucol_unicode_bytes")
 
 
-def converter_pass(values):
-    """The runtime's value converters one by one, through the probe module, and
-    the managed side's reads of Python values through the read table."""
-    names = [n for n in dir(_probe_a) if n.startswith(("conv_", "read_", "probe_"))] + list(CONVERTERS)
-    for name in names:
-        for value in values:
-            attempt(name, getattr(_probe_a, name), value)
+def converter_pass(name, values):
+    """One of the runtime's value converters, through the probe module."""
+    for value in values:
+        attempt(name, getattr(_probe_a, name), value)
+
+
+def managed_read_pass(values):
+    """The managed side's reads of Python values through the read table."""
     for kind in range(11):
         for value in values:
             attempt(f"managed_read {kind}", _probe_a.managed_read, kind, value)
 
 
-def sweep(values):
-    for cls, e in classes:
-        class_pass(cls, e, values)
-    for cls, e in interfaces:
-        interface_pass(cls, e, values)
-    for cls, e in enums:
-        enum_pass(cls, e, values)
-    for cls, e in generics:
-        generic_pass(cls, e, values)
-    for cls, e in other_kinds:
-        helper_pass(cls, e["name"], values)
-    cast_api_pass([cls for cls, _ in entries], values)
-    stream_pass(values)
-    converter_pass(values)
+def full_name(e):
+    return ".".join([e["module"]] + ([e["outer"]] if "outer" in e else []) + [e["name"]])
+
+
+def every_unit():
+    """The units of the whole sweep in their order: (name, pass, arguments)."""
+    units = [(f"class {full_name(e)}", class_pass, (cls, e)) for cls, e in classes]
+    units += [(f"interface {full_name(e)}", interface_pass, (cls, e)) for cls, e in interfaces]
+    units += [(f"enum {full_name(e)}", enum_pass, (cls, e)) for cls, e in enums]
+    units += [(f"generic {full_name(e)}", generic_pass, (cls, e)) for cls, e in generics]
+    units += [(f"helpers {full_name(e)}", helper_pass, (cls, e["name"])) for cls, e in other_kinds]
+    units += [(f"cast {full_name(e)}", cast_api_pass, (cls,)) for cls, e in entries]
+    units += [(f"cast {cls!r}", cast_api_pass, (cls,)) for cls in NOT_TYPES]
+    units += [("cast arities", cast_arity_pass, ()), ("streams", stream_pass, ())]
+    names = [n for n in dir(_probe_a) if n.startswith(("conv_", "read_", "probe_"))] + list(CONVERTERS)
+    units += [(f"converter {name}", converter_pass, (name,)) for name in names]
+    units.append(("managed reads", managed_read_pass, ()))
+    return units
+
+
+UNITS = every_unit()[SHARD::SHARDS]
+
+
+def sweep(values, sweep_pass):
+    for name, unit, arguments in UNITS:
+        rng.seed(f"{SEED} {sweep_pass} {name}")
+        unit(*arguments, values)
 
 
 def entries_reached():
@@ -549,7 +574,11 @@ def entries_reached():
     return sorted(reached)
 
 
+# What exists now (the modules, their types) is left out of the collector's
+# walks: the sweep's own objects are collected as they would be, without
+# walking the whole bound heap at every collection.
 gc.collect()
+gc.freeze()
 start = tzref.live_handles()
 bad_frees = tzref.counter("bad_frees")
 
@@ -557,19 +586,19 @@ rng = random.Random(SEED)
 values = hostile_values()
 tzref.log_clear()
 tzref.log_enable(True)
-sweep(values)
+sweep(values, 0)
 tzref.log_enable(False)
 
-# the same sweep again for each quarter of what it reached, with managed
-# throws armed on that quarter: every entry fails once in its turn
+# the shard's units again for each quarter of what they reached, with
+# managed throws armed on that quarter: every entry fails once in its turn
 reached = entries_reached()
-rng.shuffle(reached)
+random.Random(f"{SEED} armed {SHARD}/{SHARDS}").shuffle(reached)
 SHARES = 4
 for share in range(SHARES):
     for cls, method in reached[share::SHARES]:
         tzref.throw_on(cls, method, "System.InvalidOperationException", "armed by the sweep")
         report["armed"] += 1
-    sweep(values)
+    sweep(values, 1 + share)
     tzref.clear_throws()
 
 del values

@@ -52,7 +52,8 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     assert result.returncode == 0, result.stderr
     names = sorted(os.listdir(tmp_path / "out"))
     assert names == ["generic.cpp", "manifest.json", "ns_root.types.cpp", "ref_root.types.cpp", "reference.cpp",
-                     "registration.cpp", "tzgen_root.h", "tzgen_types.h"]
+                     "registration.cpp", "tzgen_0000000A.h", "tzgen_0000000B.h", "tzgen_0000000C.h",
+                     "tzgen_0000000E.h", "tzgen_types.h"]
     unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit
     assert '"get_Color", "set_Color", "btp_TypeOf"' in unit
@@ -170,10 +171,19 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
     assert '{"ToBase", "FromBase"}' in registration and ".value = true" in registration
 
 
-def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path):
+@pytest.mark.parametrize("addition, registered, changed", [
+    # a member: the file's units and the manifest
+    ("  prop width Width float rw\n", "", ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]),
+    # a type: besides, its own declarations and the lists of every type
+    ("class Added 0000000F base=Base\n  deps Base\n  method go Go() -> class:Other\n", "  Added 1 type\n",
+     ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp", "reference.cpp", "registration.cpp",
+      "tzgen_0000000F.h", "tzgen_types.h"]),
+])
+def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path, addition, registered, changed):
     # Each schema file is a unit of its own; a second run with one file
     # changed rewrites that file's units and nothing the build would
-    # recompile besides.
+    # recompile besides: not the units of the other file, which do not
+    # name what changed.
     other = tmp_path / "schema" / "root" / "other.tzs"
     other.parent.mkdir(parents=True)
     other.write_text("namespace tazvel.probe managed=Tazvel.Probe\nclass Other 0000000D\n  prop size Size int rw\n")
@@ -181,15 +191,15 @@ def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path):
     out = tmp_path / "out"
     before = {name: os.stat(out / name).st_mtime_ns for name in os.listdir(out)}
     assert {"ns_root.other.cpp", "ref_root.other.cpp", "ns_root.types.cpp", "ref_root.types.cpp"} <= set(before)
-    other.write_text(other.read_text() + "  prop width Width float rw\n")
+    other.write_text(other.read_text() + addition)
     os.utime(out / "ns_root.types.cpp", ns=(1, 1))  # an old file the rerun must not touch
     before["ns_root.types.cpp"] = 1
-    assert generate(tmp_path, GOOD).returncode == 0
-    changed = sorted(name for name in before if os.stat(out / name).st_mtime_ns != before[name])
-    assert changed == ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]
-    # A unit includes the declarations of the namespaces it names, not all.
-    assert '#include "tzgen_root.h"' in (out / "ns_root.other.cpp").read_text()
-    assert "tzgen_types.h" not in (out / "ns_root.other.cpp").read_text()
+    assert generate(tmp_path, GOOD, REGISTRATION + registered).returncode == 0
+    assert sorted(name for name in os.listdir(out) if os.stat(out / name).st_mtime_ns != before.get(name)) == changed
+    # A unit includes the declarations of the types it names, no others.
+    unit = (out / "ns_root.other.cpp").read_text()
+    assert '#include "tzgen_0000000D.h"' in unit and "tzgen_types.h" not in unit
+    assert ('#include "tzgen_0000000B.h"' in unit) == ("base=Base" in addition)
 
 
 def test_a_large_file_is_compiled_in_parts(tmp_path):
