@@ -120,7 +120,12 @@ def diff_type(table, t, e, out):
     differ("-", "id", t.id, e.get("id"))
     differ("-", "what", t.what, what(e))
     if e["kind"] == "enum":
-        differ("-", "members", [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]])
+        expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
+        differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
+        values = dict(found)
+        for n, v in expected:
+            if n in values:
+                differ(n, "value", v, values[n])
         return
     base = table.resolve(t, t.base) if t.base else None
     differ("-", "base", base, e.get("base"))
@@ -180,7 +185,7 @@ def diff_reverse(table, data, out):
             out.append((owner, call["member"], "position", None, position))
             continue
         t, m, role = by_position[position]
-        found_params = [(p[0], table.kind(t, p[1]) if False else p[1]) for p in call["params"]]
+        found_params = [(p[0], p[1]) for p in call["params"]]
         expected = [(kw, k) for kw, k in m.params] if role != "set" else [("value", m.result)]
         for field, a, b in (("interface", t.full_name, owner), ("member", m.py, call["member"]),
                             ("role", role, call["role"]),
