@@ -142,24 +142,16 @@ def diff_type(table, t, e, out):
     for key in expected:
         if key in found:
             differ(key[0], "overloads", expected[key], found[key])
-    props = {p["name"]: p for p in e["properties"]}
-    differ("-", "properties", [m.py for m in t.of("prop")], list(props))
-    for m in t.of("prop"):
-        p = props.get(m.py)
-        if p is None:
-            continue
-        differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
-        differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
-        differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
-    statics = {p["name"]: p for p in e["static_fields"]}
-    differ("-", "static properties", [m.py for m in t.of("sprop")], list(statics))
-    for m in t.of("sprop"):
-        p = statics.get(m.py)
-        if p is None:
-            continue
-        differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
-        differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
-        differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
+    for what, label, listed in (("prop", "properties", e["properties"]), ("sprop", "static properties", e["static_fields"])):
+        props = {p["name"]: p for p in listed}
+        differ("-", label, [m.py for m in t.of(what)], list(props))
+        for m in t.of(what):
+            p = props.get(m.py)
+            if p is None:
+                continue
+            differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
+            differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
+            differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
     differ("-", "static fields", [(m.py, m.entries[0], table.kind(t, m.result)) for m in t.of("field")],
            [(c["name"], last(c["get"]), c["full_kind"]) for c in e.get("constants", [])])
     differ("-", "item", [(table.kind(t, m.result), m.access) for m in t.of("item")],
