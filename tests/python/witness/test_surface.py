@@ -142,10 +142,10 @@ def diff_type(table, t, e, out):
     for key in expected:
         if key in found:
             differ(key[0], "overloads", expected[key], found[key])
-    for what, label, listed in (("prop", "properties", e["properties"]), ("sprop", "static properties", e["static_fields"])):
+    for form, label, listed in (("prop", "properties", e["properties"]), ("sprop", "static properties", e["static_fields"])):
         props = {p["name"]: p for p in listed}
-        differ("-", label, [m.py for m in t.of(what)], list(props))
-        for m in t.of(what):
+        differ("-", label, [m.py for m in t.of(form)], list(props))
+        for m in t.of(form):
             p = props.get(m.py)
             if p is None:
                 continue
