@@ -2,7 +2,8 @@
 Python implementation of every interface member it lists, each argument
 arrives as the Python object of its kind, each result is converted back, and
 a member the implementation lacks fails with the Python error and leaks
-nothing."""
+nothing. The members, their arguments and results are the expected-surface
+table's, as the stand-in makes its calls from it."""
 import datetime
 import enum
 import importlib
@@ -12,12 +13,36 @@ import os
 import pytest
 
 from conftest import BUILD
+from surface_table import Surface
 
 MANIFEST = json.load(open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")))
-CALLS = MANIFEST["reverse_calls"]
+
+
+def python_of(kind):
+    """The full name of the Python type a full kind stands for, or None."""
+    head, _, ref = kind.partition(":")
+    if head == "array":
+        return "%s._braxil._generic._ArrayWrapper_%s" % (MANIFEST["package"], ref)
+    return ref if head in ("class", "enum", "iface") else None
+
+
+def table_calls():
+    """The table's reverse calls, position by position, in the manifest's form."""
+    interfaces = list(dict.fromkeys(c["module"] + "." + c["interface"] for c in MANIFEST["reverse_calls"]))
+    calls = []
+    for position, function, interface, member, role, params, result in Surface("mirvo").reverse_calls(interfaces):
+        module, _, name = interface.rpartition(".")
+        calls.append({"position": position, "function": function, "member": member, "role": role, "module": module,
+                      "interface": name, "result": result, "result_type": python_of(result),
+                      "params": [[keyword, kind, python_of(kind)] for keyword, kind in params]})
+    return calls
+
+
+CALLS = table_calls()
 
 
 def test_the_table_has_every_position_once():
+    assert [c["position"] for c in MANIFEST["reverse_calls"]] == list(range(86))
     assert [c["position"] for c in CALLS] == list(range(86))
 
 
