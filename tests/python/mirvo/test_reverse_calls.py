@@ -130,14 +130,14 @@ def test_each_position_reaches_its_member_and_converts_its_arguments(call, mirvo
     assert entry.startswith("Tazvel.Reference.ReverseCall.%s(1" % call["function"])
     if call["role"] != "get":
         assert len(received) == len(call["params"])
-        for got, want in zip(received, expected):
+        for got, want, (name, _, _) in zip(received, expected, call["params"]):
             if want is None:
-                assert got is not None
+                assert got is not None, (call["member"], name)
             else:
-                assert isinstance(got, want), (got, want)
-        for got, (_, kind, _) in zip(received, call["params"]):
+                assert isinstance(got, want), (call["member"], name, type(got), want)
+        for got, (name, kind, _) in zip(received, call["params"]):
             if kind.startswith("enum:"):
-                assert isinstance(got, enum.IntEnum)
+                assert isinstance(got, enum.IntEnum), (call["member"], name, type(got))
             if kind.startswith("out:"):
                 assert got == [42]
     cells = len(call["params"]) + 1 if call["role"] == "method" else 1

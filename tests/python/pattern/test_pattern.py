@@ -250,6 +250,8 @@ def test_every_overload_reaches_its_entry_with_the_converted_arguments(calls, na
                         fn(**{n: v for n, (v, _) in zip(names, values)})
                 except RuntimeError as error:  # the managed side refused the values after the entry was reached
                     assert str(error).startswith("Proxy error("), (python_name, k, how, str(error))
+                except Exception as error:  # the binding refused what the table's kinds take
+                    raise AssertionError((python_name, k, how, repr(error))) from error
                 if target is overload:
                     assert logged(calls, target["entry"]) == [expected], (python_name, k, how, calls.log())
                 else:
@@ -323,6 +325,8 @@ def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name)
         except ImportError:
             assert prop["kind"] in GRAPHICS  # a graphics value type that has not landed yet
             continue
+        except (AttributeError, TypeError) as error:  # the binding refused what the table's access and kind take
+            raise AssertionError((prop["name"], repr(error))) from error
         assert logged(calls, prop["set"]) == ["(%s)" % text], prop["name"]
         with pytest.raises(TypeError) as raised:
             setattr(obj, prop["name"], object())
@@ -371,5 +375,8 @@ def test_each_enumeration_member_reaches_the_stand_in_as_the_table_gives_it(call
     cls = python_type(enumeration)
     for member, value in TABLE.members(enumeration):
         calls.log_clear()
-        setattr(obj, prop["name"], getattr(cls, member))
+        try:
+            setattr(obj, prop["name"], getattr(cls, member))
+        except (AttributeError, TypeError) as error:
+            raise AssertionError((enumeration, member, prop["name"], repr(error))) from error
         assert logged(calls, prop["set"]) == ["(%d)" % value], (enumeration, member, prop["name"])
