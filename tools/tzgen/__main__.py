@@ -22,7 +22,8 @@ from .schema import SchemaError, load
 def outputs(module, table):
     files = emit_module.emit(module)
     files.update(emit_reference.emit(module, table))
-    files["manifest.json"] = json.dumps(manifest.build(module), indent=1, sort_keys=True) + "\n"
+    # one line: the C encoder writes it, several times faster than an indented one
+    files["manifest.json"] = json.dumps(manifest.build(module), sort_keys=True) + "\n"
     return files
 
 
