@@ -110,6 +110,12 @@ def expected_methods(table, t):
     return {k: groups[k] for k in order}
 
 
+def differ_value(differ, table, t, m, p):
+    differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
+    differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
+    differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
+
+
 def diff_type(table, t, e, out):
     name = table.path(t)
 
@@ -142,18 +148,22 @@ def diff_type(table, t, e, out):
     for key in expected:
         if key in found:
             differ(key[0], "overloads", expected[key], found[key])
-    for form, label, listed in (("prop", "properties", e["properties"]), ("sprop", "static properties", e["static_fields"])):
-        props = {p["name"]: p for p in listed}
-        differ("-", label, [m.py for m in t.of(form)], list(props))
-        for m in t.of(form):
-            p = props.get(m.py)
-            if p is None:
-                continue
-            differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
-            differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
-            differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
-    differ("-", "static fields", [(m.py, m.entries[0], table.kind(t, m.result)) for m in t.of("field")],
-           [(c["name"], last(c["get"]), c["full_kind"]) for c in e.get("constants", [])])
+    props = {p["name"]: p for p in e["properties"]}
+    differ("-", "properties", [m.py for m in t.of("prop")], list(props))
+    for m in t.of("prop"):
+        p = props.get(m.py)
+        if p is not None:
+            differ_value(differ, table, t, m, p)
+    # static properties and static fields are one set of class-level values
+    # (where the binding installs each one is the schema's business)
+    statics = {p["name"]: p for p in e["static_fields"]}
+    statics.update({c["name"]: dict(c, writable=False, set=None) for c in e.get("constants", [])})
+    listed = t.of("sprop") + t.of("field")
+    differ("-", "static values", sorted(m.py for m in listed), sorted(statics))
+    for m in listed:
+        p = statics.get(m.py)
+        if p is not None:
+            differ_value(differ, table, t, m, p)
     differ("-", "item", [(table.kind(t, m.result), m.access) for m in t.of("item")],
            [(i["full_kind"], "rw" if i["writable"] else "ro") for i in e.get("items", [])])
 
