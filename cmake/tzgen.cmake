@@ -1,5 +1,6 @@
 # tazvel_generate(<schema word> <variable>): runs the binding generator over
-# schema/<word> into gen/<word> of the build tree and sets <variable>_MODULE
+# schema/<word> and the expected-surface table reference/surface/<word> (the
+# reference runtime's entries) into gen/<word> of the build tree and sets <variable>_MODULE
 # (the module's C++ units) and <variable>_REFERENCE (the reference runtime's
 # per-type entries). Any schema change reconfigures, so the list of units
 # follows the namespaces and files the schema declares. The generator
@@ -11,8 +12,10 @@ function(tazvel_generate word variable)
   set(out ${CMAKE_BINARY_DIR}/gen/${word})
   # Re-globbed at every build: a schema file added or removed anywhere in
   # the folder reconfigures, so the list of units follows the namespaces.
-  # A schema may use another (its value types), so every schema is an input.
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/schema/*.tzs)
+  # A schema may use another (its value types), so every schema is an input,
+  # and so is every table.
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/schema/*.tzs
+       ${CMAKE_SOURCE_DIR}/reference/surface/*.surface)
   file(GLOB generator CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/tzgen/*.py)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs} ${generator})
   execute_process(COMMAND ${Python3_EXECUTABLE} -m tzgen ${schema} ${out} --list

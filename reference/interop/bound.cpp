@@ -26,6 +26,11 @@ std::map<std::string, Value>& static_fields() {
     return fields;
 }
 
+void throw_access_violation() {
+    throw_managed("System.AccessViolationException",
+                  "Attempted to read or write protected memory. This is often an indication that other memory is corrupt.");
+}
+
 PyObj* none() { return reinterpret_cast<PyObj* (*)()>(g_callbacks.obj_api[0])(); }
 
 void* generic_callback(int pos) {

@@ -447,11 +447,24 @@ void add(AssemblyRegistry* registry) {
                   reinterpret_cast<void*>(&Guarded<Cls, Name, decltype(Impl)>::template call<Impl>));
 }
 
+// A record or out cell the module hands by address. Below the lowest
+// address a record can have, the value is a number given where the entry
+// expects a record (a binding that disagrees with the entry's parameters):
+// it faults as managed code would, instead of being read.
+[[noreturn]] void throw_access_violation();
+
+template <class T>
+const T& record_arg(const T& arg) {
+    if constexpr (std::is_pointer_v<T> && !std::is_same_v<T, void*>)
+        if (arg != nullptr && reinterpret_cast<uintptr_t>(arg) < 0x10000) throw_access_violation();
+    return arg;
+}
+
 // Reads every argument as the managed member would (a Python collection
 // item by item), and logs them.
 template <class... A>
 std::vector<Value> log_arguments(const typename A::Arg&... args) {
-    std::vector<Value> values{A::in(args)...};
+    std::vector<Value> values{A::in(record_arg(args))...};
     if (!log_enabled()) return values;
     std::string text;
     for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
@@ -629,7 +642,7 @@ struct SetItem {
     static int32_t call(void* self, int32_t index, typename A::Arg value) {
         auto& items = items_of(*self_of(self));
         if (index < 0 || static_cast<size_t>(index) >= items.size()) return 2;
-        items[static_cast<size_t>(index)] = A::in(value);
+        items[static_cast<size_t>(index)] = A::in(record_arg(value));
         return 0;
     }
 };

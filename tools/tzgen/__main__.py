@@ -1,11 +1,12 @@
 """tzgen: the binding generator.
 
-    python3 -m tzgen <schema folder> <output folder> [--list]
+    python3 -m tzgen <schema folder> <output folder> [--surface <table folder>] [--list]
 
 Reads a module's schema, validates it and writes the module's C++ units,
 the reference runtime's per-type entries (reference.cpp and its ref_*.cpp
-units) and a JSON manifest of the bound
-members into the output folder. Files whose text is unchanged are not
+units, made from the expected-surface table: by default
+reference/surface/<module> beside schema/<module>) and a JSON manifest of
+the bound members into the output folder. Files whose text is unchanged are not
 rewritten, so the build recompiles only what changed. With --list it
 prints the names of the files it would write.
 """
@@ -18,10 +19,11 @@ from . import emit_module, emit_reference, manifest
 from .schema import SchemaError, load
 
 
-def outputs(module):
+def outputs(module, table):
     files = emit_module.emit(module)
-    files.update(emit_reference.emit(module))
-    files["manifest.json"] = json.dumps(manifest.build(module), indent=1, sort_keys=True) + "\n"
+    files.update(emit_reference.emit(module, table))
+    # one line: the C encoder writes it, several times faster than an indented one
+    files["manifest.json"] = json.dumps(manifest.build(module), sort_keys=True) + "\n"
     return files
 
 
@@ -41,13 +43,19 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     schema, out = argv[0], argv[1]
+    options = argv[2:]
+    if "--surface" in options:
+        table = options[options.index("--surface") + 1]
+    else:
+        folder = os.path.abspath(schema)
+        table = os.path.join(os.path.dirname(os.path.dirname(folder)), "reference", "surface", os.path.basename(folder))
     try:
         module = load(schema)
-        files = outputs(module)
+        files = outputs(module, table)
     except SchemaError as error:
         print("tzgen: %s" % error, file=sys.stderr)
         return 1
-    if "--list" in argv[2:]:
+    if "--list" in options:
         print(";".join(sorted(os.path.join(out, name) for name in files)))
         return 0
     os.makedirs(out, exist_ok=True)

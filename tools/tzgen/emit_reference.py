@@ -5,12 +5,163 @@ module's (emit_module.units) plus one for the generic collections;
 reference.cpp defines the managed types, bases first, then has each unit
 add its entries."""
 
+import os
 import re
 
-from . import kinds
+from . import kinds, surface
 from .emit_module import HEADER, cpp_string, foreign_helper, units
-from .model import resolve
-from .schema import Class, Enum, Interface
+from .schema import Class, Enum, Interface, SchemaError
+
+
+class Table:
+    """The expected-surface table of a module (reference/surface/<module>),
+    as the stand-in answers from it: its types by full Python name, their
+    managed and interop names resolved from the table's own lines.
+
+    A type the table lists with rows=none (its members still to be
+    transcribed) takes its members from the schema, a type pending.list
+    names all of it; a described type the table neither lists nor names
+    pending stops the generator."""
+
+    def __init__(self, package, folder, module=None):
+        self.package, self.folder, self.module = package, folder, module
+        self.types = {}
+        for ns in surface.load(folder).values():
+            for t in ns.types:
+                if t.what != "generic":
+                    self.types[table_name(t)] = t
+        self.pending = set()
+        listing = os.path.join(folder, "pending.list")
+        if os.path.exists(listing):
+            with open(listing, encoding="utf-8") as f:
+                self.pending = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+        self.made = {}  # full name -> the type as the stand-in makes it
+
+    def of(self, c):
+        """The type as the stand-in makes it, for a described type."""
+        full = c.full_name
+        if full not in self.made:
+            t = self.types.get(full)
+            if t is None and full not in self.pending:
+                raise SchemaError("%s: %s %s is neither in the surface table %s nor in its pending.list" % (
+                    c.where, c.kind, full, self.folder))
+            if t is None:
+                t = from_schema(c, identity(c))
+            elif t.options.get("rows") == "none":
+                t = from_schema(c, t)
+            self.made[full] = t
+        return self.made[full]
+
+    def find(self, ns, ref):
+        """A type named in the table: in the namespace, then the module
+        root; ns.Name for another namespace. None when not found."""
+        candidates = [self.package + "." + ref] if "." in ref else [ns + "." + ref, self.package + "." + ref]
+        for full in candidates:
+            if full in self.types or full in self.pending:
+                if self.module is not None and full in self.module.types:
+                    return self.of(self.module.types[full])
+                return self.types.get(full)
+        return None
+
+    def resolve(self, ns, ref, where):
+        t = self.find(ns, ref)
+        if t is None:
+            raise SchemaError("%s: unknown type %r in the surface table" % (where, ref))
+        return t
+
+    def full_name(self, ns, ref):
+        """The full name of a type the table names (a pending one as named)."""
+        t = self.find(ns, ref)
+        if t is not None:
+            return table_name(t)
+        candidates = [self.package + "." + ref] if "." in ref else [ns + "." + ref, self.package + "." + ref]
+        return next((c for c in candidates if c in self.pending), "?" + ref)
+
+    def base(self, t):
+        """A table type's base in the table, or None."""
+        ref = t.options.get("base")
+        return self.resolve(t.namespace.python, ref, t.line) if ref else None
+
+    def owner(self, t, row):
+        """The type whose entry a row of t is: an overload t inherits repeats
+        an entry name of its own, and is its nearest base's with that name."""
+        if not row.entries or not any(r.entries == row.entries for r in t.members[:t.members.index(row)]):
+            return t
+        base = self.base(t)
+        while base is not None and not any(r.py == row.py and r.entries == row.entries for r in base.members):
+            base = self.base(base)
+        return base or t
+
+
+def table_name(t):
+    """A table type's full Python name (a nested one as Outer+Name)."""
+    outer = t.options.get("place")
+    return t.namespace.python + "." + (outer + "+" if outer else "") + t.name
+
+
+def identity(c):
+    """A described type's table line, made from the schema (pending types)."""
+    ns = surface.Namespace(c.ns.python, c.ns.managed, str(c.where))
+    if isinstance(c, Enum):
+        return surface.Type(c.name, c.id, "flag" if c.flag else "enum", {}, ns, str(c.where))
+    what = ("interface" if isinstance(c, Interface) else "value" if c.value else "static" if c.static
+            else "ifaceclass" if c.interface_ops else "class")
+    options = {key: value for key, value in (("base", c.base_ref), ("managed", c.managed_override),
+                                             ("place", c.outer_ref)) if value}
+    return surface.Type(c.name, c.id, what, options, ns, str(c.where))
+
+
+def from_schema(c, t):
+    """A table type whose member lines are the schema's (still to be
+    transcribed): the same lines the table will hold."""
+    made = surface.Type(t.name, t.id, t.what, dict(t.options), t.namespace, t.line)
+    made.options.pop("rows", None)
+
+    def row(what, m, **fields):
+        r = surface.Member(what, str(m.where))
+        for key, value in fields.items():
+            setattr(r, key, value)
+        return r
+
+    if isinstance(c, Enum):
+        made.members = [row("member", c, py=name, value=value) for name, value in c.members]
+        return made
+    for m in c.members:
+        params = [(p.name, p.kind) for p in m.params]
+        access = "rw" if m.writable else "ro"
+        if m.what == "inherit":  # the base's overloads, after the own ones
+            made.members += [row("method", b, py=b.py, entries=b.entries, params=[(p.name, p.kind) for p in b.params],
+                                 result=b.result) for b in m.base.members if b.what == "method" and b.py == m.py]
+        elif m.what == "ctor":
+            made.members.append(row("ctor", m, entries=m.entries, params=params))
+        elif m.what in ("method", "static"):
+            made.members.append(row(m.what, m, py=m.py, entries=m.entries, params=params, result=m.result))
+        else:  # prop, sprop, field, item
+            made.members.append(row(m.what, m, py=m.py, entries=m.entries, result=m.result, access=access))
+        if m.positions:
+            made.members.append(row("reverse", m, py=m.py, entries=m.entries[:1], positions=m.positions,
+                                    params=params if m.what == "method" else [], result=m.result))
+    return made
+
+
+def managed_name(t):
+    outer = t.options.get("place")
+    return t.options.get("managed") or t.namespace.managed + "." + (outer + "+" if outer else "") + t.name
+
+
+def interop_class(t):
+    if "interop" in t.options:
+        return t.options["interop"]
+    prefix = "".join("WrpNs_" + part + "." for part in t.namespace.managed.split("."))
+    return prefix + "WrpCs_" + t.name[:8] + "_" + t.id
+
+
+def member_name(entry):
+    """The managed member an entry name stands for (call_001_Remove: Remove)."""
+    for prefix in ("getsa_", "setsa_", "get_", "set_"):
+        if entry.startswith(prefix):
+            return entry[len(prefix):]
+    return re.sub(r"^(call|ctor)_\d{3}_", "", entry)
 
 
 def callback_position(module, form, ref):
@@ -20,137 +171,162 @@ def callback_position(module, form, ref):
     return -1
 
 
-def element(module, g):
+def element(table, g):
     """The element kind of a generic id's entries."""
     if g.element == "object":
         return "tzrk::ObjectElement"
-    return kind(module, g.ns, g.element)
+    return kind(table, g.ns.python, g.element, g.where)
 
 
-def kind(module, ns, text):
+def kind(table, ns, text, where):
+    """The stand-in's kind of a table kind, its types resolved in the table."""
+    module = table.module
     foreign = module.foreign_kinds.get(text)
     if foreign is not None:
         return 'tzrk::Foreign<%s>' % cpp_string(foreign.managed_name)
     head, ref = kinds.split(text)
     if ref is None:
+        if head not in kinds.SIMPLE:
+            raise SchemaError("%s: unknown kind %r in the surface table" % (where, text))
         return kinds.SIMPLE[head][1]
     if head == "out":
-        return "tzrk::Ref<%s>" % kind(module, ns, ref)
+        return "tzrk::Ref<%s>" % kind(table, ns, ref, where)
     if head == "ref":  # two arguments: the value passed in and the out cell
-        inner = kind(module, ns, ref)
+        inner = kind(table, ns, ref, where)
         return "%s, tzrk::RefOut<%s>" % (inner, inner)
     if head == "record":
         return "tzrk::Iface"
-    if head == "iterable":
-        g = module.generics[ref]
-        return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.Enumerable_%s", %s, %d>' % (
-            ref, kind(module, g.ns, g.element), callback_position(module, "pyiter", ref))
-    if head == "ilist":
-        g = module.generics[ref]
-        return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.IList_%s", %s>' % (ref, kind(module, g.ns, g.element))
-    if head in ("array", "list"):
-        g = module.generics[ref]
+    if head in ("iterable", "ilist", "array", "list"):
+        g = module.generics.get(ref)
+        if g is None:
+            raise SchemaError("%s: no element id %s for %r" % (where, ref, text))
+        e = kind(table, g.ns.python, g.element, g.where)
+        if head == "iterable":
+            return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.Enumerable_%s", %s, %d>' % (
+                ref, e, callback_position(module, "pyiter", ref))
+        if head == "ilist":
+            return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.IList_%s", %s>' % (ref, e)
         positions = (callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
-        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s", %s, %d, %d>' % (
-            (head.capitalize(), ref, kind(module, g.ns, g.element)) + positions)
-    t = resolve(module, ns, ref, None)
+        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s", %s, %d, %d>' % ((head.capitalize(), ref, e) + positions)
+    t = table.resolve(ns, ref, where)
     if head == "enum":
-        return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
+        values = [r.value for r in t.members if r.what == "member"]
+        return "tzrk::Enum<%d>" % (values[0] if values else 0)
     if head == "iface":
         return "tzrk::Iface"
     if head == "value":
-        return 'tzrk::Foreign<%s>' % cpp_string(t.managed_name)
-    return 'tzrk::Class<%s>' % cpp_string(t.managed_name)
+        return 'tzrk::Foreign<%s>' % cpp_string(managed_name(t))
+    return 'tzrk::Class<%s>' % cpp_string(managed_name(t))
 
 
-def ordered_classes(module):
-    """Classes with every base before its derived classes."""
+def ordered_classes(table, classes):
+    """The described classes, every base (as the table names it) before its
+    derived classes."""
+    by_name = {c.full_name: c for c in classes}
     done, out = set(), []
 
     def visit(c):
         if c in done:
             return
-        if c.base is not None:
-            visit(c.base)
+        t = table.of(c)
+        base = table.base(t)
+        if base is not None:
+            if table_name(base) not in by_name:
+                raise SchemaError("%s: the base %s of %s is not described" % (t.line, table_name(base), c.full_name))
+            visit(by_name[table_name(base)])
         done.add(c)
         out.append(c)
 
-    for t in module.types.values():
-        if isinstance(t, Class) and not isinstance(t, Interface):
-            visit(t)
+    for c in classes:
+        visit(c)
     return out
 
 
-def emit_class(module, c, out):
-    cls = cpp_string(c.interop_class)
-    base = c.base.managed_name if c.base is not None else "System.Object"
-    out.append("    // %s" % c.name)
-    if c.value:
-        out.append("    define_value(%s);" % cpp_string(c.managed_name))
+def rule_words(t):
+    """The stand-in-only words of a described type's members (answer=,
+    keep=, owner=), by entry name: behaviour of the stand-in, read from the
+    schema but never what the table says the member is."""
+    return {m.entries[0]: m for m in t.members if m.entries and (m.answer is not None or m.kept)}
+
+
+def emit_class(table, c, t, out):
+    cls = cpp_string(interop_class(t))
+    managed = cpp_string(managed_name(t))
+    out.append("    // %s" % t.name)
+    if t.what == "value":
+        out.append("    define_value(%s);" % managed)
     else:
-        out.append("    define_class(%s, %s);" % (cpp_string(c.managed_name), cpp_string(base)))
-    emit_members(module, c, out)
-    if c.value:
-        out.append("    value_ops<%s, %s, %s>(r);" % (cls, cpp_string(c.managed_name), "true" if c.cast_from else "false"))
+        base = t.options.get("base")
+        base = managed_name(table.resolve(t.namespace.python, base, t.line)) if base else "System.Object"
+        out.append("    define_class(%s, %s);" % (managed, cpp_string(base)))
+    emit_members(table, t, rule_words(c), out)
+    if t.what == "value":  # btp_CastFrom: a managed side operation the table does not list
+        out.append("    value_ops<%s, %s, %s>(r);" % (cls, managed, "true" if c.cast_from else "false"))
         return
-    ops = "static_class_ops" if c.static else "interface_class_ops" if c.interface_ops else "class_ops"
-    out.append("    %s<%s, %s>(r);" % (ops, cls, cpp_string(c.managed_name)))
+    ops = {"static": "static_class_ops", "ifaceclass": "interface_class_ops"}.get(t.what, "class_ops")
+    out.append("    %s<%s, %s>(r);" % (ops, cls, managed))
 
 
-def emit_members(module, c, out):
-    """The entries of a class's or an interface's members."""
-    cls = cpp_string(c.interop_class)
-    for m in c.members:
-        args = [kind(module, c.ns, p.kind) for p in m.params]
-        if m.what == "ctor" and m.kept:
-            fields = ",".join(m.kept.get(p.name, "") for p in m.params)
-            impl = "&Keeping<%s>::call" % ", ".join([cpp_string(c.managed_name), cpp_string(fields)] + args)
-            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-        elif m.what == "ctor":
-            impl = "&Ctor<%s>::call" % ", ".join([cpp_string(c.managed_name)] + args)
-            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-        elif m.answer is not None:
+def emit_members(table, t, words, out):
+    """The entries of a class's or an interface's rows in the table."""
+    cls = cpp_string(interop_class(t))
+    ns = t.namespace.python
+
+    def add(entry, impl):
+        out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(entry), impl))
+
+    for row in t.members:
+        if row.what in ("member", "reverse") or table.owner(t, row) is not t:
+            continue  # an inherited overload's entry belongs to its base
+        args = [kind(table, ns, k, row.line) for _, k in row.params]
+        m = words.get(row.entries[0]) if row.entries else None
+        if row.what == "ctor":
+            if m is not None and m.kept:
+                fields = ",".join(m.kept.get(name, "") for name, _ in row.params)
+                add(row.entries[0], "&Keeping<%s>::call" % ", ".join([cpp_string(managed_name(t)), cpp_string(fields)] + args))
+            else:
+                add(row.entries[0], "&Ctor<%s>::call" % ", ".join([cpp_string(managed_name(t))] + args))
+        elif m is not None and m.answer is not None:
             rule = "&answer_" + m.answer.replace("-", "_")
-            template = "AnswerGet" if m.what == "prop" else "Answer"
-            impl = "&%s<%s>::call" % (template, ", ".join([rule, cpp_string(m.managed), kind(module, c.ns, m.result)]
-                                                          + args))
-            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-        elif m.what in ("method", "static"):
-            template = "StaticCall" if m.what == "static" else "Call"
-            if kind(module, c.ns, m.result).startswith("tzrk::Enumerable<"):
+            template = "AnswerGet" if row.what == "prop" else "Answer"
+            add(row.entries[0], "&%s<%s>::call" % (template, ", ".join(
+                [rule, cpp_string(member_name(row.entries[0])), kind(table, ns, row.result, row.line)] + args)))
+        elif row.what in ("method", "static"):
+            template = "StaticCall" if row.what == "static" else "Call"
+            result = kind(table, ns, row.result, row.line)
+            if result.startswith("tzrk::Enumerable<"):
                 template += "Out"  # the result fills an out record
-            impl = "&%s<%s>::call" % (template, ", ".join([kind(module, c.ns, m.result)] + args))
-            out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(m.entries[0]), impl))
-        elif m.what in ("prop", "sprop", "field"):
-            field = cpp_string(m.managed if m.what == "prop" else c.managed_name + "." + m.managed)
-            k = kind(module, c.ns, m.result)
-            get, put = ("Get", "Set") if m.what == "prop" else ("StaticGet", "StaticSet")
+            add(row.entries[0], "&%s<%s>::call" % (template, ", ".join([result] + args)))
+        elif row.what in ("prop", "sprop", "field"):
+            member = member_name(row.entries[0])
+            field = cpp_string(member if row.what == "prop" else managed_name(t) + "." + member)
+            k = kind(table, ns, row.result, row.line)
+            get, put = ("Get", "Set") if row.what == "prop" else ("StaticGet", "StaticSet")
             if k == "tzrk::Iface" or k.startswith("tzrk::Enumerable<"):
                 get += "Out"
-            out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[0]), get, field, k))
-            if m.writable:
-                out.append("    add<%s, %s, &%s<%s, %s>::call>(r);" % (cls, cpp_string(m.entries[1]), put, field, k))
-        elif m.what == "item":
-            k = kind(module, c.ns, m.result)
-            head, ref = kinds.split(m.result)
+            add(row.entries[0], "&%s<%s, %s>::call" % (get, field, k))
+            if row.writable:
+                add(row.entries[1], "&%s<%s, %s>::call" % (put, field, k))
+        elif row.what == "item":
+            k = kind(table, ns, row.result, row.line)
+            head, ref = kinds.split(row.result)
             if head == "class":  # the element type of the collection's views
                 out.append("    define_element_type(%s, %s);" % (
-                    cpp_string(c.managed_name), cpp_string(resolve(module, c.ns, ref, None).managed_name)))
-            out.append("    add<%s, \"btp_SqGetItem\", &GetItem<%s>::call>(r);" % (cls, k))
-            if m.writable:
-                out.append("    add<%s, \"btp_SqSetItem\", &SetItem<%s>::call>(r);" % (cls, k))
+                    cpp_string(managed_name(t)), cpp_string(managed_name(table.resolve(ns, ref, row.line)))))
+            add("btp_SqGetItem", "&GetItem<%s>::call" % k)
+            if row.writable:
+                add("btp_SqSetItem", "&SetItem<%s>::call" % k)
 
 
-def emit_interface(module, t, out):
-    cls = cpp_string(t.interop_class)
+def emit_interface(table, i, t, out):
     out.append("    // %s" % t.name)
-    out.append("    define_interface(%s);" % cpp_string(t.managed_name))
-    emit_members(module, t, out)
-    out.append("    interface_ops<%s, %s>(r);" % (cls, cpp_string(t.managed_name)))
+    out.append("    define_interface(%s);" % cpp_string(managed_name(t)))
+    emit_members(table, t, rule_words(i), out)
+    out.append("    interface_ops<%s, %s>(r);" % (cpp_string(interop_class(t)), cpp_string(managed_name(t))))
 
 
-def emit_generic(module, g, out):
-    e, i = element(module, g), g.id
+def emit_generic(table, g, out):
+    e, i = element(table, g), g.id
     cls = lambda kind: '"Tazvel.Braxil.Generic.%s_%s"' % (kind, i)
     if "iterable" in g.host_kinds():
         out.append("    generic_iteration<%s, %s, %s>(r);" % (cls("SiApiEnumerable"), cls("SiApiEnumerator"), e))
@@ -173,7 +349,7 @@ def emit_generic(module, g, out):
 
 # How the managed side makes each argument of a reverse call from a test's
 # value, and reads each out cell back.
-def reverse_argument(module, ns, text):
+def reverse_argument(table, ns, text, where):
     head, ref = kinds.split(text)
     if head == "stream":
         return "tzrv::StreamArg"
@@ -187,7 +363,7 @@ def reverse_argument(module, ns, text):
         return 'tzrv::HandleArg<"System.Drawing.Color">'
     if head == "array":
         return 'tzrv::HandleArg<"Tazvel.Braxil.Generic.Array_%s">' % ref
-    return "tzrv::HandleArg<%s>" % cpp_string(resolve(module, ns, ref, None).managed_name)
+    return "tzrv::HandleArg<%s>" % cpp_string(managed_name(table.resolve(ns, ref, where)))
 
 
 def reverse_out(text):
@@ -203,23 +379,39 @@ def reverse_out(text):
     return "tzrv::OutRecord"
 
 
-def emit_reverse_calls(module, out):
-    """The invoker of every reverse-call position (reference/interop/reverse.h)."""
-    from .emit_module import reverse_name
+def reverse_calls(table, interfaces):
+    """(position, function name, argument kinds, out cell kinds, cells) of
+    the table's reverse rows: a method's exported function by its entry's
+    overload number, a property's getter and setter by the accessor."""
+    calls = []
+    for t in interfaces:
+        for row in t.members:
+            if row.what != "reverse":
+                continue
+            entry = row.entries[0]
+            if entry.startswith("call_"):
+                ins = [k for _, k in row.params if not k.startswith("out:")]
+                outs = [kinds.split(k)[1] for _, k in row.params if k.startswith("out:")]
+                if row.result != "void":
+                    outs.append(row.result)
+                name = "rwpPy_mtfn_%s_%s_%s_%s" % (t.id, t.name, entry[5:8], row.py)
+                calls.append((row.positions[0], name, ins, outs, len(row.params) + 1, t, row))
+                continue
+            roles = [("get", [], [row.result])] + ([("set", [row.result], [])] if len(row.positions) > 1 else [])
+            for position, (role, ins, outs) in zip(row.positions, roles):
+                name = "rwpPy_pafn_%s_%s_000_%s_%s" % (t.id, t.name, role, row.py)
+                calls.append((position, name, ins, outs, 1, t, row))
+    return sorted(calls, key=lambda call: call[0])
 
+
+def emit_reverse_calls(table, interfaces, out):
+    """The invoker of every reverse-call position (reference/interop/reverse.h)."""
     out.append("    tzrv::register_reverse_target(r);")
-    for position, t, m, role in getattr(module, "reverse_calls", []):
-        if role == "method":
-            ins = [p.kind for p in m.params if not p.kind.startswith("out:")]
-            outs = [kinds.split(p.kind)[1] for p in m.params if p.kind.startswith("out:")]
-            if m.result != "void":
-                outs.append(m.result)
-            cells = len(m.params) + 1
-        else:
-            ins, outs, cells = ([], [m.result], 1) if role == "get" else ([m.result], [], 1)
+    for position, name, ins, outs, cells, t, row in reverse_calls(table, interfaces):
         invoker = "tzrv::Invoke<%s, %d, %d, tzrv::Ins<%s>, tzrv::Outs<%s>>" % (
-            cpp_string(reverse_name(t, m, role)), position, cells,
-            ", ".join(reverse_argument(module, t.ns, k) for k in ins), ", ".join(reverse_out(k) for k in outs))
+            cpp_string(name), position, cells,
+            ", ".join(reverse_argument(table, t.namespace.python, k, row.line) for k in ins),
+            ", ".join(reverse_out(k) for k in outs))
         out.append("    tzrv::reverse_call<%d, %s>(r);" % (position, invoker))
 
 
@@ -227,8 +419,10 @@ def function_name(unit):
     return "register_" + re.sub(r"[^A-Za-z0-9]", "_", unit)
 
 
-def emit(module):
-    """{file name: text}: reference.cpp and one ref_<unit>.cpp per unit."""
+def emit(module, folder):
+    """{file name: text}: reference.cpp and one ref_<unit>.cpp per unit,
+    from the surface table in folder."""
+    table = Table(module.package, folder, module)
     unit_of = {t: unit for ns in module.namespaces.values() for unit, types in units(ns) for t in types}
     defines, bodies = [], {}
 
@@ -240,28 +434,30 @@ def emit(module):
 
     for t in module.types.values():
         if isinstance(t, Enum):
-            place(unit_of[t], ["    define_enum(%s);" % cpp_string(t.managed_name),
-                               "    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name))])
-    for c in ordered_classes(module):
+            row = table.of(t)
+            place(unit_of[t], ["    define_enum(%s);" % cpp_string(managed_name(row)),
+                               "    enum_ops<%s, %s>(r);" % (cpp_string(interop_class(row)), cpp_string(managed_name(row)))])
+    classes = [t for t in module.types.values() if isinstance(t, Class) and not isinstance(t, Interface)]
+    for c in ordered_classes(table, classes):
         out = []
-        emit_class(module, c, out)
+        emit_class(table, c, table.of(c), out)
         place(unit_of[c], out)
-    for t in module.types.values():
-        if isinstance(t, Interface):
-            out = []
-            emit_interface(module, t, out)
-            place(unit_of[t], out)
-    for c in ordered_classes(module):
+    interfaces = [t for t in module.types.values() if isinstance(t, Interface)]
+    for i in interfaces:
+        out = []
+        emit_interface(table, i, table.of(i), out)
+        place(unit_of[i], out)
+    for c in classes:
         for i in c.implements:  # after every interface is defined
-            place(unit_of[c], ["    define_implements(%s, %s);" % (cpp_string(c.managed_name),
-                                                                 cpp_string(i.managed_name))])
+            place(unit_of[c], ["    define_implements(%s, %s);" % (cpp_string(managed_name(table.of(c))),
+                                                                 cpp_string(managed_name(table.of(i))))])
     for g in module.generics.values():
         out = []
-        emit_generic(module, g, out)
+        emit_generic(table, g, out)
         place("generic", out)
     if getattr(module, "reverse_calls", None):
         out = []
-        emit_reverse_calls(module, out)
+        emit_reverse_calls(table, [table.of(i) for i in interfaces], out)
         place("reverse", out)
     files = {}
     for unit, lines in bodies.items():

@@ -2,7 +2,8 @@
 Python implementation of every interface member it lists, each argument
 arrives as the Python object of its kind, each result is converted back, and
 a member the implementation lacks fails with the Python error and leaks
-nothing."""
+nothing. The members, their arguments and results are the expected-surface
+table's, as the stand-in makes its calls from it."""
 import datetime
 import enum
 import importlib
@@ -12,12 +13,36 @@ import os
 import pytest
 
 from conftest import BUILD
+from surface_table import Surface
 
 MANIFEST = json.load(open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")))
-CALLS = MANIFEST["reverse_calls"]
+
+
+def python_of(kind):
+    """The full name of the Python type a full kind stands for, or None."""
+    head, _, ref = kind.partition(":")
+    if head == "array":
+        return "%s._braxil._generic._ArrayWrapper_%s" % (MANIFEST["package"], ref)
+    return ref if head in ("class", "enum", "iface") else None
+
+
+def table_calls():
+    """The table's reverse calls, position by position, in the manifest's form."""
+    interfaces = list(dict.fromkeys(c["module"] + "." + c["interface"] for c in MANIFEST["reverse_calls"]))
+    calls = []
+    for position, function, interface, member, role, params, result in Surface("mirvo").reverse_calls(interfaces):
+        module, _, name = interface.rpartition(".")
+        calls.append({"position": position, "function": function, "member": member, "role": role, "module": module,
+                      "interface": name, "result": result, "result_type": python_of(result),
+                      "params": [[keyword, kind, python_of(kind)] for keyword, kind in params]})
+    return calls
+
+
+CALLS = table_calls()
 
 
 def test_the_table_has_every_position_once():
+    assert [c["position"] for c in MANIFEST["reverse_calls"]] == list(range(86))
     assert [c["position"] for c in CALLS] == list(range(86))
 
 
@@ -105,14 +130,14 @@ def test_each_position_reaches_its_member_and_converts_its_arguments(call, mirvo
     assert entry.startswith("Tazvel.Reference.ReverseCall.%s(1" % call["function"])
     if call["role"] != "get":
         assert len(received) == len(call["params"])
-        for got, want in zip(received, expected):
+        for got, want, (name, _, _) in zip(received, expected, call["params"]):
             if want is None:
-                assert got is not None
+                assert got is not None, (call["member"], name)
             else:
-                assert isinstance(got, want), (got, want)
-        for got, (_, kind, _) in zip(received, call["params"]):
+                assert isinstance(got, want), (call["member"], name, type(got), want)
+        for got, (name, kind, _) in zip(received, call["params"]):
             if kind.startswith("enum:"):
-                assert isinstance(got, enum.IntEnum)
+                assert isinstance(got, enum.IntEnum), (call["member"], name, type(got))
             if kind.startswith("out:"):
                 assert got == [42]
     cells = len(call["params"]) + 1 if call["role"] == "method" else 1

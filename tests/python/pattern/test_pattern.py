@@ -1,7 +1,12 @@
 """The binding pattern, checked once for every bound member the generated
 manifests list: each entry is reached with the converted arguments, and
 each error carries its text (wrong argument types, the overload TypeError
-with one message per overload, deletion and read-only properties)."""
+with one message per overload, deletion and read-only properties).
+
+What the stand-in logs, which accesses a property has and the values of an
+enumeration come from the expected-surface table, as the stand-in's entries
+do: a schema line that disagrees with the table (an argument order, a kind,
+an access, an enumeration value) shows as a wrong call here."""
 import datetime
 import io
 import json
@@ -11,6 +16,7 @@ import pytest
 
 import _wrapprobe
 from conftest import BUILD
+from surface_table import Surface
 
 # The graphics module's value types convert by value through kinds of their own;
 # their tests check them.
@@ -25,6 +31,7 @@ def load(module):
 
 
 MANIFESTS = {module: load(module) for module in MODULES}
+SURFACES = {module: Surface(module) for module in MODULES}
 
 
 def path(e):
@@ -32,7 +39,13 @@ def path(e):
     return ".".join([e["module"]] + ([e["outer"]] if "outer" in e else []) + [e["name"]])
 
 
+def table_name(e):
+    """A type's name in the table (a nested one as Outer+Name)."""
+    return ".".join([e["module"], ("%s+" % e["outer"] if "outer" in e else "") + e["name"]])
+
+
 TYPES = {path(e): e for m in MANIFESTS.values() for e in m["types"]}
+TABLE = SURFACES["mirvo"]
 CLASSES = [pytest.param(name, id=name) for name, e in TYPES.items() if e["kind"] == "class"]
 
 
@@ -83,10 +96,10 @@ def good(kind, position):
         return [], "[]"
     if head == "type":
         return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
-    if head == "enum":
-        members = TYPES[ref]["members"]
-        value = members[position % len(members)][1] if members else 0
-        return python_type(ref)(value), str(value)
+    if head == "enum":  # a member by its name; the table gives the value the stand-in sees
+        members = TABLE.members(ref)
+        name, value = members[position % len(members)]
+        return getattr(python_type(ref), name), str(value)
     if head == "class":
         return instance(ref), TYPES[ref]["managed"]
     if head in GRAPHICS:
@@ -174,44 +187,81 @@ def calls(modules, tzref, graphics):
     return tzref
 
 
+def table_overloads(e, name, static):
+    """The table's overloads of a method (or the constructors) in the
+    manifest's form: call-log key, [keyword, full kind], result."""
+    full = table_name(e)
+    if name == "constructor":
+        rows = TABLE.rows(full, "ctor")
+    else:
+        rows = TABLE.rows(full, "static" if static else "method", py=name)
+        setter = TABLE.rows(full, "sprop", py=name[4:]) if name.startswith("set_") else []
+        if not rows and setter and setter[0].writable:  # a static property's setter
+            return [{"entry": TABLE.key(full, setter[0], 1), "params": [["value", TABLE.full_kind(full, setter[0].result)]],
+                     "result": "void"}]
+    return [{"entry": TABLE.key(full, r), "params": [list(p) for p in TABLE.params(full, r)],
+             "result": TABLE.full_kind(full, r.result)} for r in rows]
+
+
 def callables(e):
-    """(Python name, callable, overloads) of a class's methods and constructors."""
+    """(Python name, callable, the schema's overloads, the table's) of a
+    class's methods and constructors."""
     cls = python_type(path(e))
     out = []
     if e["ctors"]:
-        out.append(("constructor", cls, e["ctors"]))
+        out.append(("constructor", cls, e["ctors"], table_overloads(e, "constructor", False)))
     for method in e["methods"]:
         target = cls if method["static"] else instance(path(e))
-        out.append((method["name"], getattr(target, method["name"]), method["overloads"]))
+        out.append((method["name"], getattr(target, method["name"]), method["overloads"],
+                    table_overloads(e, method["name"], method["static"])))
     return out
+
+
+def chosen(overloads, k, given, names=None):
+    """The first overload up to k that takes values of the kinds given
+    (passed by keyword: with the names given)."""
+    return next(o for o in overloads[:k + 1] if len(o["params"]) == len(given) and
+                (names is None or sorted(n for n, _ in o["params"]) == sorted(names)) and
+                all(takes(kind, g) for (_, kind), g in zip(o["params"], given)))
 
 
 @pytest.mark.parametrize("name", CLASSES)
 def test_every_overload_reaches_its_entry_with_the_converted_arguments(calls, name):
     e = TYPES[name]
-    for python_name, fn, overloads in callables(e):
+    for python_name, fn, schema_overloads, overloads in callables(e):
+        assert len(overloads) == len(schema_overloads), (python_name, "overloads in the table, the schema",
+                                                         len(overloads), len(schema_overloads))
         for k, overload in enumerate(overloads):
             values = [good(kind, i) for i, (_, kind) in enumerate(overload["params"])]
             given = [kind for _, kind in overload["params"]]
-            # the first overload of the same arity that takes the values is called
-            chosen = next(o for o in overloads[:k + 1] if len(o["params"]) == len(given) and
-                          all(takes(kind, g) for (_, kind), g in zip(o["params"], given)))
-            calls.log_clear()
-            try:
-                fn(*[v for v, _ in values])
-            except RuntimeError as error:  # the managed side refused the values after the entry was reached
-                assert str(error).startswith("Proxy error("), (python_name, k)
-            if chosen is overload:
-                expected = "(" + ", ".join(text for _, text in values) + ")"
-                assert logged(calls, chosen["entry"]) == [expected], (python_name, k, calls.log())
-            else:
-                assert len(logged(calls, chosen["entry"])) == 1, (python_name, k, calls.log())
+            names = [n for n, _ in overload["params"]]
+            expected = "(" + ", ".join(text for _, text in values) + ")"
+            # in order, then by keyword (which shows two parameters of one kind
+            # in another order): the first overload that takes the values is called
+            for how, target in (("in order", chosen(overloads, k, given)),
+                                ("by keyword", chosen(overloads, k, given, names) if len(names) > 1 else None)):
+                if target is None:
+                    continue
+                calls.log_clear()
+                try:
+                    if how == "in order":
+                        fn(*[v for v, _ in values])
+                    else:
+                        fn(**{n: v for n, (v, _) in zip(names, values)})
+                except RuntimeError as error:  # the managed side refused the values after the entry was reached
+                    assert str(error).startswith("Proxy error("), (python_name, k, how, str(error))
+                except Exception as error:  # the binding refused what the table's kinds take
+                    raise AssertionError((python_name, k, how, repr(error))) from error
+                if target is overload:
+                    assert logged(calls, target["entry"]) == [expected], (python_name, k, how, calls.log())
+                else:
+                    assert len(logged(calls, target["entry"])) == 1, (python_name, k, how, calls.log())
 
 
 @pytest.mark.parametrize("name", CLASSES)
 def test_wrong_argument_types_carry_their_messages(calls, name):
     e = TYPES[name]
-    for python_name, fn, overloads in callables(e):
+    for python_name, fn, overloads, _ in callables(e):
         if len(overloads) == 1:
             params = overloads[0]["params"]
             for bad in range(len(params)):
@@ -230,12 +280,27 @@ def test_wrong_argument_types_carry_their_messages(calls, name):
             assert not [line for line in calls.log() if any(line.startswith(o["entry"]) for o in overloads)]
 
 
+def table_properties(e, what, listed):
+    """The table's rows of the properties the manifest lists, in the
+    manifest's form: access, kinds and call-log keys as the table has them."""
+    full = table_name(e)
+    out = []
+    for prop in listed:
+        rows = TABLE.rows(full, what, py=prop["name"])
+        assert rows, (prop["name"], "is no %s in the surface table" % what)
+        row = rows[0]
+        out.append({"name": prop["name"], "writable": row.writable, "kind": row.result,
+                    "full_kind": TABLE.full_kind(full, row.result), "get": TABLE.key(full, row),
+                    "set": TABLE.key(full, row, 1) if row.writable else None})
+    return out
+
+
 @pytest.mark.parametrize("name", [c for c in CLASSES if not TYPES[c.values[0]]["static"]])
 def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name):
     e = TYPES[name]
     obj = instance(name)
     tp_name = "%s.%s%s" % (e["module"], e["outer"] + "+" if "outer" in e else "", e["name"])
-    for prop in e["properties"]:
+    for prop in table_properties(e, "prop", e["properties"]):
         calls.log_clear()
         try:
             getattr(obj, prop["name"])
@@ -260,6 +325,8 @@ def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name)
         except ImportError:
             assert prop["kind"] in GRAPHICS  # a graphics value type that has not landed yet
             continue
+        except (AttributeError, TypeError) as error:  # the binding refused what the table's access and kind take
+            raise AssertionError((prop["name"], repr(error))) from error
         assert logged(calls, prop["set"]) == ["(%s)" % text], prop["name"]
         with pytest.raises(TypeError) as raised:
             setattr(obj, prop["name"], object())
@@ -270,7 +337,7 @@ def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name)
 def test_static_fields_reach_their_entries_and_refuse_wrong_types(calls, name):
     e = TYPES[name]
     cls = python_type(name)
-    for field in e["static_fields"]:
+    for field in table_properties(e, "sprop", e["static_fields"]):
         calls.log_clear()
         getattr(cls, field["name"])
         assert logged(calls, field["get"]) == [""], field["name"]
@@ -282,3 +349,34 @@ def test_static_fields_reach_their_entries_and_refuse_wrong_types(calls, name):
             with pytest.raises(TypeError) as raised:
                 getattr(cls, "set_" + field["name"])(object())
             assert str(raised.value) == refusal(field["full_kind"], object()), field["name"]
+
+
+def enumeration_setters():
+    """Per enumeration of the table: a writable property of its kind (the
+    first the manifest lists), through which each of its members reaches
+    the stand-in."""
+    found = {}
+    for name, e in TYPES.items():
+        if e["kind"] != "class" or e["static"]:
+            continue
+        for prop in table_properties(e, "prop", e["properties"]):
+            if prop["writable"] and prop["full_kind"].startswith("enum:"):
+                found.setdefault(prop["full_kind"][5:], (name, prop))
+    return found
+
+
+SETTERS = enumeration_setters()
+
+
+@pytest.mark.parametrize("enumeration", sorted(SETTERS))
+def test_each_enumeration_member_reaches_the_stand_in_as_the_table_gives_it(calls, enumeration):
+    name, prop = SETTERS[enumeration]
+    obj = instance(name)
+    cls = python_type(enumeration)
+    for member, value in TABLE.members(enumeration):
+        calls.log_clear()
+        try:
+            setattr(obj, prop["name"], getattr(cls, member))
+        except (AttributeError, TypeError) as error:
+            raise AssertionError((enumeration, member, prop["name"], repr(error))) from error
+        assert logged(calls, prop["set"]) == ["(%d)" % value], (enumeration, member, prop["name"])

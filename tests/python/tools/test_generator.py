@@ -37,14 +37,37 @@ interface ICall 0000000E
 """
 
 
-def generate(tmp_path, types, registration=REGISTRATION, module=None):
+def pending(types):
+    """Every type a schema text describes, as a pending.list names them (the
+    stand-in then takes all of them from the schema)."""
+    names = []
+    for line in types.splitlines():
+        words = line.split()
+        if words and words[0] in ("enum", "class", "interface"):
+            outer = [w[3:] for w in words if w.startswith("in=")]
+            names.append("tazvel.probe." + (outer[0] + "+" if outer else "") + words[1])
+    return "\n".join(names) + "\n"
+
+
+def generate(tmp_path, types, registration=REGISTRATION, module=None, surface=None):
+    """Runs the generator; the surface table is the text given, or else
+    names every type pending."""
     schema = tmp_path / "schema"
     (schema / "root").mkdir(parents=True, exist_ok=True)
     (schema / "module.tzs").write_text(textwrap.dedent(module or MODULE))
     (schema / "registration.tzs").write_text(textwrap.dedent(registration))
     (schema / "root" / "types.tzs").write_text(textwrap.dedent(types))
-    return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out")], cwd=TOOLS,
-                          capture_output=True, text=True)
+    table = tmp_path / "surface"
+    table.mkdir(exist_ok=True)
+    for name in os.listdir(table):
+        os.unlink(table / name)
+    if surface is None:
+        texts = [(schema / "root" / name).read_text() for name in sorted(os.listdir(schema / "root"))]
+        (table / "pending.list").write_text("".join(pending(text) for text in texts))
+    else:
+        (table / "root.surface").write_text(textwrap.dedent(surface))
+    return subprocess.run([sys.executable, "-m", "tzgen", str(schema), str(tmp_path / "out"), "--surface", str(table)],
+                          cwd=TOOLS, capture_output=True, text=True)
 
 
 def test_a_valid_schema_generates_every_unit(tmp_path):
@@ -57,6 +80,39 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit
     assert '"get_Color", "set_Color", "btp_TypeOf"' in unit
+
+
+SURFACE = """
+namespace tazvel.probe managed=Tazvel.Probe
+type Color 0000000A enum
+  member RED 3
+type Base 0000000B class
+  prop color get_Color enum:Color ro
+type Derived 0000000C class base=Base
+  ctor ctor_000_Derived (base: class:Base)
+  method go call_000_Went (y: float) -> str
+type ICall 0000000E interface rows=none
+"""
+
+
+def test_the_stand_in_answers_from_the_surface_table(tmp_path):
+    # The stand-in's entries are the table's (names, kinds, access, values),
+    # not the schema's; a type with rows=none takes the schema's lines, and
+    # a type the table neither lists nor names pending stops the generator.
+    other = REGISTRATION.replace("  Other 0 type\n", "")
+    result = generate(tmp_path, GOOD, other, surface=SURFACE)
+    assert result.returncode == 0, result.stderr
+    reference = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ref"))
+    derived = '"WrpNs_Tazvel.WrpNs_Probe.WrpCs_Derived_0000000C"'
+    assert 'add<%s, "call_000_Went", &Call<tzrk::Str, tzrk::Double>::call>(r);' % derived in reference
+    assert '&Get<"Color", tzrk::Enum<3>>::call' in reference and '"set_Color"' not in reference
+    assert 'add<"WrpNs_Tazvel.WrpNs_Probe.WrpCs_ICall_0000000E", "call_000_Call", &Call<tzrk::Void>::call>(r);' \
+        in reference
+    unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
+    assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit  # the module binds the schema's
+    missing = generate(tmp_path, GOOD, other, surface=SURFACE.replace("type ICall 0000000E interface rows=none\n", ""))
+    assert missing.returncode == 1
+    assert "interface tazvel.probe.ICall is neither in the surface table" in missing.stderr, missing.stderr
 
 
 @pytest.mark.parametrize("change, message", [
