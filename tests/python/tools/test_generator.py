@@ -186,7 +186,7 @@ def test_module_options(tmp_path):
     for module, reads in [(GENERIC_MODULE, "false"), (reading, "true")]:
         result = generate(tmp_path, GENERIC, GENERIC_REGISTRATION, module)
         assert result.returncode == 0, result.stderr
-        generic = (tmp_path / "out" / "generic.cpp").read_text()
+        generic = "".join(unit.read_text() for unit in sorted((tmp_path / "out").glob("generic*.cpp")))
         assert "tzg::array_list_spec(tzgh_array_0000000F, %s)" % reads in generic
         assert "tzg::list_list_spec(tzgh_list_0000000F, %s)" % reads in generic
 
