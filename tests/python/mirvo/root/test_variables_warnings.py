@@ -27,7 +27,8 @@ def test_not_constructible(mirvo, name):
 
 def test_variable_methods(variables, tzref):
     tzref.log_enable(True)
-    assert variables.get_by_name("a") == "" and variables.get_by_name(name=None) == ""
+    # the managed side hands back a finished object (its fresh one is None), passed on unchanged
+    assert variables.get_by_name("a") is None and variables.get_by_name(name=None) is None
     assert variables.add("a", "1") is None and variables.add(value=None, name="b") is None
     assert variables.contains("a") is False and variables.index_of_key("a") == 0
     assert variables.remove("a") is None and variables.remove_at(1) is None and variables.clear() is None
