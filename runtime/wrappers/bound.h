@@ -23,18 +23,19 @@ namespace tzb {
 // ------------------------------------------------------------ value kinds
 
 // An enumeration: members of its class (or a subclass) only; results are
-// the class called with the value.
-template <const EnumSpec& E>
+// the class called with the value. A byte-wide enumeration crosses as one
+// unsigned byte both ways (Byte repeats the spec's width for the types).
+template <const EnumSpec& E, bool Byte = false>
 struct Enum {
     using Local = int32_t;
-    using Native = int32_t;
+    using Native = std::conditional_t<Byte, uint8_t, int32_t>;
     static constexpr Local initial() { return 0; }
-    static int convert_fn(PyObject* value, int32_t* out) { return fn_enum_argument(*E.type, E.name, value, out); }
+    static int convert_fn(PyObject* value, int32_t* out) { return fn_enum_argument(E, value, out); }
     static constexpr tzk::Converter convert = tzk::converter<int32_t, convert_fn>();
-    static Native pass(Local& local) { return local; }
+    static Native pass(Local& local) { return static_cast<Native>(local); }
     static void release(Local&) {}
     static bool may_accept(PyObject* value) { return *E.type != nullptr && PyObject_TypeCheck(value, *E.type); }
-    using Result = int32_t;
+    using Result = Native;
     static PyObject* wrap(Result value) { return fn_enum_member(*E.type, value); }
 };
 

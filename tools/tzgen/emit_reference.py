@@ -55,7 +55,7 @@ def kind(module, ns, text):
             (head.capitalize(), ref, kind(module, g.ns, g.element)) + positions)
     t = resolve(module, ns, ref, None)
     if head == "enum":
-        return "tzrk::Enum<%d>" % (t.members[0][1] if t.members else 0)
+        return "tzrk::Enum<%d%s>" % (t.members[0][1] if t.members else 0, ", uint8_t" if t.byte else "")
     if head == "iface":
         return "tzrk::Iface"
     if head == "value":
@@ -241,7 +241,8 @@ def emit(module):
     for t in module.types.values():
         if isinstance(t, Enum):
             place(unit_of[t], ["    define_enum(%s);" % cpp_string(t.managed_name),
-                               "    enum_ops<%s, %s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name))])
+                               "    enum_ops<%s, %s%s>(r);" % (cpp_string(t.interop_class), cpp_string(t.managed_name),
+                                                           ", uint8_t" if t.byte else "")])
     for c in ordered_classes(module):
         out = []
         emit_class(module, c, out)
