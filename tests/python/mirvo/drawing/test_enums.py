@@ -5,12 +5,10 @@ import enum
 
 import pytest
 
-from conftest import HELPERS, logged_calls, run_python
+from conftest import HELPERS, logged_calls as calls, run_python
 
 ENUM_HELPERS = HELPERS[:4] + ["_as_uni_enum"] + HELPERS[4:]
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing."
-
-calls = logged_calls
 
 # name, is a flag enumeration, names, members (distinct values), first and last name in definition order
 ENUMS = [
@@ -58,11 +56,6 @@ ALIASES = [
     ("RelativeVerticalPosition", "TABLE_DEFAULT", "MARGIN"),
     ("RelativeVerticalPosition", "TEXT_FRAME_DEFAULT", "PARAGRAPH"), ("ShapeType", "MIN_VALUE", "OLE_OBJECT"),
 ]
-
-
-@pytest.fixture(scope="module")
-def drawing(mirvo):
-    return mirvo.drawing
 
 
 @pytest.mark.parametrize("name, flag, names, size, first, last", ENUMS)

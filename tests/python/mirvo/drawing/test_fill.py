@@ -6,7 +6,7 @@ import pathlib
 
 import pytest
 
-from conftest import assert_bounded_items, logged_calls, push_objects, run_python
+from conftest import assert_bounded_items, logged_calls as calls, push_objects, run_python
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing."
 FILL = NS + "WrpCs_Fill_E2640FF3"
@@ -14,17 +14,10 @@ STOP = NS + "WrpCs_Gradient_23AC0701"
 STOPS = NS + "WrpCs_Gradient_4D010A7C"
 COLOR = "System.Drawing.Color"
 
-calls = logged_calls
-
-
-@pytest.fixture(scope="module")
-def drawing(mirvo):
-    return mirvo.drawing
-
 
 @pytest.fixture
-def fill(mirvo, drawing):
-    return drawing.Shape(mirvo.Document(), drawing.ShapeType.RECTANGLE).fill
+def fill(shape):
+    return shape.fill
 
 
 @pytest.mark.parametrize("call, entry", [

@@ -6,21 +6,9 @@ import uuid
 
 import pytest
 
-from conftest import logged_calls, push_objects
+from conftest import logged_calls as calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing."
-
-calls = logged_calls
-
-
-@pytest.fixture(scope="module")
-def drawing(mirvo):
-    return mirvo.drawing
-
-
-@pytest.fixture
-def shape(mirvo, drawing):
-    return drawing.Shape(mirvo.Document(), drawing.ShapeType.RECTANGLE)
 
 
 def test_the_stroke(vistrel, drawing, shape, tzref, no_leaks):

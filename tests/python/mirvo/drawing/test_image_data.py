@@ -6,24 +6,17 @@ import io
 
 import pytest
 
-from conftest import logged_calls
+from conftest import logged_calls as calls
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing."
 IMAGE = NS + "WrpCs_ImageDat_D234AF2B"
 SIZE = NS + "WrpCs_ImageSiz_E7D0E4E8"
 PICTURE = bytes(range(256)) * 40  # more than one read of the stream
 
-calls = logged_calls
-
-
-@pytest.fixture(scope="module")
-def drawing(mirvo):
-    return mirvo.drawing
-
 
 @pytest.fixture
-def image(mirvo, drawing):
-    return drawing.Shape(mirvo.Document(), drawing.ShapeType.IMAGE).image_data
+def image(shape):
+    return shape.image_data
 
 
 class Broken(io.RawIOBase):

@@ -4,24 +4,12 @@ shape classes themselves, the shape base's single-precision and graphics
 values in both directions, and validity running down from the base."""
 import pytest
 
-from conftest import logged_calls, run_python
+from conftest import logged_calls as calls, run_python
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing."
 SHAPE = NS + "WrpCs_Shape_6AE2979B"
 GROUP = NS + "WrpCs_GroupSha_F5F253B7"
 BASE = NS + "WrpCs_ShapeBas_4F75AC52"
-
-calls = logged_calls
-
-
-@pytest.fixture(scope="module")
-def drawing(mirvo):
-    return mirvo.drawing
-
-
-@pytest.fixture
-def doc(mirvo):
-    return mirvo.Document()
 
 
 @pytest.mark.parametrize("make, entry", [
