@@ -55,7 +55,7 @@ def overloads(module, members):
 def build(module):
     types = []
     for sub, t in module.registrations:
-        entry = {"module": sub, "name": t.name}
+        entry = {"module": sub, "name": t.name, "id": getattr(t, "id", None)}
         if getattr(t, "outer", None) is not None:
             entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
@@ -84,7 +84,12 @@ def build(module):
                 static_fields=[{"name": m.py, "writable": m.writable, "full_kind": full_kind(module, t.ns, m.result),
                                 "get": log_key(t, m), "set": log_key(t, m, 1) if m.writable else None}
                                for m in t.members if m.what == "sprop"],
+                constants=[{"name": m.py, "full_kind": full_kind(module, t.ns, m.result), "get": log_key(t, m)}
+                           for m in t.members if m.what == "field"],
                 item=any(m.what == "item" for m in t.members),
+                items=[{"full_kind": full_kind(module, t.ns, m.result), "writable": m.writable}
+                       for m in t.members if m.what == "item"],
+                value=getattr(t, "value", False), ops_interface=getattr(t, "interface_ops", False),
                 iterable=t.iter is not None)
         else:
             entry.update(kind="generic", element=t.generic.element, **generic_entry(module, t))

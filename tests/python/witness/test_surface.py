@@ -1,0 +1,227 @@
+"""The generated manifests held against the expected surface of
+reference/surface/: every bound type, member, overload, keyword, kind,
+access, enumeration value and reverse-call position, each difference named
+as (type, member, field, expected, found)."""
+import json
+import os
+import sys
+
+import pytest
+
+from conftest import BUILD
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+from tzgen import surface  # noqa: E402
+
+MODULES = ("mirvo", "vistrel")
+TYPED = ("enum", "class", "iface", "value")
+
+
+def manifest(module):
+    with open(os.path.join(BUILD, "gen", module, "manifest.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def pending(module):
+    """Types whose transcription is still to come: listed, never checked."""
+    path = os.path.join(ROOT, "reference", "surface", module, "pending.list")
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+class Table:
+    """A module's surface with the schema's name lookup: a type name is looked
+    up in its namespace, then in the module root; `ns.Name` names another."""
+
+    def __init__(self, module):
+        self.package = "tazvel." + module
+        self.namespaces = surface.load(os.path.join(ROOT, "reference", "surface", module))
+        self.types = {}
+        self.pending = pending(module)
+        for ns in self.namespaces.values():
+            for t in ns.types:
+                self.types[self.path(t)] = t
+
+    def path(self, t):
+        outer = t.place
+        return t.namespace.python + ("." + outer if outer else "") + "." + t.name
+
+    def resolve(self, t, name):
+        ns = t.namespace.python
+        for candidate in (ns + "." + name, self.package + "." + name):
+            if candidate in self.types:
+                return self.types[candidate].full_name
+            if candidate in self.pending:
+                return candidate
+        return "?" + name
+
+    def kind(self, t, kind):
+        head, _, ref = kind.partition(":")
+        if head in ("out", "ref"):
+            return head + ":" + self.kind(t, ref)
+        if head in ("enum", "class", "iface") and ref:
+            return head + ":" + self.resolve(t, ref)
+        return kind
+
+
+def what(e):
+    if e["kind"] == "enum":
+        return "flag" if e["flag"] else "enum"
+    if e["kind"] in ("interface", "generic"):
+        return e["kind"]
+    if e.get("value"):
+        return "value"
+    if e.get("ops_interface"):
+        return "ifaceclass"
+    return "static" if e.get("static") else "class"
+
+
+def last(key):
+    """The entry name of a call-log key (Interop.Class.entry)."""
+    return key.rsplit(".", 1)[-1] if key else None
+
+
+def params(table, t, ps):
+    return [(kw, table.kind(t, k)) for kw, k in ps]
+
+
+def expected_methods(table, t):
+    """The method groups the manifest lists, as the table gives them: one per
+    Python name and form, static properties' setters among them."""
+    groups = {}
+    order = []
+    for m in t.members:
+        if m.what in ("method", "static"):
+            key = (m.py, m.what == "static")
+            if key not in groups:
+                groups[key] = []
+                order.append(key)
+            groups[key].append((m.entries[0], params(table, t, m.params), table.kind(t, m.result)))
+    for m in t.members:
+        if m.what == "sprop" and m.writable:
+            key = ("set_" + m.py, True)
+            groups.setdefault(key, []).append((m.entries[1], [("value", table.kind(t, m.result))], "void"))
+            if key not in order:
+                order.append(key)
+    return {k: groups[k] for k in order}
+
+
+def differ_value(differ, table, t, m, p):
+    differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
+    differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
+    differ(m.py, "entries", m.entries, [last(p["get"])] + ([last(p["set"])] if p["set"] else []))
+
+
+def diff_type(table, t, e, out):
+    name = table.path(t)
+
+    def differ(member, field, expected, found):
+        if expected != found:
+            out.append((name, member, field, expected, found))
+
+    differ("-", "id", t.id, e.get("id"))
+    differ("-", "what", t.what, what(e))
+    if e["kind"] == "enum":
+        expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
+        differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
+        values = dict(found)
+        for n, v in expected:
+            if n in values:
+                differ(n, "value", v, values[n])
+        return
+    base = table.resolve(t, t.base) if t.base else None
+    differ("-", "base", base, e.get("base"))
+    if t.options.get("rows") == "none":
+        return
+    differ("constructor", "overloads", [(m.entries[0], params(table, t, m.params)) for m in t.of("ctor")],
+           [(last(c["entry"]), [tuple(p) for p in c["params"]]) for c in e["ctors"]])
+    found = {}
+    for m in e["methods"]:
+        found[(m["name"], m["static"])] = [(last(o["entry"]), [tuple(p) for p in o["params"]], o["result"])
+                                           for o in m["overloads"]]
+    expected = expected_methods(table, t)
+    differ("-", "methods", list(expected), list(found))
+    for key in expected:
+        if key in found:
+            differ(key[0], "overloads", expected[key], found[key])
+    props = {p["name"]: p for p in e["properties"]}
+    differ("-", "properties", [m.py for m in t.of("prop")], list(props))
+    for m in t.of("prop"):
+        p = props.get(m.py)
+        if p is not None:
+            differ_value(differ, table, t, m, p)
+    # static properties and static fields are one set of class-level values
+    # (where the binding installs each one is the schema's business)
+    statics = {p["name"]: p for p in e["static_fields"]}
+    statics.update({c["name"]: dict(c, writable=False, set=None) for c in e.get("constants", [])})
+    listed = t.of("sprop") + t.of("field")
+    differ("-", "static values", sorted(m.py for m in listed), sorted(statics))
+    for m in listed:
+        p = statics.get(m.py)
+        if p is not None:
+            differ_value(differ, table, t, m, p)
+    differ("-", "item", [(table.kind(t, m.result), m.access) for m in t.of("item")],
+           [(i["full_kind"], "rw" if i["writable"] else "ro") for i in e.get("items", [])])
+
+
+def diff_reverse(table, data, out):
+    """Each reverse-call position: its interface, member, role, arguments and result."""
+    by_position = {}
+    for t in table.types.values():
+        for m in t.of("reverse"):
+            roles = ["method"] if m.params or not m.entries[0].startswith("get_") else ["get", "set"]
+            for position, role in zip(m.positions, roles if len(m.positions) > 1 else [roles[0]]):
+                by_position[position] = (t, m, role)
+    interfaces = {t.full_name for t in table.types.values() if t.what == "interface" and t.options.get("rows") != "none"}
+    for call in data["reverse_calls"]:
+        owner = call["module"] + "." + call["interface"]
+        if owner not in interfaces:
+            continue
+        position = call["position"]
+        name = "%s @%d" % (owner, position)
+        if position not in by_position:
+            out.append((owner, call["member"], "position", None, position))
+            continue
+        t, m, role = by_position[position]
+        found_params = [(p[0], p[1]) for p in call["params"]]
+        expected = [(kw, k) for kw, k in m.params] if role != "set" else [("value", m.result)]
+        for field, a, b in (("interface", t.full_name, owner), ("member", m.py, call["member"]),
+                            ("role", role, call["role"]),
+                            ("arguments", expected, found_params),
+                            ("result", m.result if role != "set" else "void", call["result"])):
+            if a != b:
+                out.append((name, m.py, field, a, b))
+
+
+def differences(module):
+    data = manifest(module)
+    table = Table(module)
+    skip = table.pending
+    out = []
+    for e in data["types"]:
+        if e["kind"] == "generic":
+            continue
+        name = ".".join([e["module"]] + ([e["outer"]] if "outer" in e else []) + [e["name"]])
+        if name in skip:
+            continue
+        t = table.types.get(name)
+        if t is None:
+            out.append((name, "-", "type", "listed", "missing from the table"))
+            continue
+        diff_type(table, t, e, out)
+    bound = {".".join([e["module"]] + ([e["outer"]] if "outer" in e else []) + [e["name"]]) for e in data["types"]}
+    for name in sorted(set(table.types) - bound):
+        out.append((name, "-", "type", "bound", "not in the manifest"))
+    diff_reverse(table, data, out)
+    return out
+
+
+@pytest.mark.parametrize("module", MODULES)
+def test_manifest_matches_the_expected_surface(module):
+    out = differences(module)
+    assert not out, "%d differences (type, member, field, expected, found):\n%s" % (
+        len(out), "\n".join(repr(d) for d in out))

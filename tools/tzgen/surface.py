@@ -1,0 +1,238 @@
+"""The expected surface: a second, independent description of every bound
+type, kept in reference/surface/<module>/<namespace>.surface.
+
+The schema says how a type is bound; the surface says what the bound type
+must look like (ids, kinds, entry names in order, keyword names and kinds,
+access, enumeration values, reverse-call positions). The tests hold the
+manifest the generator writes against it, and the stand-in's entries can be
+made from it, so that a wrong schema line shows as a difference instead of
+agreeing with itself. Plain text, one line per type or member:
+
+    namespace <python path> managed=<Managed.Namespace>
+    type <PyName> <ID8> <what> [base=...] [managed=...] [interop=...] [place=...]
+      ctor <entry> (<kw>: <kind>, ...)
+      method <py> <entry> (<kw>: <kind>, ...) -> <kind>
+      static <py> <entry> (<kw>: <kind>, ...) -> <kind>
+      prop <py> <get entry>[,<set entry>] <kind> ro|rw
+      sprop <py> <get entry>[,<set entry>] <kind> ro|rw
+      field <py> <get entry> <kind>
+      item <kind> ro|rw
+      member <NAME> <value>
+      reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
+
+A generic element id is `type <ID8> <ID8> generic element=<kind>
+kinds=<k1,k2,...>`. Standard library only: the generator may read it.
+"""
+
+import os
+
+WHATS = ("class", "static", "value", "interface", "enum", "flag", "ifaceclass", "generic")
+MEMBERS = ("ctor", "method", "static", "prop", "sprop", "field", "item", "member", "reverse")
+
+
+class SurfaceError(Exception):
+    pass
+
+
+class Member:
+    """One member line. `entries` holds the managed entry names (a property:
+    getter and, when writable, setter); `params` (keyword, kind) pairs."""
+
+    __slots__ = ("what", "py", "entries", "params", "result", "access", "value", "positions", "line")
+
+    def __init__(self, what, line):
+        self.what, self.line = what, line
+        self.py = None
+        self.entries = []
+        self.params = []
+        self.result = "void"
+        self.access = None  # "ro" / "rw" for prop, sprop, item
+        self.value = None  # enumeration member value
+        self.positions = []  # reverse-call positions
+
+    @property
+    def writable(self):
+        return self.access == "rw"
+
+    def __repr__(self):
+        return "<%s %s %s>" % (self.what, self.py, ",".join(self.entries))
+
+
+class Type:
+    __slots__ = ("name", "id", "what", "options", "members", "namespace", "line")
+
+    def __init__(self, name, id_, what, options, namespace, line):
+        self.name, self.id, self.what = name, id_, what
+        self.options = options
+        self.members = []
+        self.namespace = namespace
+        self.line = line
+
+    def __getattr__(self, key):  # base, managed, interop, place, element, kinds
+        if key in ("base", "managed", "interop", "place", "element", "kinds"):
+            return self.options.get(key)
+        raise AttributeError(key)
+
+    def of(self, what):
+        return [m for m in self.members if m.what == what]
+
+    @property
+    def full_name(self):
+        return self.namespace.python + "." + self.name
+
+    def __repr__(self):
+        return "<type %s %s %s>" % (self.full_name, self.id, self.what)
+
+
+class Namespace:
+    __slots__ = ("python", "managed", "types", "path")
+
+    def __init__(self, python, managed, path):
+        self.python, self.managed, self.path = python, managed, path
+        self.types = []
+
+
+def split_params(text, where):
+    """'(a: str, b: list:1C150A13)' -> [('a', 'str'), ('b', 'list:1C150A13')]."""
+    if not (text.startswith("(") and text.endswith(")")):
+        raise SurfaceError("%s: parameter list expected, got %r" % (where, text))
+    inner = text[1:-1].strip()
+    out = []
+    for part in inner.split(",") if inner else []:
+        name, sep, kind = part.partition(":")
+        if not sep:
+            raise SurfaceError("%s: parameter %r has no kind" % (where, part.strip()))
+        out.append((name.strip(), kind.strip()))
+    return out
+
+
+def take_params(rest, where):
+    """Splits '<before> (<params>) <after>' at the parameter list."""
+    open_ = rest.find("(")
+    close = rest.rfind(")")
+    if open_ < 0 or close < open_:
+        raise SurfaceError("%s: parameter list expected" % where)
+    return rest[:open_].split(), split_params(rest[open_:close + 1], where), rest[close + 1:].split()
+
+
+def take_result(after, where):
+    if not after:
+        return "void"
+    if len(after) != 2 or after[0] != "->":
+        raise SurfaceError("%s: '-> <kind>' expected" % where)
+    return after[1]
+
+
+def parse_member(words, rest, where):
+    what = words[0]
+    m = Member(what, where)
+    body = rest[len(what):].strip()
+    if what == "ctor":
+        before, m.params, after = take_params(body, where)
+        m.entries = before
+        if after or len(before) != 1:
+            raise SurfaceError("%s: ctor <entry> (<params>)" % where)
+    elif what in ("method", "static"):
+        before, m.params, after = take_params(body, where)
+        if len(before) != 2:
+            raise SurfaceError("%s: %s <py> <entry> (<params>) -> <kind>" % (where, what))
+        m.py, m.entries = before[0], [before[1]]
+        m.result = take_result(after, where)
+    elif what in ("prop", "sprop"):
+        if len(words) != 5 or words[4] not in ("ro", "rw"):
+            raise SurfaceError("%s: %s <py> <entries> <kind> ro|rw" % (where, what))
+        m.py, m.entries, m.result, m.access = words[1], words[2].split(","), words[3], words[4]
+    elif what == "field":
+        if len(words) != 4:
+            raise SurfaceError("%s: field <py> <entry> <kind>" % where)
+        m.py, m.entries, m.result, m.access = words[1], [words[2]], words[3], "ro"
+    elif what == "item":
+        if len(words) != 3 or words[2] not in ("ro", "rw"):
+            raise SurfaceError("%s: item <kind> ro|rw" % where)
+        m.result, m.access = words[1], words[2]
+    elif what == "member":
+        if len(words) != 3:
+            raise SurfaceError("%s: member <NAME> <value>" % where)
+        m.py = words[1]
+        try:
+            m.value = int(words[2])
+        except ValueError:
+            raise SurfaceError("%s: member value %r is not an integer" % (where, words[2])) from None
+    elif what == "reverse":
+        before, m.params, after = take_params(body, where)
+        if len(before) != 3 or not before[2].startswith("@"):
+            raise SurfaceError("%s: reverse <py> <entry> @<position> (<params>) -> <kind>" % where)
+        m.py, m.entries = before[0], [before[1]]
+        try:
+            m.positions = [int(p) for p in before[2][1:].split(",")]
+        except ValueError:
+            raise SurfaceError("%s: bad position %r" % (where, before[2])) from None
+        m.result = take_result(after, where)
+    else:
+        raise SurfaceError("%s: unknown line %r" % (where, what))
+    return m
+
+
+def parse_type(words, namespace, where):
+    if len(words) < 4:
+        raise SurfaceError("%s: type <Name> <ID8> <what> [options]" % where)
+    name, id_, what = words[1], words[2], words[3]
+    if what not in WHATS:
+        raise SurfaceError("%s: unknown type kind %r" % (where, what))
+    options = {}
+    for word in words[4:]:
+        key, sep, value = word.partition("=")
+        if not sep:
+            raise SurfaceError("%s: option %r is not key=value" % (where, word))
+        options[key] = value
+    if "kinds" in options:
+        options["kinds"] = options["kinds"].split(",")
+    return Type(name, id_, what, options, namespace, where)
+
+
+def read(path):
+    """One .surface file as a Namespace."""
+    namespace = None
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.rstrip("\n")
+            text = line.strip()
+            if not text or text.startswith("#"):
+                continue
+            where = "%s:%d" % (path, number)
+            words = text.split()
+            if words[0] == "namespace":
+                if namespace is not None or len(words) != 3 or not words[2].startswith("managed="):
+                    raise SurfaceError("%s: one 'namespace <python> managed=<name>' line first" % where)
+                namespace = Namespace(words[1], words[2][len("managed="):], path)
+            elif namespace is None:
+                raise SurfaceError("%s: the namespace line comes first" % where)
+            elif words[0] == "type" and not line[0].isspace():
+                current = parse_type(words, namespace, where)
+                namespace.types.append(current)
+            elif current is None or not line[0].isspace():
+                raise SurfaceError("%s: member line outside a type" % where)
+            else:
+                current.members.append(parse_member(words, text, where))
+    if namespace is None:
+        raise SurfaceError("%s: no namespace line" % path)
+    return namespace
+
+
+def load(folder):
+    """Every .surface file of a module's folder, as {python path: Namespace}."""
+    out = {}
+    for root, _, files in sorted(os.walk(folder)):
+        for name in sorted(files):
+            if name.endswith(".surface"):
+                ns = read(os.path.join(root, name))
+                if ns.python in out:
+                    raise SurfaceError("%s: namespace %s is also in %s" % (ns.path, ns.python, out[ns.python].path))
+                out[ns.python] = ns
+    return out
+
+
+def types(folder):
+    """Every type of a module's surface by its full Python name."""
+    return {t.full_name: t for ns in load(folder).values() for t in ns.types}
