@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../interop/bound.h"
+#include "stream_io.h"
 
 namespace tzrk {
 namespace {
@@ -18,42 +19,6 @@ constexpr Lit kBitmap("WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_F62F7BDE");
 constexpr Lit kIcon("WrpNs_System.WrpNs_Drawing.WrpCs_Icon_56419570");
 constexpr char kTag[4] = {'T', 'Z', 'I', 'M'};
 constexpr size_t kEncoded = 16;  // the tag and three int32 values
-
-// The raw-I/O table the module hands over: write is entry 0, read entry 2.
-constexpr int kRawIoTable = 7;
-
-int32_t python_write(void* file, const void* data, int32_t count) {
-    auto* fn = reinterpret_cast<int32_t (*)(void*, const void*, int32_t)>(static_cast<void**>(callback_table(kRawIoTable))[0]);
-    return fn(file, data, count);
-}
-
-int32_t python_read(void* file, void* data, int32_t count) {
-    auto* fn = reinterpret_cast<int32_t (*)(void*, void*, int32_t)>(static_cast<void**>(callback_table(kRawIoTable))[2]);
-    return fn(file, data, count);
-}
-
-// The managed memory stream behind a handle, or null.
-ObjectRef managed_stream(const VariantArg* stream) {
-    if (stream->kind != 0 && stream->kind != 1) return nullptr;
-    ObjectRef object = require_object(stream->value);
-    const TypeInfo* type = find_type("System.IO.Stream");
-    if (type == nullptr || !object->type->is_assignable_to(type))
-        throw_managed("System.ArgumentException", "Stream does not support writing.");
-    if (object->disposed) throw_managed("System.ObjectDisposedException", "Cannot access a closed Stream.");
-    return object;
-}
-
-int64_t& stream_position(tzref::Object& stream) {
-    Value& value = stream.fields["position"];
-    if (!std::holds_alternative<int64_t>(value)) value = int64_t{0};
-    return std::get<int64_t>(value);
-}
-
-std::vector<uint8_t>& stream_data(tzref::Object& stream) {
-    Value& value = stream.fields["data"];
-    if (!std::holds_alternative<std::vector<uint8_t>>(value)) value = std::vector<uint8_t>();
-    return std::get<std::vector<uint8_t>>(value);
-}
 
 int32_t int_of(const tzref::Object& object, const char* name) {
     auto it = object.fields.find(name);
@@ -68,15 +33,7 @@ bool write_image(const VariantArg* stream, void* self) {
     const int32_t values[3] = {int_of(image, "Width"), int_of(image, "Height"), int_of(image, "PixelFormat")};
     std::memcpy(encoded, kTag, 4);
     std::memcpy(encoded + 4, values, sizeof(values));
-    if (ObjectRef managed = managed_stream(stream)) {
-        std::vector<uint8_t>& data = stream_data(*managed);
-        int64_t& position = stream_position(*managed);
-        if (data.size() < static_cast<size_t>(position) + kEncoded) data.resize(static_cast<size_t>(position) + kEncoded);
-        std::memcpy(data.data() + position, encoded, kEncoded);
-        position += kEncoded;
-        return true;
-    }
-    return python_write(stream->value, encoded, kEncoded) >= 0;
+    return write_bytes(stream, encoded, kEncoded);
 }
 
 // Reads an encoded image into a new object of the type (a bitmap, an
@@ -84,23 +41,9 @@ bool write_image(const VariantArg* stream, void* self) {
 void* read_image(const VariantArg* stream, const char* type_name = "System.Drawing.Bitmap") {
     if (stream == nullptr || stream->value == nullptr) throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
     uint8_t encoded[kEncoded];
-    size_t got = 0;
-    if (ObjectRef managed = managed_stream(stream)) {
-        const std::vector<uint8_t>& data = stream_data(*managed);
-        int64_t& position = stream_position(*managed);
-        const size_t at = std::min(data.size(), static_cast<size_t>(position));
-        got = std::min(kEncoded, data.size() - at);
-        if (got > 0) std::memcpy(encoded, data.data() + at, got);
-        position += static_cast<int64_t>(got);
-    } else {
-        while (got < kEncoded) {
-            const int32_t part = python_read(stream->value, encoded + got, static_cast<int32_t>(kEncoded - got));
-            if (part < 0) return nullptr;
-            if (part == 0) break;
-            got += static_cast<size_t>(part);
-        }
-    }
-    if (got < kEncoded || std::memcmp(encoded, kTag, 4) != 0) throw_managed("System.ArgumentException", "Parameter is not valid.");
+    const int64_t got = read_bytes(stream, encoded, kEncoded);
+    if (got < 0) return nullptr;
+    if (got < static_cast<int64_t>(kEncoded) || std::memcmp(encoded, kTag, 4) != 0) throw_managed("System.ArgumentException", "Parameter is not valid.");
     int32_t values[3];
     std::memcpy(values, encoded + 4, sizeof(values));
     ObjectRef bitmap = make_object(require_type(type_name));

@@ -82,8 +82,10 @@ struct Bool {
     static Value fresh() { return false; }
 };
 
-template <int32_t Default>
-struct Enum : Number<int32_t, int64_t> {
+// An enumeration's value in its managed width (a signed 32-bit integer, or
+// one unsigned byte).
+template <int32_t Default, class T = int32_t>
+struct Enum : Number<T, int64_t> {
     static Value fresh() { return int64_t{Default}; }
 };
 
@@ -673,18 +675,29 @@ struct Ops {
         return variant_is_assignable(TypeName.text, source);
     }
     static int32_t value_cast_to(const VariantArg* source, void** out) { return value_cast(TypeName.text, source, out); }
-    static int32_t enum_cast_to(const VariantArg* source, int32_t* out) { return enum_cast(TypeName.text, source, out); }
-    static int32_t enum_cast_as(void* source, int32_t* out) {
-        VariantArg record{0, source};
-        return enum_cast(TypeName.text, &record, out);
+    // The enumeration entries write and take values in a cell of the
+    // enumeration's width V.
+    template <class V>
+    static int32_t enum_cast_to(const VariantArg* source, V* out) {
+        int32_t value = 0;
+        int32_t status = enum_cast(TypeName.text, source, &value);
+        if (status != 0) *out = static_cast<V>(value);
+        return status;
     }
-    static int32_t enum_reinterpret(void* source, int32_t* out) {
+    template <class V>
+    static int32_t enum_cast_as(void* source, V* out) {
         VariantArg record{0, source};
-        enum_cast(TypeName.text, &record, out);
+        return enum_cast_to<V>(&record, out);
+    }
+    template <class V>
+    static int32_t enum_reinterpret(void* source, V* out) {
+        enum_cast_as<V>(source, out);
         return 1;
     }
-    static int32_t as_uni_enum(int32_t value, void** out) { return enum_as_object(TypeName.text, value, out); }
-    static int32_t enum_get_type(int32_t, void** out) { return class_type_of(TypeName.text, out); }
+    template <class V>
+    static int32_t as_uni_enum(V value, void** out) { return enum_as_object(TypeName.text, value, out); }
+    template <class V>
+    static int32_t enum_get_type(V, void** out) { return class_type_of(TypeName.text, out); }
 };
 
 template <Lit Cls, Lit TypeName>
@@ -734,16 +747,16 @@ void static_class_ops(AssemblyRegistry* r) {
     add<Cls, "btp_TypeOf", &Ops<TypeName>::type_of>(r);
 }
 
-template <Lit Cls, Lit TypeName>
+template <Lit Cls, Lit TypeName, class V = int32_t>
 void enum_ops(AssemblyRegistry* r) {
     using O = Ops<TypeName>;
     add<Cls, "btp_TypeOf", &O::type_of>(r);
-    add<Cls, "btp_CastTo", &O::enum_cast_to>(r);
-    add<Cls, "btp_ReInterpretObj", &O::enum_reinterpret>(r);
-    add<Cls, "btp_AsUniEnum", &O::as_uni_enum>(r);
-    add<Cls, "btp_CastAs", &O::enum_cast_as>(r);
+    add<Cls, "btp_CastTo", &O::template enum_cast_to<V>>(r);
+    add<Cls, "btp_ReInterpretObj", &O::template enum_reinterpret<V>>(r);
+    add<Cls, "btp_AsUniEnum", &O::template as_uni_enum<V>>(r);
+    add<Cls, "btp_CastAs", &O::template enum_cast_as<V>>(r);
     add<Cls, "btp_IsAssignable", &O::is_assignable>(r);
-    add<Cls, "btp_GetType", &O::enum_get_type>(r);
+    add<Cls, "btp_GetType", &O::template enum_get_type<V>>(r);
 }
 
 template <class R>

@@ -25,11 +25,12 @@ namespace tzb {
 // ------------------------------------------------------------ value kinds
 
 // An enumeration: members of its class (or a subclass) only; results are
-// the class called with the value.
-template <const EnumSpec& E>
+// the class called with the value. A byte-wide enumeration crosses as one
+// unsigned byte both ways (Byte repeats the spec's width for the types).
+template <const EnumSpec& E, bool Byte = false>
 struct Enum {
     using Local = int32_t;
-    using Native = int32_t;
+    using Native = std::conditional_t<Byte, uint8_t, int32_t>;
     static constexpr Local initial() { return 0; }
     // A member of exactly the class with a value in range is read in place;
     // anything else (and its refusal) goes through fn_enum_argument.
@@ -37,18 +38,20 @@ struct Enum {
         if (*E.type != nullptr && Py_IS_TYPE(value, *E.type)) {
             int overflow = 0;
             const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
-            if (overflow == 0 && number != -1 && number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX)) {
+            constexpr long long low = Byte ? 0 : INT32_MIN;
+            constexpr long long high = Byte ? UINT8_MAX : static_cast<long long>(UINT32_MAX);
+            if (overflow == 0 && number != -1 && number >= low && number <= high) {
                 *out = static_cast<int32_t>(static_cast<uint32_t>(number));
                 return 1;
             }
         }
-        return fn_enum_argument(*E.type, E.name, value, out);
+        return fn_enum_argument(E, value, out);
     }
     static constexpr tzk::Converter convert = tzk::converter<int32_t, convert_fn>();
-    static Native pass(Local& local) { return local; }
+    static Native pass(Local& local) { return static_cast<Native>(local); }
     static void release(Local&) {}
     static bool may_accept(PyObject* value) { return *E.type != nullptr && PyObject_TypeCheck(value, *E.type); }
-    using Result = int32_t;
+    using Result = Native;
     static PyObject* wrap(Result value) { return fn_enum_member(*E.type, value); }
 };
 

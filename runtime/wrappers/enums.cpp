@@ -77,40 +77,66 @@ namespace {
 // A member's managed value: an enumeration's underlying type is a signed or
 // an unsigned 32-bit integer, so a member may hold either range (an IntFlag
 // with the top bit set is a large positive int); anything beyond both would
-// be cut and is refused.
-bool member_in_range(long long number, int overflow) {
-    return overflow == 0 && number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX);
+// be cut and is refused. A byte-wide enumeration holds 0 to 255 only.
+bool member_in_range(const EnumSpec& spec, long long number, int overflow) {
+    if (overflow != 0) return false;
+    return spec.byte ? number >= 0 && number <= UINT8_MAX
+                     : number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX);
 }
 
 // The slow path of a member read as number: -1 that is a value (1), or the
 // read's error or the range's refusal (0).
-[[gnu::noinline]] int refuse_member_value(PyObject* member, long long number, int overflow) {
+[[gnu::noinline]] int refuse_member_value(const EnumSpec& spec, PyObject* member, long long number, int overflow) {
     if (number == -1 && PyErr_Occurred()) return 0;
-    if (member_in_range(number, overflow)) return 1;
+    if (member_in_range(spec, number, overflow)) return 1;
     PyObject* plain = PyNumber_Long(member);
     if (plain == nullptr) return 0;
-    PyErr_Format(PyExc_OverflowError, "value '%S' is out of the INT32 and UINT32 range", plain);
+    PyErr_Format(PyExc_OverflowError,
+                 spec.byte ? "value '%S' is out of the UINT8 range" : "value '%S' is out of the INT32 and UINT32 range",
+                 plain);
     Py_DECREF(plain);
     return 0;
 }
 
-[[gnu::always_inline]] inline bool member_value(PyObject* member, int32_t* value) {
+[[gnu::always_inline]] inline bool member_value(const EnumSpec& spec, PyObject* member, int32_t* value) {
     int overflow = 0;
     const long long number = PyLong_AsLongLongAndOverflow(member, &overflow);
-    if ((number == -1 || !member_in_range(number, overflow)) && refuse_member_value(member, number, overflow) == 0)
+    if ((number == -1 || !member_in_range(spec, number, overflow)) &&
+        refuse_member_value(spec, member, number, overflow) == 0)
         return false;
     *value = static_cast<int32_t>(static_cast<uint32_t>(number));
     return true;
 }
 
+// An entry that writes a value through an out cell of the enumeration's
+// width (the arguments before the cell as given).
+template <class... A>
+int32_t value_out(const EnumSpec& spec, int slot, int32_t* value, A... args) {
+    using WordFn = int32_t (*)(A..., int32_t*);
+    using ByteFn = int32_t (*)(A..., uint8_t*);
+    const HostBase& host = spec.host();
+    if (!spec.byte) return host.entry<WordFn>(slot)(args..., value);
+    uint8_t cell = 0;
+    int32_t status = host.entry<ByteFn>(slot)(args..., &cell);
+    *value = cell;
+    return status;
+}
+
+// An entry that takes a value of the enumeration's width and gives a handle.
+int32_t value_in(const EnumSpec& spec, int slot, int32_t value, void** out) {
+    if (!spec.byte) return spec.host().entry<int32_t (*)(int32_t, void**)>(slot)(value, out);
+    return spec.host().entry<int32_t (*)(uint8_t, void**)>(slot)(static_cast<uint8_t>(value), out);
+}
+
 }  // namespace
 
-int fn_enum_argument(PyTypeObject* type, const char* name, PyObject* value, int32_t* out) {
+int fn_enum_argument(const EnumSpec& spec, PyObject* value, int32_t* out) {
+    PyTypeObject* type = *spec.type;
     if (type == nullptr || !PyObject_TypeCheck(value, type)) {
-        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", name, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", spec.name, Py_TYPE(value)->tp_name);
         return 0;
     }
-    return member_value(value, out) ? 1 : 0;
+    return member_value(spec, value, out) ? 1 : 0;
 }
 
 namespace tzenum {
@@ -146,44 +172,44 @@ PyObject* type_of(const HostBase& host) {
     return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Type);
 }
 
-PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source) {
+PyObject* cast_to(const EnumSpec& spec, PyObject* source) {
     VariantArg record{0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_handle(source, &record)) return fn_no_cast();
     int32_t value = 0;
-    int32_t status = host.entry<CastToFn>(kEnumCastTo)(&record, &value);
-    return cast_result(type, status, value);
+    int32_t status = value_out<const VariantArg*>(spec, kEnumCastTo, &value, &record);
+    return cast_result(*spec.type, status, value);
 }
 
-PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source) {
+PyObject* cast_as(const EnumSpec& spec, PyObject* source) {
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     int32_t value = 0;
-    int32_t status = host.entry<HandleToValueFn>(kEnumCastAs)(handle, &value);
-    return cast_result(type, status, value);
+    int32_t status = value_out<void*>(spec, kEnumCastAs, &value, handle);
+    return cast_result(*spec.type, status, value);
 }
 
-PyObject* reinterpret_obj(const HostBase& host, PyTypeObject* type, PyObject* source) {
+PyObject* reinterpret_obj(const EnumSpec& spec, PyObject* source) {
     void* handle = nullptr;
     if (!fn_reinterpret_source(source, &handle)) return nullptr;
     int32_t value = 0;
-    host.entry<HandleToValueFn>(kEnumReInterpretObj)(handle, &value);
+    value_out<void*>(spec, kEnumReInterpretObj, &value, handle);
     if (PyErr_Occurred()) return nullptr;
-    return fn_enum_member(type, value);
+    return fn_enum_member(*spec.type, value);
 }
 
-PyObject* as_uni_enum(const HostBase& host, PyObject* member) {
+PyObject* as_uni_enum(const EnumSpec& spec, PyObject* member) {
     int32_t value = 0;
-    if (!member_value(member, &value)) return nullptr;
+    if (!member_value(spec, member, &value)) return nullptr;
     void* handle = nullptr;
-    host.entry<ValueToHandleFn>(kEnumAsUniEnum)(value, &handle);
+    value_in(spec, kEnumAsUniEnum, value, &handle);
     return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Enum);
 }
 
-PyObject* get_type(const HostBase& host, PyTypeObject*, PyObject* member) {
+PyObject* get_type(const EnumSpec& spec, PyObject* member) {
     int32_t value = 0;
-    if (!member_value(member, &value)) return nullptr;
+    if (!member_value(spec, member, &value)) return nullptr;
     void* handle = nullptr;
-    host.entry<ValueToHandleFn>(kEnumGetType)(value, &handle);
+    value_in(spec, kEnumGetType, value, &handle);
     return handle_result(handle, wrpPye_tran_clr_to_py_FFFFFFF_Type);
 }
 

@@ -26,6 +26,7 @@ struct EnumSpec {
     const EnumMember* members;
     size_t count;
     bool flag;  // enum.IntFlag rather than enum.IntEnum
+    bool byte;  // the managed values are one unsigned byte, not a 32-bit integer
 };
 
 // The seven entries every enumeration host binds, in binding order.
@@ -49,23 +50,24 @@ PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers, const char*
 // A member for a managed value: the class called with a temporary int.
 PyObject* fn_enum_member(PyTypeObject* type, int32_t value);
 
-// Argument conversion: a member of the class (or of a subclass) only.
-int fn_enum_argument(PyTypeObject* type, const char* name, PyObject* value, int32_t* out);
+// Argument conversion: a member of the class (or of a subclass) only, whose
+// value fits the enumeration's width.
+int fn_enum_argument(const EnumSpec& spec, PyObject* value, int32_t* out);
 
 namespace tzenum {
 
 using TypeOfFn = int32_t (*)(void**);
-using CastToFn = int32_t (*)(const VariantArg*, int32_t*);
-using HandleToValueFn = int32_t (*)(void*, int32_t*);
-using ValueToHandleFn = int32_t (*)(int32_t, void**);
 using IsAssignableFn = int32_t (*)(void*);
 
+// The helpers take the spec for the host, the class and the value width:
+// the casts write the value into a cell of that width, and a member's value
+// goes to the managed side in it.
 PyObject* type_of(const HostBase& host);
-PyObject* cast_to(const HostBase& host, PyTypeObject* type, PyObject* source);
-PyObject* cast_as(const HostBase& host, PyTypeObject* type, PyObject* source);
-PyObject* reinterpret_obj(const HostBase& host, PyTypeObject* type, PyObject* source);
-PyObject* as_uni_enum(const HostBase& host, PyObject* member);
-PyObject* get_type(const HostBase& host, PyTypeObject* type, PyObject* member);
+PyObject* cast_to(const EnumSpec& spec, PyObject* source);
+PyObject* cast_as(const EnumSpec& spec, PyObject* source);
+PyObject* reinterpret_obj(const EnumSpec& spec, PyObject* source);
+PyObject* as_uni_enum(const EnumSpec& spec, PyObject* member);
+PyObject* get_type(const EnumSpec& spec, PyObject* member);
 PyObject* is_assignable(const HostBase& host, PyObject* source);
 PyObject* velqoru_asserttp(PyTypeObject* type, PyObject* cls);
 PyObject* reduce_member(const EnumSpec& spec, PyObject* member);
@@ -81,19 +83,19 @@ PyObject* m_type_of(PyObject*, PyObject*) {
 }
 template <const EnumSpec& E>
 PyObject* m_cast_to(PyObject*, PyObject* source) {
-    return invalidate<E>() ? nullptr : cast_to(E.host(), *E.type, source);
+    return invalidate<E>() ? nullptr : cast_to(E, source);
 }
 template <const EnumSpec& E>
 PyObject* m_reinterpret_obj(PyObject*, PyObject* source) {
-    return invalidate<E>() ? nullptr : reinterpret_obj(E.host(), *E.type, source);
+    return invalidate<E>() ? nullptr : reinterpret_obj(E, source);
 }
 template <const EnumSpec& E>
 PyObject* m_as_uni_enum(PyObject* member, PyObject*) {
-    return invalidate<E>() ? nullptr : as_uni_enum(E.host(), member);
+    return invalidate<E>() ? nullptr : as_uni_enum(E, member);
 }
 template <const EnumSpec& E>
 PyObject* m_cast_as(PyObject*, PyObject* source) {
-    return invalidate<E>() ? nullptr : cast_as(E.host(), *E.type, source);
+    return invalidate<E>() ? nullptr : cast_as(E, source);
 }
 template <const EnumSpec& E>
 PyObject* m_is_assignable(PyObject*, PyObject* source) {
@@ -105,7 +107,7 @@ PyObject* m_get_type(PyObject* member, PyObject*) {
         PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
         return nullptr;
     }
-    return invalidate<E>() ? nullptr : get_type(E.host(), *E.type, member);
+    return invalidate<E>() ? nullptr : get_type(E, member);
 }
 template <const EnumSpec& E>
 PyObject* m_velqoru_asserttp(PyObject* cls, PyObject*) {

@@ -80,7 +80,7 @@ class Context:
 
         t = resolve(self.module, ns, ref, None)
         if head == "enum":
-            return "tzb::Enum<%s>" % self.enum_spec(t)
+            return "tzb::Enum<%s%s>" % (self.enum_spec(t), ", true" if t.byte else "")
         if head == "value":
             return "tzb::Value<%s>" % self.class_spec(t)
         if head == "iface":
@@ -223,9 +223,10 @@ def emit_enum(ctx, e):
     lines.append("PyTypeObject* %s = nullptr;" % ctx.type_object(e))
     host = "tzenum::host<tzc_%s>" % e.id
     lines.append(
-        "const EnumSpec %s{%s, %s, &%s, %s, host_state<%s>, %s, %d, %s};"
+        "const EnumSpec %s{%s, %s, &%s, %s, host_state<%s>, %s, %d, %s, %s};"
         % (ctx.enum_spec(e), cpp_string(e.name), cpp_string(e.full_name), ctx.type_object(e), host, host,
-           table if e.members else "nullptr", len(e.members), "true" if e.flag else "false"))
+           table if e.members else "nullptr", len(e.members), "true" if e.flag else "false",
+           "true" if e.byte else "false"))
     return "\n".join(lines)
 
 

@@ -103,7 +103,8 @@ def identity(c):
     """A described type's table line, made from the schema (pending types)."""
     ns = surface.Namespace(c.ns.python, c.ns.managed, str(c.where))
     if isinstance(c, Enum):
-        return surface.Type(c.name, c.id, "flag" if c.flag else "enum", {}, ns, str(c.where))
+        return surface.Type(c.name, c.id, "flag" if c.flag else "enum", {"width": "uint8"} if c.byte else {}, ns,
+                            str(c.where))
     what = ("interface" if isinstance(c, Interface) else "value" if c.value else "static" if c.static
             else "ifaceclass" if c.interface_ops else "class")
     options = {key: value for key, value in (("base", c.base_ref), ("managed", c.managed_override),
@@ -178,6 +179,15 @@ def element(table, g):
     return kind(table, g.ns.python, g.element, g.where)
 
 
+def byte_wide(row):
+    """The stand-in's cell type of a byte-wide enumeration's values (the
+    table's width=uint8), after the template's other arguments."""
+    width = row.options.get("width")
+    if width not in (None, "uint8"):
+        raise SchemaError("%s: unknown enumeration width %r" % (row.line, width))
+    return ", uint8_t" if width == "uint8" else ""
+
+
 def kind(table, ns, text, where):
     """The stand-in's kind of a table kind, its types resolved in the table."""
     module = table.module
@@ -211,7 +221,7 @@ def kind(table, ns, text, where):
     t = table.resolve(ns, ref, where)
     if head == "enum":
         values = [r.value for r in t.members if r.what == "member"]
-        return "tzrk::Enum<%d>" % (values[0] if values else 0)
+        return "tzrk::Enum<%d%s>" % (values[0] if values else 0, byte_wide(t))
     if head == "iface":
         return "tzrk::Iface"
     if head == "value":
@@ -436,7 +446,8 @@ def emit(module, folder):
         if isinstance(t, Enum):
             row = table.of(t)
             place(unit_of[t], ["    define_enum(%s);" % cpp_string(managed_name(row)),
-                               "    enum_ops<%s, %s>(r);" % (cpp_string(interop_class(row)), cpp_string(managed_name(row)))])
+                               "    enum_ops<%s, %s%s>(r);" % (cpp_string(interop_class(row)), cpp_string(managed_name(row)),
+                                                           byte_wide(row))])
     classes = [t for t in module.types.values() if isinstance(t, Class) and not isinstance(t, Interface)]
     for c in ordered_classes(table, classes):
         out = []

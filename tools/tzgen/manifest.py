@@ -60,6 +60,8 @@ def build(module):
             entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
             entry.update(kind="enum", flag=t.flag, members=[[n, v] for n, v in t.members])
+            if t.byte:
+                entry["width"] = "uint8"
         elif isinstance(t, Class):
             methods = []
             for name, _, members in method_groups(t):

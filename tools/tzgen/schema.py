@@ -93,8 +93,9 @@ class Described:
 class Enum(Described):
     kind = "enum"
 
-    def __init__(self, ns, name, tid, flag, where):
+    def __init__(self, ns, name, tid, flag, where, byte=False):
         self.ns, self.name, self.id, self.flag, self.where = ns, name, tid, flag, where
+        self.byte = byte  # values cross as one unsigned byte (the width word uint8)
         self.members = []  # (name, value)
 
 
@@ -359,9 +360,9 @@ def parse_type_file(module, path):
             if ns is None:
                 fail(where, "type before the namespace line")
             if head == "enum":
-                if len(words) != 4 or words[3] not in ("IntEnum", "IntFlag"):
-                    fail(where, "enum <Name> <ID> IntEnum|IntFlag")
-                current = Enum(ns, words[1], words[2], words[3] == "IntFlag", where)
+                if len(words) not in (4, 5) or words[3] not in ("IntEnum", "IntFlag") or words[4:] not in ([], ["uint8"]):
+                    fail(where, "enum <Name> <ID> IntEnum|IntFlag [uint8]")
+                current = Enum(ns, words[1], words[2], words[3] == "IntFlag", where, words[4:] == ["uint8"])
             elif head == "class":
                 current = Class(ns, words[1], words[2], where, parse_options(words[3:], where))
             elif head == "interface":
@@ -395,6 +396,8 @@ def parse_type_file(module, path):
             if not m:
                 fail(where, "enum member: NAME = value")
             value = int(m.group(2))
+            if current.byte and not 0 <= value < 2**8:
+                fail(where, "enum value outside the unsigned 8-bit range")
             if not -2**31 <= value < 2**31:
                 fail(where, "enum value outside the signed 32-bit range")
             current.members.append((m.group(1), value))

@@ -20,6 +20,7 @@ agreeing with itself. Plain text, one line per type or member:
       member <NAME> <value>
       reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
 
+An enumeration whose values cross as one byte says `width=uint8`.
 A generic element id is `type <ID8> <ID8> generic element=<kind>
 kinds=<k1,k2,...>`. Standard library only: the generator may read it.
 """

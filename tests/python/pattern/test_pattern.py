@@ -11,6 +11,7 @@ import datetime
 import io
 import json
 import os
+import uuid
 
 import pytest
 
@@ -21,7 +22,9 @@ from surface_table import Surface
 # The graphics module's value types convert by value through kinds of their own;
 # their tests check them.
 MODULES = ("mirvo",)
-GRAPHICS = ("color", "rectanglef", "size", "pointf", "point", "rectangle", "sizef")
+# kind: the graphics type, which the stand-in graphics module takes from the probe module
+GRAPHICS = {"color": "Color", "rectanglef": "RectangleF", "size": "Size", "pointf": "PointF", "point": "Point",
+            "rectangle": "Rectangle", "sizef": "SizeF"}
 
 
 def load(module):
@@ -92,6 +95,9 @@ def good(kind, position):
         return datetime.timedelta(seconds=1 + position), str((1 + position) * 10**7)
     if head == "stream":
         return io.BytesIO(b"x"), "<python>"
+    if head == "guid":
+        value = uuid.UUID(int=0x0123456789ABCDEF0123456789ABCDE0 + position)
+        return value, "'%s'" % value
     if head in ("array", "list", "iterable"):  # the managed side reads the items of a Python list
         return [], "[]"
     if head == "type":
@@ -105,7 +111,8 @@ def good(kind, position):
     if head in GRAPHICS:
         import tzref
 
-        return _wrapprobe.wrap_sealed(tzref.new_object("System.Drawing.Color"), _wrapprobe.Color), "System.Drawing.Color"
+        managed = "System.Drawing." + GRAPHICS[head]
+        return _wrapprobe.wrap_sealed(tzref.new_object(managed), getattr(_wrapprobe, GRAPHICS[head])), managed
     if head == "iface":
         return None, "null"
     if head == "object":  # any value the object conversion takes: a str here
@@ -114,9 +121,10 @@ def good(kind, position):
 
 
 NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
+         "guid": "Guid",
          "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value",
          "iterable": "IEnumerable value", "type": "Type value",
-         "color": "Color value"}
+         **{kind: name + " value" for kind, name in GRAPHICS.items()}}
 
 
 def refusal(kind, value):
@@ -183,6 +191,8 @@ def modules(mirvo):
 
 @pytest.fixture
 def calls(modules, tzref, graphics):
+    for name in GRAPHICS.values():
+        setattr(graphics, name, getattr(_wrapprobe, name))
     tzref.log_enable(True)
     return tzref
 
@@ -316,8 +326,6 @@ def test_properties_reach_their_entries_and_refuse_with_their_texts(calls, name)
         with pytest.raises(AttributeError) as raised:
             delattr(obj, prop["name"])
         assert str(raised.value) == "'%s' object does not support deletion of '%s' property" % (tp_name, prop["name"])
-        if prop["kind"] in GRAPHICS and prop["kind"] != "color":
-            continue  # the stand-in graphics module has Color only; the value types' own tests cover the rest
         value, text = good(prop["full_kind"], 0)
         calls.log_clear()
         try:

@@ -8,6 +8,7 @@ import sys
 import pytest
 
 import _wrapprobe
+from conftest import push_objects
 
 pytestmark = pytest.mark.skipif(not hasattr(sys, "gettotalrefcount"), reason="needs a debug interpreter: ./dev dbg")
 
@@ -60,6 +61,26 @@ def cases(m, halvex, tzref):
     def set_document():
         builder.document = doc
 
+    d = m.drawing
+    markup = d.ShapeMarkupLanguage
+    beyond = int.__new__(markup, 256)
+    shape = d.Shape(doc, d.ShapeType.RECTANGLE)
+    line = shape.signature_line
+    ident = line.id
+    image = shape.image_data
+    stops = push_objects(tzref, shape.fill.gradient_stops, "Tazvel.Mirvo.Drawing.GradientStop", ["s0"])
+    stop = stops[0]
+
+    def set_guid():
+        line.id = ident
+
+    def set_item():
+        stops[0] = stop
+
+    def picture():
+        image.set_image(io.BytesIO(data))
+        return image.to_byte_array()
+
     return [
         ("property get, simple", lambda: builder.bold),
         ("property get, class", lambda: builder.font),
@@ -93,6 +114,12 @@ def cases(m, halvex, tzref):
         ("as_ method", lambda: node.as_paragraph()),
         ("BytesAsStream", lambda: halvex.BytesAsStream(data).read(4)),
         ("BytesAsStream, as argument", lambda: doc.save(halvex.BytesAsStream(data, "rw"), list(m.SaveFormat)[1])),
+        ("enumeration, byte wide", lambda: markup._cast_to(markup.VML._as_uni_enum())),
+        ("enumeration, beyond its byte", refused(OverflowError, beyond.get_type)),
+        ("property get, graphics value", lambda: shape.bounds),
+        ("property set, Guid", set_guid),
+        ("item assignment", set_item),
+        ("stream read back as bytes", picture),
     ]
 
 
@@ -111,7 +138,9 @@ NAMES = [
     "constructor", "constructor, overloads", "constructor, wrong type", "static method", "static method, overloads",
     "static field get", "static field set, Python object", "enumeration, by value", "enumeration, argument",
     "enumeration, result", "iteration", "items", "cast API", "cast API, None", "cast API, refused", "as_of",
-    "as_ method", "BytesAsStream", "BytesAsStream, as argument",
+    "as_ method", "BytesAsStream", "BytesAsStream, as argument", "enumeration, byte wide",
+    "enumeration, beyond its byte", "property get, graphics value", "property set, Guid", "item assignment",
+    "stream read back as bytes",
 ]
 
 

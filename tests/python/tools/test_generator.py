@@ -125,6 +125,9 @@ def test_the_stand_in_answers_from_the_surface_table(tmp_path):
     (("0000000C", "0000000B"), "already used"),
     (("method go Go(x: int)", "method go Go(x: void)"), "cannot be a parameter"),
     (("  RED = 0", "  RED = 0\n  RED = 1"), "listed twice"),
+    (("IntEnum\n  RED = 0", "IntEnum uint8\n  RED = 256"), "outside the unsigned 8-bit range"),
+    (("IntEnum\n  RED = 0", "IntEnum uint8\n  RED = -1"), "outside the unsigned 8-bit range"),
+    (("IntEnum\n  RED = 0", "IntEnum int16\n  RED = 0"), "IntEnum|IntFlag [uint8]"),
     (("interface ICall 0000000E\n  method call Call()", "interface ICall 0000000E\n  item int"),
      "methods and properties only"),
     (("  method call Call()", "  method call Call()  @0"), "outside the table of 0"),
@@ -189,6 +192,18 @@ def test_module_options(tmp_path):
         generic = "".join(unit.read_text() for unit in sorted((tmp_path / "out").glob("generic*.cpp")))
         assert "tzg::array_list_spec(tzgh_array_0000000F, %s)" % reads in generic
         assert "tzg::list_list_spec(tzgh_list_0000000F, %s)" % reads in generic
+
+
+def test_a_byte_wide_enumeration_crosses_in_one_byte(tmp_path):
+    result = generate(tmp_path, GOOD.replace("IntEnum\n  RED = 0", "IntEnum uint8\n  RED = 0\n  WHITE = 255"))
+    assert result.returncode == 0, result.stderr
+    unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
+    assert ", 2, false, true};" in unit  # the spec's width
+    assert "tzb::Enum<tze_0000000A, true>" in unit  # the property's kind
+    reference = (tmp_path / "out" / "ref_root.types.cpp").read_text() + (tmp_path / "out" / "reference.cpp").read_text()
+    assert "tzrk::Enum<0, uint8_t>" in reference and '"Tazvel.Probe.Color", uint8_t>(r);' in reference
+    manifest = (tmp_path / "out" / "manifest.json").read_text()
+    assert '"width": "uint8"' in manifest
 
 
 @pytest.mark.parametrize("registration, message", [

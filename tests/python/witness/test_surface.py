@@ -126,6 +126,7 @@ def diff_type(table, t, e, out):
     differ("-", "id", t.id, e.get("id"))
     differ("-", "what", t.what, what(e))
     if e["kind"] == "enum":
+        differ("-", "width", t.options.get("width"), e.get("width"))
         expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
         differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
         values = dict(found)
