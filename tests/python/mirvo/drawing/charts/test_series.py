@@ -6,7 +6,7 @@ import datetime
 
 import pytest
 
-from conftest import assert_bounded_items, logged_calls, push_objects
+from conftest import assert_bounded_items, assert_guarded, guard_outcomes, logged_calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing.WrpNs_Charts."
 SERIES_COLLECTION = NS + "WrpCs_ChartSer_3C75DAB8"
@@ -158,3 +158,19 @@ def test_data_point_collection(charts, managed, tzref, no_leaks):
     assert_bounded_items(points, 1)
     with pytest.raises(TypeError):
         points[0] = None
+
+
+@pytest.mark.parametrize("hidden, names, chained", [
+    ("Tazvel.Braxil.Generic.SiApiEnumerable_AF4AB271.GetEnumerator", ["ChartSeriesCollection"], True),
+    ("Tazvel.Braxil.Generic.SiApiEnumerable_23DE84C0.GetEnumerator", ["BubbleSizeCollection"], True),
+    (NS + "WrpCs_ChartSer_92368BD5.get_Explosion", ["ChartSeries"], False),
+    (NS + "WrpCs_IChartDa_6471F370.get_Marker", ["IChartDataPoint"], False),
+])
+def test_an_unusable_host_guards_the_type_level_entries(hidden, names, chained):
+    outcomes = guard_outcomes(f"""
+        for name in {names!r}:
+            cls = getattr(m.drawing.charts, name)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None)]
+        """, hidden)
+    assert len(outcomes) == 2 * len(names)
+    assert_guarded(outcomes, hidden, chained)

@@ -3,7 +3,7 @@ from its bases' hosts and those it declares again, the two constructors,
 control collections, colours and the control's finished value."""
 import pytest
 
-from conftest import assert_bounded_items, logged_calls, push_objects
+from conftest import assert_bounded_items, assert_guarded, guard_outcomes, logged_calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Drawing.WrpNs_Ole."
 OLE = NS + "WrpCs_OleContr_0C19A273"
@@ -114,3 +114,30 @@ def test_collection_items_are_forms2_controls_whatever_their_kind(ole, managed, 
     command = ole.CommandButtonControl()
     assert type(command.child_nodes) is ole.Forms2OleControlCollection
     del controls, command
+
+
+@pytest.mark.parametrize("hidden, names, chained", [
+    (NS + "WrpCs_OleContr_0C19A273.get_Name", ["OleControl"], False),
+    (NS + "WrpCs_OleContr_0C19A273.get_Name", ["Forms2OleControl", "MorphDataControl", "CommandButtonControl"] + KINDS, True),
+    (NS + "WrpCs_CheckBox_21E53E67.get_Checked", ["CheckBoxControl"], False),
+    ("Tazvel.Braxil.Generic.SiApiEnumerable_2FF710A5.GetEnumerator", ["Forms2OleControlCollection"], True),
+])
+def test_an_unusable_host_fails_its_type_and_the_kinds_below_it(hidden, names, chained):
+    outcomes = guard_outcomes(f"""
+        for name in {names!r}:
+            cls = getattr(m.drawing.ole, name)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None), lambda cls=cls: cls.__new__(cls)]
+        """, hidden)
+    assert len(outcomes) == 3 * len(names)
+    assert_guarded(outcomes, hidden, chained)
+
+
+def test_a_kind_that_cannot_bind_leaves_the_others_usable():
+    outcomes = guard_outcomes("""
+        import tzref, _wrapprobe
+        control = _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Mirvo.Drawing.Ole.CheckBoxControl"), m.drawing.ole.OleControl)
+        attempts += [control.as_check_box_control, control.as_text_box_control, m.drawing.ole.TextBoxControl._type_of,
+                     m.drawing.ole.CommandButtonControl]
+        """, NS + "WrpCs_CheckBox_21E53E67.get_Checked")
+    assert outcomes[1:] == [None, None, None]
+    assert "Method 'get_Checked' not found" in outcomes[0][0] and outcomes[0][1] == "None"
