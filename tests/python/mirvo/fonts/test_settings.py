@@ -6,7 +6,7 @@ import pathlib
 
 import pytest
 
-from conftest import logged_calls
+from conftest import logged_calls, push_objects
 
 FONTS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Fonts."
 SETTINGS = FONTS + "WrpCs_FontSett_5B6EED4D"
@@ -165,14 +165,7 @@ def test_types_without_a_constructor(fonts, name):
 
 def font_table(mirvo, tzref, count):
     """A document's font table holding count new managed font entries."""
-    import _wrapprobe
-
-    table = mirvo.Document().font_infos
-    made = [tzref.new_object("Tazvel.Mirvo.Fonts.FontInfo") for _ in range(count)]
-    tzref.push_items(_wrapprobe.variant(table)[1], [("object", handle) for handle in made])
-    for handle in made:
-        tzref.free_handle(handle)
-    return table
+    return push_objects(tzref, mirvo.Document().font_infos, "Tazvel.Mirvo.Fonts.FontInfo", ["font"] * count)
 
 
 def test_font_table_is_indexed_iterated_and_searched(mirvo, fonts, tzref, no_leaks):

@@ -5,7 +5,7 @@ import pathlib
 
 import pytest
 
-from conftest import logged_calls
+from conftest import handle_of, logged_calls
 
 FONTS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Fonts."
 INTEROP = {"FileFontSource": FONTS + "WrpCs_FileFont_3590153E", "FolderFontSource": FONTS + "WrpCs_FolderFo_FD2645FC",
@@ -16,12 +16,6 @@ INTEROP = {"FileFontSource": FONTS + "WrpCs_FileFont_3590153E", "FolderFontSourc
 @pytest.fixture
 def fonts(mirvo):
     return mirvo.fonts
-
-
-def handle_of(obj):
-    import _wrapprobe
-
-    return _wrapprobe.variant(obj)[1]
 
 
 @pytest.mark.parametrize("name, args, kwargs, entry", [

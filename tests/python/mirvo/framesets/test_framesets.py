@@ -2,7 +2,7 @@
 access and iteration."""
 import pytest
 
-from conftest import logged_calls
+from conftest import logged_calls, push_objects
 
 FRAMESET = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Framesets.WrpCs_Frameset_FAA89C59"
 COLLECTION = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Framesets.WrpCs_Frameset_84046D13"
@@ -14,16 +14,12 @@ def framesets(mirvo):
 
 
 def test_settings_and_children(framesets, logged, no_leaks):
-    import _wrapprobe
-
     frame = framesets.Frameset()
     frame.frame_default_url = None
     frame.is_frame_link_to_file = True
     children = frame.child_framesets
     assert type(children) is framesets.FramesetCollection and children is not frame.child_framesets
-    child = logged.new_object("Tazvel.Mirvo.Framesets.Frameset")
-    logged.push_items(_wrapprobe.variant(children)[1], [("object", child)])
-    logged.free_handle(child)
+    push_objects(logged, children, "Tazvel.Mirvo.Framesets.Frameset", ["child"])
     assert children.count == 1 and bool(framesets.FramesetCollection())
     assert [type(f) for f in children] == [framesets.Frameset] and type(children[0]) is framesets.Frameset
     assert logged_calls(logged, FRAMESET)[:3] == ["ctor_000_Frameset()", "set_FrameDefaultUrl(null)",

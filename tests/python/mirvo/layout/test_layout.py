@@ -3,7 +3,7 @@ the managed side through the options that keep it; layout and revision
 options; the layout collector and enumerator; the layout enumerations."""
 import pytest
 
-from conftest import logged_calls
+from conftest import handle_of, logged_calls
 
 LAYOUT = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Layout."
 OPTIONS = LAYOUT + "WrpCs_LayoutOp_DF2DACE0"
@@ -16,12 +16,6 @@ NOTIFY = 39
 @pytest.fixture
 def layout(mirvo):
     return mirvo.layout
-
-
-def handle_of(obj):
-    import _wrapprobe
-
-    return _wrapprobe.variant(obj)[1]
 
 
 def reverse_outcome(tzref):

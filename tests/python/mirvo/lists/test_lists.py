@@ -3,7 +3,7 @@ its levels edited; the overload order of compare_to and add; the enumeration
 properties of a level and the level collection's item access."""
 import pytest
 
-from conftest import logged_calls
+from conftest import logged_calls, push_objects
 
 LISTS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Lists."
 LIST = LISTS + "WrpCs_List_EF07C4DF"
@@ -25,14 +25,7 @@ def doc(mirvo):
 
 def levels_of(tzref, a_list, count):
     """The list's level collection holding count new managed levels."""
-    import _wrapprobe
-
-    levels = a_list.list_levels
-    made = [tzref.new_object("Tazvel.Mirvo.Lists.ListLevel") for _ in range(count)]
-    tzref.push_items(_wrapprobe.variant(levels)[1], [("object", handle) for handle in made])
-    for handle in made:
-        tzref.free_handle(handle)
-    return levels
+    return push_objects(tzref, a_list.list_levels, "Tazvel.Mirvo.Lists.ListLevel", ["level"] * count)
 
 
 def test_a_list_is_added_applied_to_a_paragraph_and_its_levels_edited(mirvo, lists, doc, tzref, no_leaks):
