@@ -5,7 +5,7 @@ import pathlib
 
 import pytest
 
-from conftest import handle_of, logged_calls
+from conftest import handle_of, logged_calls, push_objects
 
 FONTS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Fonts."
 INTEROP = {"FileFontSource": FONTS + "WrpCs_FileFont_3590153E", "FolderFontSource": FONTS + "WrpCs_FolderFo_FD2645FC",
@@ -143,12 +143,13 @@ def test_base_members_act_on_a_derived_source(mirvo, fonts, tzref, no_leaks):
     assert source.warning_callback is callback
     assert source.type is fonts.FontSourceType.FONT_FILE
     assert source.priority == 0
-    source.get_available_fonts()
+    fonts_list = source.get_available_fonts()
     source.warning_callback = None
     assert logged_calls(tzref, INTEROP["FontSourceBase"]) == [
         "set_WarningCallback(<python>)", "get_WarningCallback", "get_Priority", "call_000_GetAvailableFonts()",
         "set_WarningCallback(null)"]
     assert logged_calls(tzref, INTEROP["FileFontSource"]) == ["get_Type"]
+    assert type(fonts_list).__name__ == "_IListWrapper_01C7B512" and len(fonts_list) == 0
     with pytest.raises(AttributeError, match="^'tazvel.mirvo.fonts.FileFontSource' object does not support deletion "
                                              "of 'warning_callback' property$"):
         del source.warning_callback
@@ -157,7 +158,7 @@ def test_base_members_act_on_a_derived_source(mirvo, fonts, tzref, no_leaks):
     for name in ("priority", "file_path"):
         with pytest.raises(AttributeError):
             setattr(source, name, 1)
-    del source, callback
+    del source, callback, fonts_list
 
 
 def test_system_font_folders_are_a_static_array(fonts, mirvo):
@@ -166,3 +167,17 @@ def test_system_font_folders_are_a_static_array(fonts, mirvo):
     assert type(fonts.SystemFontSource().get_system_font_folders()) is type(folders)
     with pytest.raises(TypeError):
         fonts.SystemFontSource.get_system_font_folders(1)
+
+
+def test_available_fonts_are_physical_font_infos(fonts, tzref, no_leaks):
+    found = push_objects(tzref, fonts.FolderFontSource("/f", False).get_available_fonts(),
+                         "Tazvel.Mirvo.Fonts.PhysicalFontInfo", ["Arial", "Serif"])
+    infos = list(found)
+    assert [type(info) for info in infos] == [fonts.PhysicalFontInfo] * 2 and [repr(i) for i in infos] == ["Arial",
+                                                                                                          "Serif"]
+    assert type(found[0]) is fonts.PhysicalFontInfo
+    rights = infos[0].embedding_licensing_rights
+    assert type(rights) is fonts.FontEmbeddingLicensingRights and rights.bitmap_embedding_only is False
+    with pytest.raises(TypeError, match="^can't build PhysicalFontInfo value from 'str'$"):
+        found.append("Arial")
+    del found, infos, rights
