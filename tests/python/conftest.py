@@ -233,13 +233,18 @@ def graphics(monkeypatch):
     return fake
 
 
+def handle_of(obj):
+    """The managed handle a bound object holds (borrowed: the object keeps it)."""
+    import _wrapprobe
+
+    return _wrapprobe.variant(obj)[1]
+
+
 def push_objects(tzref, target, type_name, texts):
     """Gives a managed collection or node new items of a managed type, one per
     text (the text is the item's repr); returns the target."""
-    import _wrapprobe
-
     items = [tzref.new_object(type_name, text) for text in texts]
-    tzref.push_items(_wrapprobe.variant(target)[1], [("object", item) for item in items])
+    tzref.push_items(handle_of(target), [("object", item) for item in items])
     for item in items:
         tzref.free_handle(item)
     return target

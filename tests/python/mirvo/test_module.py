@@ -229,6 +229,9 @@ def test_every_enumeration_member_pickles_to_itself(mirvo, vistrel, package):
         cls = root
         for part in (e["module"] + "." + e["name"]).split(".")[2:]:
             cls = getattr(cls, part)
+        if not e["members"]:  # nothing to pickle
+            assert len(cls) == 0
+            continue
         values = [getattr(cls, e["members"][-1][0])]
         if e["flag"]:
             values += [cls(e["members"][0][1] | e["members"][-1][1]), cls(1 << 30)]

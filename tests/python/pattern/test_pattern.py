@@ -104,6 +104,8 @@ def good(kind, position):
         return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
     if head == "enum":  # a member by its name; the table gives the value the stand-in sees
         members = TABLE.members(ref)
+        if not members:  # an enumeration without members takes the members of a Python subclass
+            return python_type(ref)("Given", [("GIVEN", 1 + position)]).GIVEN, str(1 + position)
         name, value = members[position % len(members)]
         return getattr(python_type(ref), name), str(value)
     if head == "class":
@@ -260,6 +262,10 @@ def test_every_overload_reaches_its_entry_with_the_converted_arguments(calls, na
                         fn(**{n: v for n, (v, _) in zip(names, values)})
                 except RuntimeError as error:  # the managed side refused the values after the entry was reached
                     assert str(error).startswith("Proxy error("), (python_name, k, how, str(error))
+                except ValueError as error:  # no managed value is a member of an enumeration without members
+                    result = target["result"]
+                    assert result.startswith("enum:") and not TABLE.members(result[5:]), (python_name, k, how,
+                                                                                           repr(error))
                 except Exception as error:  # the binding refused what the table's kinds take
                     raise AssertionError((python_name, k, how, repr(error))) from error
                 if target is overload:
