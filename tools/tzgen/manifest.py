@@ -69,7 +69,7 @@ def build(module):
                 forms = [[(m, o) for m, o in members if (m.what == "static") == static] for static in (True, False)]
                 for form in (forms if name in t.mixed else [members]):
                     first = form[0][0]
-                    methods.append({"name": name, "static": first.what in ("static", "sprop"),
+                    methods.append({"name": name, "static": first.what in ("static", "sprop", "field"),
                                     "arities": sorted({len(m.params) if m.what != "sprop" else 1 for m, _ in form}),
                                     "overloads": overloads(module, form)})
             entry.update(

@@ -1,4 +1,5 @@
 """The binding generator refuses schemas that would make wrong bindings."""
+import json
 import os
 import subprocess
 import sys
@@ -235,6 +236,9 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
             '"btp_GetTpExtraTie"') in unit
     assert "tzb::fn_install_mixed_methods" in unit and "tzb::value_tp_new<tzs_0000000B>" in unit
     assert '{"empty", ' in unit and "tzb::Value<tzs_0000000B>" in unit
+    # the method that reads a static field too is installed static, and the manifest says so
+    base = next(t for t in json.loads((tmp_path / "out" / "manifest.json").read_text())["types"] if t["name"] == "Base")
+    assert {m["name"]: m["static"] for m in base["methods"]}["empty"] is True
     registration = (tmp_path / "out" / "registration.cpp").read_text()
     for name in ("tazvel.probe._C_APITV1_Tazvel.Probe.Base", "tazvel.probe._C_APIT_Tazvel.Probe.Base",
                  "tazvel.probe._C_APIT_Tazvel.Probe.Color", "tazvel.probe._C_APIT_Tazvel.Probe.Derived"):
