@@ -379,6 +379,17 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
+// GetByName(name): the first item whose Name is the argument, or null.
+Value answer_named(const Asked& asked) {
+    const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
+    for (const Value& item : items_of(*asked.self))
+        if (ObjectRef object = object_in(item)) {
+            auto it = object->fields.find("Name");
+            if (it != object->fields.end() && same_value(it->second, wanted)) return item;
+        }
+    return std::monostate{};
+}
+
 // GetEnumerator: an enumerator over the receiver's items.
 Value answer_enumerator(const Asked& asked) {
     ObjectRef enumerator = make_object("Tazvel.Reference.Enumerator");

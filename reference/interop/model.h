@@ -60,6 +60,7 @@ Value answer_contains(const Asked&);
 Value answer_add(const Asked&);
 Value answer_append_item(const Asked&);
 Value answer_enumerator(const Asked&);
+Value answer_named(const Asked&);
 Value answer_insert(const Asked&);
 Value answer_remove_item(const Asked&);
 Value answer_remove_at(const Asked&);
