@@ -1,16 +1,11 @@
-"""Fixtures of the table tests: the namespace, a document and a table of one
-row with two cells, put together node by node."""
+"""Fixtures of the table tests: the namespace and a table of one row with two
+cells, put together node by node."""
 import pytest
 
 
 @pytest.fixture(scope="module")
 def tables(mirvo):
     return mirvo.tables
-
-
-@pytest.fixture
-def doc(mirvo):
-    return mirvo.Document()
 
 
 @pytest.fixture

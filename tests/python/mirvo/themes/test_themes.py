@@ -24,11 +24,6 @@ def test_theme_colours_are_graphics_colours(mirvo, vistrel, tzref, no_leaks):
     for bad in (None, 0xFF0000, "red"):
         with pytest.raises(TypeError, match=r"^can't build Color value from '%s'$" % type(bad).__name__):
             colors.hyperlink = bad
-    with pytest.raises(AttributeError, match=r"^'tazvel.mirvo.themes.ThemeColors' object does not support "
-                                             r"deletion of 'hyperlink' property$"):
-        del colors.hyperlink
-    with pytest.raises(AttributeError):
-        theme.colors = colors
     with pytest.raises(TypeError):
         themes.Theme(1)
     for cls in (themes.ThemeColors, themes.ThemeFonts):

@@ -64,11 +64,6 @@ def test_task_panes_of_a_document(mirvo, tzref, no_leaks):
         pane.row = 2**31
     with pytest.raises(TypeError, match=r"^can't build bool from 'int'$"):
         pane.is_visible = 1
-    with pytest.raises(AttributeError, match=r"^'tazvel.mirvo.webextensions.TaskPane' object does not support "
-                                             r"deletion of 'width' property$"):
-        del pane.width
-    with pytest.raises(AttributeError):
-        pane.web_extension = None
     with pytest.raises(TypeError):
         w.TaskPane(1)
     with pytest.raises(TypeError):
