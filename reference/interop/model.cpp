@@ -504,6 +504,57 @@ Value answer_current(const Asked& asked) {
     return std::monostate{};
 }
 
+// The builder's tables: StartTable puts a new table at the end of the body;
+// InsertCell adds a cell (with its paragraph) to the open row of the last
+// table, opening a new row when none is open; EndRow closes the row and
+// EndTable the table, each answering the node it closed (made when the
+// builder has none, as the stand-in answers every member).
+namespace {
+
+constexpr const char* kRowOpen = "~builder-row-open";
+
+ObjectRef builder_table(const Asked& asked) {
+    return last_or_new(builder_body(asked), "Tazvel.Mirvo.Tables.Table");
+}
+
+bool row_open(const Asked& asked) {
+    const auto* open = std::get_if<bool>(&asked.self->fields[kRowOpen]);
+    return open != nullptr && *open;
+}
+
+}  // namespace
+
+Value answer_start_table(const Asked& asked) {
+    ObjectRef table = make_object(require_type("Tazvel.Mirvo.Tables.Table"));
+    place(builder_body(asked), true, table, nullptr, false);
+    asked.self->fields[kRowOpen] = false;
+    return table;
+}
+
+Value answer_insert_cell(const Asked& asked) {
+    ObjectRef table = builder_table(asked);
+    ObjectRef row = row_open(asked) ? last_or_new(table, "Tazvel.Mirvo.Tables.Row") : nullptr;
+    if (!row) {
+        row = make_object(require_type("Tazvel.Mirvo.Tables.Row"));
+        place(table, true, row, nullptr, false);
+        asked.self->fields[kRowOpen] = true;
+    }
+    ObjectRef cell = make_object(require_type("Tazvel.Mirvo.Tables.Cell"));
+    place(row, true, cell, nullptr, false);
+    place(cell, true, make_object(require_type("Tazvel.Mirvo.Paragraph")), nullptr, false);
+    return cell;
+}
+
+Value answer_end_row(const Asked& asked) {
+    asked.self->fields[kRowOpen] = false;
+    return last_or_new(builder_table(asked), "Tazvel.Mirvo.Tables.Row");
+}
+
+Value answer_end_table(const Asked& asked) {
+    asked.self->fields[kRowOpen] = false;
+    return builder_table(asked);
+}
+
 // Writeln(text), Writeln(): the text, then a new paragraph.
 Value answer_writeln(const Asked& asked) {
     write_run(asked);

@@ -24,6 +24,7 @@ ANSWERS = {
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
     "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": "int",
     "enumerator": "enumerator", "named": "class",
+    "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
 }
 
 

@@ -36,6 +36,23 @@ def test_a_table_walked_by_rows_and_cells(mirvo, tables, table, no_leaks):
     del rows, row, cells, first, second, walked
 
 
+def test_a_table_built_through_the_builder(mirvo, tables, doc, no_leaks):
+    builder = mirvo.DocumentBuilder(doc)
+    table = builder.start_table()
+    for row in range(2):
+        for column in range(3):
+            assert type(builder.insert_cell()) is tables.Cell
+        assert type(builder.end_row()) is tables.Row
+    assert builder.end_table() == table
+    assert doc.first_section.body.tables[0] == table
+    rows = table.rows
+    assert rows.count == 2 and [row.cells.count for row in rows.to_array()] == [3, 3]
+    cell = rows[1].cells[2]
+    assert cell.parent_row == rows[1] and cell.parent_row.parent_table == table and cell.next_cell is None
+    assert type(cell.first_paragraph) is mirvo.Paragraph and cell.paragraphs.count == 1
+    del builder, table, rows, cell
+
+
 @pytest.mark.parametrize("owner, collection, array_id, element", [
     ("table", "rows", "3E23F244", "Row"),
     ("row", "cells", "9257B61A", "Cell"),
