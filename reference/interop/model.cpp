@@ -379,6 +379,17 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
+// GetByName(name): the first item whose Name is the argument, or null.
+Value answer_named(const Asked& asked) {
+    const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
+    for (const Value& item : items_of(*asked.self))
+        if (ObjectRef object = object_in(item)) {
+            auto it = object->fields.find("Name");
+            if (it != object->fields.end() && same_value(it->second, wanted)) return item;
+        }
+    return std::monostate{};
+}
+
 // GetEnumerator: an enumerator over the receiver's items.
 Value answer_enumerator(const Asked& asked) {
     ObjectRef enumerator = make_object("Tazvel.Reference.Enumerator");
@@ -491,6 +502,57 @@ Value answer_current(const Asked& asked) {
     for (ObjectRef n = builder_paragraph(asked); n; n = n->parent.lock())
         if (is_a(n, asked.declared)) return n;
     return std::monostate{};
+}
+
+// The builder's tables: StartTable puts a new table at the end of the body;
+// InsertCell adds a cell (with its paragraph) to the open row of the last
+// table, opening a new row when none is open; EndRow closes the row and
+// EndTable the table, each answering the node it closed (made when the
+// builder has none, as the stand-in answers every member).
+namespace {
+
+constexpr const char* kRowOpen = "~builder-row-open";
+
+ObjectRef builder_table(const Asked& asked) {
+    return last_or_new(builder_body(asked), "Tazvel.Mirvo.Tables.Table");
+}
+
+bool row_open(const Asked& asked) {
+    const auto* open = std::get_if<bool>(&asked.self->fields[kRowOpen]);
+    return open != nullptr && *open;
+}
+
+}  // namespace
+
+Value answer_start_table(const Asked& asked) {
+    ObjectRef table = make_object(require_type("Tazvel.Mirvo.Tables.Table"));
+    place(builder_body(asked), true, table, nullptr, false);
+    asked.self->fields[kRowOpen] = false;
+    return table;
+}
+
+Value answer_insert_cell(const Asked& asked) {
+    ObjectRef table = builder_table(asked);
+    ObjectRef row = row_open(asked) ? last_or_new(table, "Tazvel.Mirvo.Tables.Row") : nullptr;
+    if (!row) {
+        row = make_object(require_type("Tazvel.Mirvo.Tables.Row"));
+        place(table, true, row, nullptr, false);
+        asked.self->fields[kRowOpen] = true;
+    }
+    ObjectRef cell = make_object(require_type("Tazvel.Mirvo.Tables.Cell"));
+    place(row, true, cell, nullptr, false);
+    place(cell, true, make_object(require_type("Tazvel.Mirvo.Paragraph")), nullptr, false);
+    return cell;
+}
+
+Value answer_end_row(const Asked& asked) {
+    asked.self->fields[kRowOpen] = false;
+    return last_or_new(builder_table(asked), "Tazvel.Mirvo.Tables.Row");
+}
+
+Value answer_end_table(const Asked& asked) {
+    asked.self->fields[kRowOpen] = false;
+    return builder_table(asked);
 }
 
 // Writeln(text), Writeln(): the text, then a new paragraph.

@@ -23,7 +23,8 @@ ANSWERS = {
     "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
     "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": "int",
-    "enumerator": "enumerator",
+    "enumerator": "enumerator", "named": "class",
+    "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
 }
 
 

@@ -1,15 +1,10 @@
-"""Fixtures of the drawing tests: the namespace, a document and a shape in it."""
+"""Fixtures of the drawing tests: the namespace and a shape in a document."""
 import pytest
 
 
 @pytest.fixture(scope="module")
 def drawing(mirvo):
     return mirvo.drawing
-
-
-@pytest.fixture
-def doc(mirvo):
-    return mirvo.Document()
 
 
 @pytest.fixture
