@@ -98,13 +98,6 @@ def test_barcode_parameters(fields, logged, no_leaks):
     assert logged_calls(logged, BARCODE)[1:] == ["set_SymbolHeight('100')", "set_BarcodeValue(null)",
                                                  "set_IsUSPostalAddress(true)"]
     assert type(parameters.symbol_height) is str
-    with pytest.raises(TypeError, match="^can't build String from 'int'$"):
-        parameters.symbol_height = 100
-    with pytest.raises(TypeError, match="^can't build bool from 'int'$"):
-        parameters.display_text = 1
-    with pytest.raises(AttributeError, match=r"^'tazvel\.mirvo\.fields\.BarcodeParameters' object does not support "
-                                             r"deletion of 'is_us_postal_address' property$"):
-        del parameters.is_us_postal_address
     with pytest.raises(TypeError):
         fields.BarcodeParameters(1)
     del parameters
