@@ -23,12 +23,8 @@ def fields(mirvo):
     return mirvo.fields
 
 
-@pytest.fixture
-def form_field(fields, managed):
-    return managed(fields.FormField, MANAGED + "FormField")
-
-
-def test_a_form_field_is_a_node(fields, mirvo, form_field, logged, no_leaks):
+def test_a_form_field_is_a_node(fields, mirvo, managed, logged, no_leaks):
+    form_field = managed(fields.FormField, MANAGED + "FormField")
     assert isinstance(form_field, mirvo.SpecialChar) and fields.FormField.__base__ is mirvo.SpecialChar
     assert type(form_field.node_type) is mirvo.NodeType and type(form_field.type) is fields.FieldType
     assert form_field.get_text() == ""
@@ -47,7 +43,8 @@ def test_a_form_field_is_a_node(fields, mirvo, form_field, logged, no_leaks):
     assert form_field.drop_down_items is not form_field.drop_down_items
 
 
-def test_any_python_value_is_a_text_input_value(form_field, logged, no_leaks):
+def test_any_python_value_is_a_text_input_value(fields, managed, logged, no_leaks):
+    form_field = managed(fields.FormField, MANAGED + "FormField")
     for value in VALUES:
         assert form_field.set_text_input_value(value) is None
     assert form_field.set_text_input_value(new_value=form_field) is None
