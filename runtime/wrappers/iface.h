@@ -122,6 +122,16 @@ PyObject* overloaded(PyObject* self, PyObject* args, PyObject* kwargs) {
     return tzb::dispatch<O...>(self, args, kwargs);
 }
 
+// The flags of an interface's type: garbage-collected and subclassable;
+// with the schema's immutable word, from Python 3.10 on also an immutable
+// type, whose attributes Python code cannot set or delete.
+#define TZ_INTERFACE_FLAGS (Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE)
+#if PY_VERSION_HEX >= 0x030A0000
+#define TZ_INTERFACE_FLAGS_IMMUTABLE (TZ_INTERFACE_FLAGS | Py_TPFLAGS_IMMUTABLETYPE)
+#else
+#define TZ_INTERFACE_FLAGS_IMMUTABLE TZ_INTERFACE_FLAGS
+#endif
+
 #define TZ_INTERFACE_HELPER_METHODS(spec)                                                                    \
     {"_type_of", tzi::m_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                                 \
         {"_cast_to", tzi::m_cast_to<spec>, METH_O | METH_STATIC, nullptr},                                  \

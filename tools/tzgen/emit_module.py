@@ -514,8 +514,8 @@ def emit_interface(ctx, kw, c):
         out.append("};")
     out.append("}  // namespace")
     out.append("PyType_Spec wrpPy_spec_%s_%s = {%s, sizeof(PyDerivlTpObject), 0," % (tid, c.name, cpp_string(c.full_name)))
-    out.append("    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, tzi::TypeSlots<%s>::slots(tzm_%s%s)};"
-               % (spec, tid, ", tzp_" + tid if props else ""))
+    flags = "TZ_INTERFACE_FLAGS_IMMUTABLE" if c.immutable else "TZ_INTERFACE_FLAGS"
+    out.append("    %s, tzi::TypeSlots<%s>::slots(tzm_%s%s)};" % (flags, spec, tid, ", tzp_" + tid if props else ""))
     return "\n".join(out)
 
 

@@ -154,6 +154,9 @@ class Interface(Class):
     kind = "interface"
 
     def __init__(self, ns, name, tid, where, options):
+        # immutable: from Python 3.10 on the type is an immutable type
+        # (its attributes cannot be set or deleted; subclasses can)
+        self.immutable = options.pop("immutable", False)
         super().__init__(ns, name, tid, where, options)
 
 

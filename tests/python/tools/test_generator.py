@@ -368,3 +368,16 @@ def test_reverse_call_positions_are_checked(tmp_path, member, message):
     result = generate(tmp_path, GOOD.replace("  method call Call()", member), module=REVERSE_MODULE)
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
+
+
+def test_the_immutable_word_makes_an_interface_an_immutable_type(tmp_path):
+    outcomes = {}
+    for word in ("", " immutable"):
+        result = generate(tmp_path, GOOD.replace("interface ICall 0000000E", "interface ICall 0000000E" + word))
+        assert result.returncode == 0, result.stderr
+        unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
+        spec = unit[unit.index("PyType_Spec wrpPy_spec_0000000E_ICall"):]
+        outcomes[word] = spec[:spec.index("};")]
+    assert "TZ_INTERFACE_FLAGS," in outcomes[""] and "TZ_INTERFACE_FLAGS_IMMUTABLE," in outcomes[" immutable"]
+    result = generate(tmp_path, GOOD.replace("class Base 0000000B", "class Base 0000000B immutable"))
+    assert result.returncode == 1 and "unknown class option(s): immutable" in result.stderr, result.stderr
