@@ -70,7 +70,8 @@ def test_the_values_of_a_block(bb, tzref, no_leaks):
 
 @pytest.mark.parametrize("prop, value, error, message", [
     ("behavior", 1, TypeError, "^can't build BuildingBlockBehavior value from 'int'$"),
-    ("gallery", "BuildingBlockType.ALL", TypeError, "^can't build BuildingBlockGallery value from 'BuildingBlockType'$"),
+    ("gallery", "BuildingBlockType.ALL", TypeError,
+     "^can't build BuildingBlockGallery value from 'BuildingBlockType'$"),
     ("type", None, TypeError, "^can't build BuildingBlockType value from 'NoneType'$"),
     ("guid", "00112233-4455-6677-8899-aabbccddeeff", TypeError, "^can't build Guid from 'str'$"),
     ("name", 5, TypeError, "^can't build String from 'int'$"),
