@@ -3,7 +3,7 @@ a contributor, corporate bodies, and the roles of a source, each read back as
 the common base whatever fills it."""
 import pytest
 
-from conftest import assert_bounded_items, logged_calls as calls, push_objects
+from conftest import assert_assignment_refused, assert_bounded_items, logged_calls as calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Bibliography."
 PERSONS = NS + "WrpCs_PersonCo_0E86672F"
@@ -104,14 +104,9 @@ def test_a_source_with_contributors_of_both_kinds(bib, roles, tzref, no_leaks):
                "'translator' property$"),
 ])
 def test_a_role_refuses_what_is_no_contributor(bib, roles, tzref, value, message):
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(AttributeError if value == "DELETE" else TypeError, match=message):
-        if value == "DELETE":
-            del roles.translator
-        else:
-            roles.translator = bib.Person("a", "b", "c") if value == "PERSON" else value
-    assert not [e for e in calls(tzref, ROLES) if e.startswith("set_")]
+    value = bib.Person("a", "b", "c") if value == "PERSON" else value
+    assert_assignment_refused(tzref, roles, "translator", value, AttributeError if value == "DELETE" else TypeError,
+                              message)
 
 
 def test_the_roles_are_walked_not_counted(bib, roles, tzref, no_leaks):

@@ -3,7 +3,7 @@ its kind, its text fields (all text, a year too), its kind taking only its
 own members, and the editable list of sources."""
 import pytest
 
-from conftest import logged_calls as calls
+from conftest import assert_assignment_refused, logged_calls as calls
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Bibliography."
 SOURCE = NS + "WrpCs_Source_285BEA0E"
@@ -80,14 +80,7 @@ def test_the_fields_of_a_source(bib, tzref, no_leaks):
 ])
 def test_wrong_field_values_are_refused(bib, tzref, prop, value, error, message):
     source = bib.Source("t1", bib.SourceType.BOOK)
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(error, match=message):
-        if value == "DELETE":
-            delattr(source, prop)
-        else:
-            setattr(source, prop, value)
-    assert not [e for e in calls(tzref, SOURCE) if e.startswith("set_")]
+    assert_assignment_refused(tzref, source, prop, value, error, message)
 
 
 def test_the_sources_are_the_managed_list(mirvo, bib, tzref, no_leaks):

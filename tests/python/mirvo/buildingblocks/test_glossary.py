@@ -6,7 +6,8 @@ import uuid
 
 import pytest
 
-from conftest import assert_bounded_items, assert_guarded, guard_outcomes, logged_calls as calls, push_objects
+from conftest import (assert_assignment_refused, assert_bounded_items, assert_guarded, guard_outcomes,
+                      logged_calls as calls, push_objects)
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_BuildingBlocks."
 BLOCK = NS + "WrpCs_Building_AAFCD752"
@@ -85,14 +86,7 @@ def test_wrong_block_values_are_refused(bb, tzref, prop, value, error, message):
     if isinstance(value, str) and value.startswith("BuildingBlockType"):
         value = eval(value, vars(bb))
     block = bb.BuildingBlock(None)
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(error, match=message):
-        if value == "DELETE":
-            delattr(block, prop)
-        else:
-            setattr(block, prop, value)
-    assert not [e for e in calls(tzref, BLOCK) if e.startswith("set_")]
+    assert_assignment_refused(tzref, block, prop, value, error, message)
 
 
 def test_a_block_is_looked_up_by_gallery_category_and_name(bb, tzref, no_leaks):

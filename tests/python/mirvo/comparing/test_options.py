@@ -6,7 +6,7 @@ import datetime
 
 import pytest
 
-from conftest import logged_calls as calls
+from conftest import assert_assignment_refused, logged_calls as calls
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Comparing."
 OPTIONS = NS + "WrpCs_CompareO_D2ED448E"
@@ -71,12 +71,8 @@ def test_every_read_of_the_advanced_options_is_a_new_object(comparing, tzref, no
 def test_wrong_values_are_refused_and_change_nothing(comparing, tzref, prop, value, message):
     if isinstance(value, str):
         value = eval(value, vars(comparing))
-    options = comparing.CompareOptions()
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(TypeError, match=None if message is None else "^%s$" % message):
-        setattr(options, prop, value)
-    assert not [e for e in tzref.log() if ".set_" in e]
+    assert_assignment_refused(tzref, comparing.CompareOptions(), prop, value, TypeError,
+                              None if message is None else "^%s$" % message)
 
 
 @pytest.mark.parametrize("cls, prop", [("CompareOptions", "ignore_tables"), ("CompareOptions", "granularity"),

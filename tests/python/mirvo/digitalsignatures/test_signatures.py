@@ -10,7 +10,7 @@ import uuid
 
 import pytest
 
-from conftest import assert_bounded_items, logged_calls as calls, push_objects
+from conftest import assert_assignment_refused, assert_bounded_items, logged_calls as calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_DigitalSignatures."
 HOLDER = NS + "WrpCs_Certific_A09B6149"
@@ -108,14 +108,7 @@ def test_the_signing_options(ds, tzref, no_leaks):
 def test_wrong_option_values_are_refused(ds, tzref, prop, value, error, message):
     options = ds.SignOptions()
     value = ds.SignOptions() if value == "OPTIONS" else value
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(error, match=message):
-        if value == "DELETE":
-            delattr(options, prop)
-        else:
-            setattr(options, prop, value)
-    assert not [e for e in calls(tzref, OPTIONS) if e.startswith("set_")]
+    assert_assignment_refused(tzref, options, prop, value, error, message)
 
 
 def test_the_time_stamp_settings_have_three_forms(ds, tzref, no_leaks):

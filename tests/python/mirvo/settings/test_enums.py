@@ -8,11 +8,6 @@ import pytest
 from conftest import logged_calls as calls
 
 
-@pytest.fixture(scope="module")
-def settings(mirvo):
-    return mirvo.settings
-
-
 # name, names, distinct members, (alias, canonical) pairs, a value without a member
 ENUMS = [
     ("Compatibility", 71, 71, [], 71),

@@ -4,18 +4,13 @@ managed side, their kinds taking only their own members, and the editable
 collections of records with their item slots."""
 import pytest
 
-from conftest import assert_bounded_items, logged_calls as calls, push_objects
+from conftest import assert_assignment_refused, assert_bounded_items, logged_calls as calls, push_objects
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Settings."
 MERGE = NS + "WrpCs_MailMerg_9935FDFF"
 ODSO = NS + "WrpCs_Odso_5AA780DE"
 FIELDS = NS + "WrpCs_OdsoFiel_7AE9DBC4"
 RECIPIENTS = NS + "WrpCs_OdsoReci_8F3CD7BA"
-
-
-@pytest.fixture(scope="module")
-def settings(mirvo):
-    return mirvo.settings
 
 
 @pytest.mark.parametrize("cls", ["MailMergeSettings", "Odso", "OdsoFieldMapData", "OdsoRecipientData",
@@ -80,14 +75,7 @@ def test_wrong_values_are_refused(settings, tzref, cls, prop, value, error, mess
     elif value == "OdsoRecipientDataCollection":
         value = settings.OdsoRecipientDataCollection()
     obj = getattr(settings, cls)()
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(error, match=message):
-        if value == "DELETE":
-            delattr(obj, prop)
-        else:
-            setattr(obj, prop, value)
-    assert not [e for e in tzref.log() if ".set_" in e]
+    assert_assignment_refused(tzref, obj, prop, value, error, message)
     del obj, value
 
 

@@ -6,17 +6,12 @@ import sys
 
 import pytest
 
-from conftest import logged_calls as calls
+from conftest import assert_assignment_refused, logged_calls as calls
 
 NS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Settings."
 PROTECTION = NS + "WrpCs_WritePro_4B80E971"
 VIEW = NS + "WrpCs_ViewOpti_C00135CB"
 COMPAT = NS + "WrpCs_Compatib_3B75D0E0"
-
-
-@pytest.fixture(scope="module")
-def settings(mirvo):
-    return mirvo.settings
 
 
 @pytest.fixture
@@ -93,14 +88,7 @@ def test_wrong_option_values_are_refused(settings, doc, tzref, target, prop, val
     if isinstance(value, str) and value.startswith("ViewType"):
         value = eval(value, vars(settings))
     obj = getattr(doc, target)
-    tzref.log_enable(True)
-    tzref.log_clear()
-    with pytest.raises(error, match=message):
-        if value == "DELETE":
-            delattr(obj, prop)
-        else:
-            setattr(obj, prop, value)
-    assert not [e for e in tzref.log() if ".set_" in e]
+    assert_assignment_refused(tzref, obj, prop, value, error, message)
 
 
 def test_the_view_kinds(settings, doc, tzref, no_leaks):

@@ -6,11 +6,6 @@ import enum
 import pytest
 
 
-@pytest.fixture(scope="module")
-def shaping(mirvo):
-    return mirvo.shaping
-
-
 def tag(text):
     return int.from_bytes(text.encode("ascii"), "big")
 

@@ -12,11 +12,6 @@ GLYPH = NS + "WrpCs_Glyph_777D81EA"
 AXIS = NS + "WrpCs_Variatio_C549DF4F"
 
 
-@pytest.fixture(scope="module")
-def shaping(mirvo):
-    return mirvo.shaping
-
-
 def test_a_glyph_and_its_sixteen_bit_metrics(shaping, tzref, no_leaks):
     tzref.log_enable(True)
     tzref.log_clear()
