@@ -250,6 +250,19 @@ def push_objects(tzref, target, type_name, texts):
     return target
 
 
+def assert_assignment_refused(tzref, obj, prop, value, error, message=None):
+    """Assigning value to obj.prop (deleting it for the value "DELETE") fails
+    with error, its text matching message, and no managed setter is reached."""
+    tzref.log_enable(True)
+    tzref.log_clear()
+    with pytest.raises(error, match=message):
+        if isinstance(value, str) and value == "DELETE":
+            delattr(obj, prop)
+        else:
+            setattr(obj, prop, value)
+    assert not [e for e in tzref.log() if ".set_" in e]
+
+
 def assert_bounded_items(collection, count):
     """The item slot of a bound collection of count items: no length, an end
     the managed indexer reports, indices beyond 32 bits refused first."""

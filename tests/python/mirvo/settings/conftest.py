@@ -1,0 +1,7 @@
+"""The settings tests share their namespace."""
+import pytest
+
+
+@pytest.fixture(scope="module")
+def settings(mirvo):
+    return mirvo.settings

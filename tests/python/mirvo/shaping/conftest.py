@@ -1,0 +1,7 @@
+"""The shaping tests share their namespace."""
+import pytest
+
+
+@pytest.fixture(scope="module")
+def shaping(mirvo):
+    return mirvo.shaping
