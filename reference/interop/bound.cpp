@@ -21,8 +21,8 @@ size_t field_index(const char* name) {
     return indexes.emplace(name, indexes.size()).first->second;
 }
 
-std::map<std::string, Value>& static_fields() {
-    static std::map<std::string, Value> fields;
+std::map<std::string, Value, std::less<>>& static_fields() {
+    static std::map<std::string, Value, std::less<>> fields;
     return fields;
 }
 
@@ -51,6 +51,12 @@ void clear_python_error() {
     StringArg view{};
     g_callbacks.catch_and_clear(&text, &view);
     xdec_ref(text);
+}
+
+void log_values(std::span<const Value> values) {
+    std::string text;
+    for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
+    log_args(text);
 }
 
 std::string show(const Value& value) {
@@ -208,6 +214,10 @@ Value Stream::in(Arg value) {
     if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
     if (value->kind == 2) return keep_python(static_cast<PyObj*>(value->value));
     return self_of(value->value);
+}
+
+void Stream::check(Arg value) {
+    if (value == nullptr || value->kind != 2) in(value);  // a Python file object has nothing to read
 }
 
 Value keep_python(PyObj* python) {
