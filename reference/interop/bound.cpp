@@ -16,9 +16,31 @@ tzref::Object& self_ref(void* handle) {
     return *object;
 }
 
-size_t field_index(const char* name) {
-    static std::map<std::string, size_t> indexes;
-    return indexes.emplace(name, indexes.size()).first->second;
+Value& FieldCell::get(Value (*fresh)()) const {
+    auto fresh_value = [fresh] { return fresh != nullptr ? fresh() : Value{}; };
+    if (object == nullptr) {
+        auto& fields = static_fields();
+        auto it = fields.find(std::string_view(name));
+        if (it == fields.end()) it = fields.emplace(name, fresh_value()).first;
+        return it->second;
+    }
+    static const bool bench = bench_mode();
+    if (bench) {
+        if (*index == SIZE_MAX) {
+            static std::map<std::string, size_t> indexes;
+            *index = indexes.emplace(name, indexes.size()).first->second;
+        }
+        if (object->bench_fields.size() <= *index) object->bench_fields.resize(*index + 1);
+        std::optional<Value>& slot = object->bench_fields[*index];
+        if (!slot) {
+            auto it = object->fields.find(name);
+            slot = it != object->fields.end() ? it->second : fresh_value();
+        }
+        return *slot;
+    }
+    auto it = object->fields.find(name);
+    if (it == object->fields.end()) it = object->fields.emplace(name, fresh_value()).first;
+    return it->second;
 }
 
 std::map<std::string, Value, std::less<>>& static_fields() {

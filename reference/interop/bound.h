@@ -534,19 +534,44 @@ void take_arguments(const typename A::Arg&... args) {
     }
 }
 
-// A setter's argument stored in the cell cell() gives (made on first use),
-// and logged: a kind that can read it in place does, into the value kept
-// before; any other is read first, so a value that fails makes no cell.
-template <class A, class Cell>
-void store_argument(Cell cell, const typename A::Arg& arg) {
+// The stored value of a property: an object's field by name, or in bench
+// mode by an index fixed on first use per property name (the first use
+// takes a value kept by name, as constructors and the object model keep
+// them); a static property's (no object) by its name. get() makes it on
+// first use, from fresh (none: null).
+struct FieldCell {
+    tzref::Object* object;
+    const char* name;
+    size_t* index;
+    Value& get(Value (*fresh)() = nullptr) const;
+};
+
+template <Lit Field>
+inline size_t field_index_of = SIZE_MAX;
+
+template <Lit Field>
+FieldCell field_cell(tzref::Object& object) {
+    return {&object, Field.text, &field_index_of<Field>};
+}
+
+template <Lit Field>
+FieldCell static_cell() {
+    return {nullptr, Field.text, nullptr};
+}
+
+// A setter's argument stored in its cell, and logged: a kind that can read
+// it in place does, into the value kept before; any other is read first,
+// so a value that fails makes no cell.
+template <class A>
+void store_argument(const FieldCell& cell, const typename A::Arg& arg) {
     Value* kept;
     if constexpr (requires(Value& v) { A::store(v, arg); }) {
         record_arg(arg);
-        kept = &cell();
+        kept = &cell.get();
         A::store(*kept, arg);
     } else {
         Value value = A::in(record_arg(arg));
-        kept = &cell();
+        kept = &cell.get();
         *kept = std::move(value);
     }
     if (log_enabled()) log_values({kept, 1});
@@ -635,29 +660,6 @@ struct StaticCall {
     }
 };
 
-// The stored value of a property, made fresh on first use: by name, or in
-// bench mode by an index fixed once per property name (the first use takes
-// a value kept by name, as constructors and the object model keep them).
-size_t field_index(const char* name);
-
-template <Lit Field, class Fresh>
-Value& field_of(tzref::Object& object, Fresh fresh) {
-    static const bool bench = bench_mode();
-    if (bench) {
-        static const size_t index = field_index(Field.text);
-        if (object.bench_fields.size() <= index) object.bench_fields.resize(index + 1);
-        std::optional<Value>& slot = object.bench_fields[index];
-        if (!slot) {
-            auto it = object.fields.find(Field.text);
-            slot = it != object.fields.end() ? it->second : fresh();
-        }
-        return *slot;
-    }
-    auto it = object.fields.find(Field.text);
-    if (it == object.fields.end()) it = object.fields.emplace(Field.text, fresh()).first;
-    return it->second;
-}
-
 template <Lit Field, class R>
 struct Get {
     static typename R::Ret call(void* self) {
@@ -665,7 +667,7 @@ struct Get {
         // A collection's count is the number of its items.
         if constexpr (std::string_view(Field.text) == "Count")
             if (!items_of(object).empty()) return R::out(static_cast<int64_t>(items_of(object).size()));
-        return R::out(field_of<Field>(object, R::fresh));
+        return R::out(field_cell<Field>(object).get(R::fresh));
     }
 };
 
@@ -678,22 +680,13 @@ template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
         tzref::Object& object = self_ref(self);
-        store_argument<A>([&]() -> Value& { return field_of<Field>(object, [] { return Value{}; }); }, value);
+        store_argument<A>(field_cell<Field>(object), value);
     }
 };
 
-// A static property's stored value by its field name, made on first use.
-template <class Fresh>
-Value& static_field(const char* name, Fresh fresh) {
-    auto& fields = static_fields();
-    auto it = fields.find(std::string_view(name));
-    if (it == fields.end()) it = fields.emplace(name, fresh()).first;
-    return it->second;
-}
-
 template <Lit Field, class R>
 struct StaticGet {
-    static typename R::Ret call() { return R::out(static_field(Field.text, R::fresh)); }
+    static typename R::Ret call() { return R::out(static_cell<Field>().get(R::fresh)); }
 };
 
 template <Lit Field, class R>
@@ -704,7 +697,7 @@ struct StaticGetOut {
 template <Lit Field, class A>
 struct StaticSet {
     static void call(typename A::Arg value) {
-        store_argument<A>([]() -> Value& { return static_field(Field.text, [] { return Value{}; }); }, value);
+        store_argument<A>(static_cell<Field>(), value);
     }
 };
 
