@@ -103,7 +103,7 @@ std::string pixel_field(void* self, int32_t x, int32_t y) {
 
 void set_pixel(void* self, int32_t x, int32_t y, const VariantArg* color) {
     self_of(self);
-    std::vector<Value> values = log_arguments<Int32, Int32, Color>(x, y, color);
+    auto values = read_arguments<Int32, Int32, Color>(x, y, color);
     self_ref(self).fields[pixel_field(self, x, y)] = values[2];
 }
 

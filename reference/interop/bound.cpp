@@ -16,13 +16,35 @@ tzref::Object& self_ref(void* handle) {
     return *object;
 }
 
-size_t field_index(const char* name) {
-    static std::map<std::string, size_t> indexes;
-    return indexes.emplace(name, indexes.size()).first->second;
+Value& FieldCell::get(Value (*fresh)()) const {
+    auto fresh_value = [fresh] { return fresh != nullptr ? fresh() : Value{}; };
+    if (object == nullptr) {
+        auto& fields = static_fields();
+        auto it = fields.find(std::string_view(name));
+        if (it == fields.end()) it = fields.emplace(name, fresh_value()).first;
+        return it->second;
+    }
+    static const bool bench = bench_mode();
+    if (bench) {
+        if (*index == SIZE_MAX) {
+            static std::map<std::string, size_t> indexes;
+            *index = indexes.emplace(name, indexes.size()).first->second;
+        }
+        if (object->bench_fields.size() <= *index) object->bench_fields.resize(*index + 1);
+        std::optional<Value>& slot = object->bench_fields[*index];
+        if (!slot) {
+            auto it = object->fields.find(name);
+            slot = it != object->fields.end() ? it->second : fresh_value();
+        }
+        return *slot;
+    }
+    auto it = object->fields.find(name);
+    if (it == object->fields.end()) it = object->fields.emplace(name, fresh_value()).first;
+    return it->second;
 }
 
-std::map<std::string, Value>& static_fields() {
-    static std::map<std::string, Value> fields;
+std::map<std::string, Value, std::less<>>& static_fields() {
+    static std::map<std::string, Value, std::less<>> fields;
     return fields;
 }
 
@@ -51,6 +73,12 @@ void clear_python_error() {
     StringArg view{};
     g_callbacks.catch_and_clear(&text, &view);
     xdec_ref(text);
+}
+
+void log_values(std::span<const Value> values) {
+    std::string text;
+    for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
+    log_args(text);
 }
 
 std::string show(const Value& value) {
@@ -208,6 +236,10 @@ Value Stream::in(Arg value) {
     if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
     if (value->kind == 2) return keep_python(static_cast<PyObj*>(value->value));
     return self_of(value->value);
+}
+
+void Stream::check(Arg value) {
+    if (value == nullptr || value->kind != 2) in(value);  // a Python file object has nothing to read
 }
 
 Value keep_python(PyObj* python) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,13 +34,16 @@ const TypeInfo* require_type(const char* name);
 ObjectRef self_of(void* handle);  // NullReferenceException for null or stale handles
 // The same for the length of an entry that does not release the handle.
 tzref::Object& self_ref(void* handle);
-std::map<std::string, Value>& static_fields();
+std::map<std::string, Value, std::less<>>& static_fields();
 PyObj* none();
 std::string show(const Value& value);
 
 // ------------------------------------------------------------------ kinds
 // Arg: what an entry receives; in(): the stored value. Ret: what it
 // returns; out(): from a stored value. fresh(): a value never set.
+// check(), where in() would copy or allocate: an argument read without
+// keeping its value (the call log off), failing where in() fails.
+// store(): in() into a value kept before, in place, never failing.
 
 struct Void {
     using Ret = void;
@@ -93,8 +98,19 @@ struct Str {
     using Arg = const StringArg*;
     using Ret = PyObj*;
     static Value in(Arg value) {
-        if (value == nullptr || value->length < 0) return std::monostate{};
-        return read_string(*value);
+        Value stored;
+        store(stored, value);
+        return stored;
+    }
+    static void check(Arg) {}
+    // A text the kept one has room for is read without an allocation.
+    static void store(Value& kept, Arg value) {
+        if (value == nullptr || value->length < 0) {
+            kept = std::monostate{};
+            return;
+        }
+        auto* text = std::get_if<std::u16string>(&kept);
+        read_string(*value, text != nullptr ? *text : kept.emplace<std::u16string>());
     }
     static Ret out(const Value& value) {
         if (const auto* text = std::get_if<std::u16string>(&value)) return make_str(*text);
@@ -117,6 +133,9 @@ struct Bytes {
         if (value == nullptr || value->data == nullptr) return std::monostate{};
         const auto* data = static_cast<const uint8_t*>(value->data);
         return std::vector<uint8_t>(data, data + value->length);
+    }
+    static void check(Arg value) {
+        if (value != nullptr && value->data != nullptr && value->length < 0) in(value);  // fails as reading it does
     }
     static Ret out(const Value& value) {
         const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
@@ -153,6 +172,7 @@ struct Guid {
     using Arg = const GuidBytes*;
     using Ret = PyObj*;
     static Value in(Arg value);
+    static void check(Arg) {}
     static Ret out(const Value& value);
     static Value fresh() { return in(nullptr); }
 };
@@ -188,6 +208,7 @@ struct Foreign : Class<TypeName> {
     using Arg = const VariantArg*;
     using Ret = void*;
     static Value in(Arg value) { return copy_value(value_from_variant(value)); }
+    static void check(Arg value) { value_from_variant(value); }
     static Ret out(const Value& value) { return Class<TypeName>::out(copy_value(value)); }
 };
 
@@ -219,6 +240,7 @@ struct Stream {
     using Arg = const VariantArg*;
     using Ret = VariantArg;
     static Value in(Arg value);
+    static void check(Arg value);
     static Ret out(const Value& value) { return object_record(value); }
     static Value fresh() { return std::monostate{}; }
 };
@@ -233,7 +255,7 @@ template <class K>
 struct Ref {
     using Arg = typename K::Ret*;
     static Value in(Arg) { return std::monostate{}; }
-    static void fill(Arg out, const std::vector<Value>&, size_t) { *out = K::out(K::fresh()); }
+    static void fill(Arg out, std::span<const Value>, size_t) { *out = K::out(K::fresh()); }
 };
 
 // The out cell of a parameter passed in and given back: the entry gives
@@ -241,12 +263,14 @@ struct Ref {
 template <class K>
 struct RefOut : Ref<K> {
     using Arg = typename K::Ret*;
-    static void fill(Arg out, const std::vector<Value>& values, size_t index) { *out = K::out(values[index - 1]); }
+    static constexpr bool kGivesBack = true;
+    static void fill(Arg out, std::span<const Value> values, size_t index) { *out = K::out(values[index - 1]); }
 };
 
-// Fills the out cells among the arguments, from the values read.
+// Fills the out cells among the arguments, from the values read (none
+// needed unless a cell gives back a value passed in).
 template <class... A>
-void fill_outs([[maybe_unused]] const std::vector<Value>& values, const typename A::Arg&... args) {
+void fill_outs([[maybe_unused]] std::span<const Value> values, const typename A::Arg&... args) {
     if constexpr (sizeof...(A) != 0) {
         size_t index = 0;
         auto step = [&](auto kind, const auto& arg) {
@@ -378,6 +402,11 @@ struct Collection : Class<TypeName> {
         }
         return self_of(value->value);
     }
+    static void check(Arg value) {
+        bool kept = value != nullptr && value->value != nullptr &&
+                    (value->kind == 2 ? ListPos < 0 : value->kind == 3 && SeqPos < 0);
+        if (!kept) in(value);  // a Python collection kept as it is has nothing to read
+    }
 };
 
 // The items of a Python iterable (kind 2) read through an iterator the
@@ -421,6 +450,9 @@ struct Enumerable : Class<TypeName> {
         }
         return self_of(value->value);
     }
+    static void check(Arg value) {
+        if (value == nullptr || value->value == nullptr || value->kind != 2 || IterPos >= 0) in(value);
+    }
     static Ret out(const Value& value) { return object_record(value); }
 };
 
@@ -462,16 +494,89 @@ const T& record_arg(const T& arg) {
     return arg;
 }
 
+// Adds the values to the entry just logged.
+void log_values(std::span<const Value> values);
+
 // Reads every argument as the managed member would (a Python collection
 // item by item), and logs them.
 template <class... A>
-std::vector<Value> log_arguments(const typename A::Arg&... args) {
-    std::vector<Value> values{A::in(record_arg(args))...};
-    if (!log_enabled()) return values;
-    std::string text;
-    for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
-    log_args(text);
+std::array<Value, sizeof...(A)> read_arguments(const typename A::Arg&... args) {
+    std::array<Value, sizeof...(A)> values{A::in(record_arg(args))...};
+    if (log_enabled()) log_values(values);
     return values;
+}
+
+// The same for arguments whose values are not kept: with the call log off
+// (bench mode), each is only checked as reading it would be, so a call
+// copies and allocates nothing.
+template <class A>
+void check_argument(const typename A::Arg& arg) {
+    if constexpr (requires { A::check(arg); })
+        A::check(record_arg(arg));
+    else
+        A::in(record_arg(arg));
+}
+
+template <class... A>
+void log_arguments(const typename A::Arg&... args) {
+    if (log_enabled())
+        read_arguments<A...>(args...);
+    else
+        (check_argument<A>(args), ...);
+}
+
+// A method's arguments: read, logged and the out cells filled.
+template <class... A>
+void take_arguments(const typename A::Arg&... args) {
+    if constexpr ((requires { A::kGivesBack; } || ...)) {
+        fill_outs<A...>(read_arguments<A...>(args...), args...);
+    } else {
+        log_arguments<A...>(args...);
+        fill_outs<A...>({}, args...);
+    }
+}
+
+// The stored value of a property: an object's field by name, or in bench
+// mode by an index fixed on first use per property name (the first use
+// takes a value kept by name, as constructors and the object model keep
+// them); a static property's (no object) by its name. get() makes it on
+// first use, from fresh (none: null).
+struct FieldCell {
+    tzref::Object* object;
+    const char* name;
+    size_t* index;
+    Value& get(Value (*fresh)() = nullptr) const;
+};
+
+template <Lit Field>
+inline size_t field_index_of = SIZE_MAX;
+
+template <Lit Field>
+FieldCell field_cell(tzref::Object& object) {
+    return {&object, Field.text, &field_index_of<Field>};
+}
+
+template <Lit Field>
+FieldCell static_cell() {
+    return {nullptr, Field.text, nullptr};
+}
+
+// A setter's argument stored in its cell, and logged: a kind that can read
+// it in place does, into the value kept before; any other is read first,
+// so a value that fails makes no cell.
+template <class A>
+void store_argument(const FieldCell& cell, const typename A::Arg& arg) {
+    Value* kept;
+    if constexpr (requires(Value& v) { A::store(v, arg); }) {
+        record_arg(arg);
+        kept = &cell.get();
+        A::store(*kept, arg);
+    } else {
+        Value value = A::in(record_arg(arg));
+        kept = &cell.get();
+        *kept = std::move(value);
+    }
+    if (log_enabled()) log_values({kept, 1});
 }
 
 template <Lit TypeName, class... A>
@@ -485,8 +590,8 @@ struct Ctor {
 template <class R, class... A>
 struct Call {
     static typename R::Ret call(void* self, typename A::Arg... args) {
-        self_of(self);
-        fill_outs<A...>(log_arguments<A...>(args...), args...);
+        self_ref(self);
+        take_arguments<A...>(args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };
@@ -512,7 +617,7 @@ template <Rule F, Lit Member, class R, class... A>
 struct Answer {
     static typename R::Ret call(void* self, typename A::Arg... args) {
         ObjectRef object = self_of(self);
-        std::vector<Value> values = log_arguments<A...>(args...);
+        auto values = read_arguments<A...>(args...);
         Value result = F(Asked{object, values, declared_type<R>(), Member.text});
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(result);
     }
@@ -523,8 +628,7 @@ template <Rule F, Lit Member, class R>
 struct AnswerGet {
     static typename R::Ret call(void* self) {
         ObjectRef object = self_of(self);
-        std::vector<Value> values;
-        return R::out(F(Asked{object, values, declared_type<R>(), Member.text}));
+        return R::out(F(Asked{object, {}, declared_type<R>(), Member.text}));
     }
 };
 
@@ -534,7 +638,7 @@ struct AnswerGet {
 template <Lit TypeName, Lit Fields, class... A>
 struct Keeping {
     static void* call(typename A::Arg... args) {
-        std::vector<Value> values = log_arguments<A...>(args...);
+        auto values = read_arguments<A...>(args...);
         ObjectRef object = make_object(require_type(TypeName.text));
         std::string_view fields(Fields.text);
         for (Value& value : values) {
@@ -553,32 +657,10 @@ struct Keeping {
 template <class R, class... A>
 struct StaticCall {
     static typename R::Ret call(typename A::Arg... args) {
-        fill_outs<A...>(log_arguments<A...>(args...), args...);
+        take_arguments<A...>(args...);
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(R::fresh());
     }
 };
-
-// The stored value of a property, made fresh on first use: by name, or in
-// bench mode by an index fixed once per property name (the first use takes
-// a value kept by name, as constructors and the object model keep them).
-size_t field_index(const char* name);
-
-template <Lit Field, class Fresh>
-Value& field_of(tzref::Object& object, Fresh fresh) {
-    if (bench_mode()) {
-        static const size_t index = field_index(Field.text);
-        if (object.bench_fields.size() <= index) object.bench_fields.resize(index + 1);
-        std::optional<Value>& slot = object.bench_fields[index];
-        if (!slot) {
-            auto it = object.fields.find(Field.text);
-            slot = it != object.fields.end() ? it->second : fresh();
-        }
-        return *slot;
-    }
-    auto it = object.fields.find(Field.text);
-    if (it == object.fields.end()) it = object.fields.emplace(Field.text, fresh()).first;
-    return it->second;
-}
 
 template <Lit Field, class R>
 struct Get {
@@ -587,7 +669,7 @@ struct Get {
         // A collection's count is the number of its items.
         if constexpr (std::string_view(Field.text) == "Count")
             if (!items_of(object).empty()) return R::out(static_cast<int64_t>(items_of(object).size()));
-        return R::out(field_of<Field>(object, R::fresh));
+        return R::out(field_cell<Field>(object).get(R::fresh));
     }
 };
 
@@ -600,20 +682,13 @@ template <Lit Field, class A>
 struct Set {
     static void call(void* self, typename A::Arg value) {
         tzref::Object& object = self_ref(self);
-        Value stored = std::move(log_arguments<A>(value)[0]);
-        field_of<Field>(object, [] { return Value{}; }) = std::move(stored);
+        store_argument<A>(field_cell<Field>(object), value);
     }
 };
 
 template <Lit Field, class R>
 struct StaticGet {
-    static const Value& stored() {
-        auto& fields = static_fields();
-        auto it = fields.find(Field.text);
-        if (it == fields.end()) it = fields.emplace(Field.text, R::fresh()).first;
-        return it->second;
-    }
-    static typename R::Ret call() { return R::out(stored()); }
+    static typename R::Ret call() { return R::out(static_cell<Field>().get(R::fresh)); }
 };
 
 template <Lit Field, class R>
@@ -624,8 +699,7 @@ struct StaticGetOut {
 template <Lit Field, class A>
 struct StaticSet {
     static void call(typename A::Arg value) {
-        Value stored = std::move(log_arguments<A>(value)[0]);
-        static_fields()[Field.text] = std::move(stored);
+        store_argument<A>(static_cell<Field>(), value);
     }
 };
 
@@ -762,11 +836,11 @@ void enum_ops(AssemblyRegistry* r) {
 template <class R>
 struct MoveNext {
     static int32_t call(void* handle, typename R::Ret* out) {
-        ObjectRef enumerator = self_of(handle);
-        if (!enumerator->source) throw_managed("System.InvalidOperationException", "not an enumerator");
-        auto& items = items_of(*enumerator->source);
-        if (enumerator->position >= items.size()) return 1;
-        *out = R::out(items[enumerator->position++]);
+        tzref::Object& enumerator = self_ref(handle);  // the module's iterator holds it meanwhile
+        if (!enumerator.source) throw_managed("System.InvalidOperationException", "not an enumerator");
+        auto& items = items_of(*enumerator.source);
+        if (enumerator.position >= items.size()) return 1;
+        *out = R::out(items[enumerator.position++]);
         return 0;
     }
 };

@@ -16,14 +16,19 @@ PyObj* make_str(const std::string& text) { return make_str(utf16(text)); }
 
 std::u16string read_string(const StringArg& view) {
     std::u16string out;
-    if (view.length < 0) return out;
+    read_string(view, out);
+    return out;
+}
+
+void read_string(const StringArg& view, std::u16string& out) {
+    out.clear();
+    if (view.length < 0) return;
     for (int32_t i = 0; i < view.length; ++i) {
         uint32_t c = view.unit_size == 1   ? static_cast<const uint8_t*>(view.data)[i]
                      : view.unit_size == 2 ? static_cast<const uint16_t*>(view.data)[i]
                                            : static_cast<const uint32_t*>(view.data)[i];
         append_code_point(out, c);
     }
-    return out;
 }
 
 void xdec_ref(PyObj* object) {

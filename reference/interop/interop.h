@@ -51,6 +51,9 @@ PyObj* make_str(const std::u16string& text);
 PyObj* make_str(const std::string& text);
 // A str read back from a module's string view.
 std::u16string read_string(const StringArg& view);
+// The same into a string kept before, in place: no allocation where its
+// capacity holds the text.
+void read_string(const StringArg& view, std::u16string& out);
 void xdec_ref(PyObj* object);
 void xinc_ref(PyObj* object);
 

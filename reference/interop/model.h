@@ -6,6 +6,7 @@
 // into a composite node are its children.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "interop.h"
@@ -20,7 +21,7 @@ using namespace tzref;
 // property keeps.
 struct Asked {
     const ObjectRef& self;
-    std::vector<Value>& args;
+    std::span<const Value> args;
     const TypeInfo* declared;
     const char* member;
 };

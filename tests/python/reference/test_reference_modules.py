@@ -54,7 +54,8 @@ def test_selvane_types():
 
 def test_bench_mode_keeps_values_and_handles():
     # The benchmarks' mode of the reference runtime: handles and fields by
-    # index. Values still read back, and every handle comes back.
+    # index, arguments read without a copy. Values still read back, every
+    # handle comes back, and what reading an argument does still happens.
     from conftest import run_python
 
     run_python(
@@ -70,6 +71,23 @@ def test_bench_mode_keeps_values_and_handles():
         assert font.style == style
         copies = [managed(m.Document).clone() for _ in range(100)]
         del copies, style
+        # a text is read into the one kept before, longer, shorter, beyond the BMP
+        for text in ("a longer name than before", "ab", "\U0001F600x", ""):
+            font.name = text
+            assert font.name == text
+        # arguments not kept: a Python stream is not held, a list is still read item by item
+        import io, sys
+        stream = io.BytesIO()
+        count = sys.getrefcount(stream)
+        for _ in range(3):
+            m.Hyphenation.register_dictionary("en", stream)
+        assert sys.getrefcount(stream) == count
+        try:
+            m.lowcode.Merger.merge("out.docx", ["a.docx", 3])
+        except TypeError as error:
+            assert str(error) == "can't build String from 'int'", error
+        else:
+            raise AssertionError("the list was not read")
         gc.collect()
         assert tzref.live_handles() == before, tzref.live_handles()
         assert tzref.counter("bad_frees") == 0
