@@ -19,7 +19,7 @@ void require_stream(const VariantArg* stream) {
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
 }
 
-Value& picture(void* self) { return field_of<"ImageBytes">(self_ref(self), Bytes::fresh); }
+Value& picture(void* self) { return field_cell<"ImageBytes">(self_ref(self)).get(Bytes::fresh); }
 
 void set_image_from_stream(void* self, const VariantArg* stream) {
     self_of(self);
