@@ -555,6 +555,69 @@ Value answer_end_table(const Asked& asked) {
     return builder_table(asked);
 }
 
+// ------------------------------------------------------------- the fields
+// A field inserted is its start, separator and end nodes in a paragraph;
+// its start keeps the Field object, which a range's field collection gives
+// back. The Field keeps none of its nodes, so no cycle keeps them alive.
+
+namespace {
+
+constexpr const char* kField = "~field";
+constexpr const char* kRangeNode = "~range-node";
+
+// The field's characters before the reference node among the holder's
+// children (at the end for a null reference); the answer is the field.
+Value insert_field_at(const Asked& asked, const ObjectRef& holder, const ObjectRef& ref) {
+    ObjectRef field = make_object(result_type(asked.declared));
+    ObjectRef start = make_object(require_type("Tazvel.Mirvo.Fields.FieldStart"));
+    start->fields[kField] = field;
+    for (const ObjectRef& node : {start, make_object(require_type("Tazvel.Mirvo.Fields.FieldSeparator")),
+                                  make_object(require_type("Tazvel.Mirvo.Fields.FieldEnd"))})
+        place(holder, true, node, ref, false);
+    return field;
+}
+
+void fields_under(tzref::Object& node, std::vector<Value>& out) {
+    for (const Value& item : items_of(node))
+        if (ObjectRef child = object_in(item)) {
+            if (ObjectRef field = object_in(child->fields[kField])) out.push_back(field);
+            fields_under(*child, out);
+        }
+}
+
+}  // namespace
+
+// BuildAndInsert(ref node): the field before an inline node in its
+// paragraph, or at the end of a paragraph; for null or a node in no tree,
+// a field kept nowhere, as every other member answers.
+Value answer_build_field(const Asked& asked) {
+    ObjectRef ref = argument(asked, 0);
+    if (is_a(ref, require_type("Tazvel.Mirvo.Paragraph"))) return insert_field_at(asked, ref, nullptr);
+    ObjectRef parent = ref ? ref->parent.lock() : nullptr;
+    if (!parent) return make_object(result_type(asked.declared));
+    return insert_field_at(asked, parent, ref);
+}
+
+// InsertField(...): the field at the end of the builder's paragraph.
+Value answer_insert_field(const Asked& asked) { return insert_field_at(asked, builder_paragraph(asked), nullptr); }
+
+// A node's Range: a new range over the node (not kept by it, so no cycle).
+Value answer_range(const Asked& asked) {
+    ObjectRef range = make_object(result_type(asked.declared));
+    range->fields[kRangeNode] = asked.self;
+    return range;
+}
+
+// A range's Fields: the fields inserted under its node, in document order,
+// as they are now; a range of no node keeps the collection it first made.
+Value answer_fields(const Asked& asked) {
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    if (!node) return kept(asked.self, asked.member, asked.declared);
+    ObjectRef collection = make_object(result_type(asked.declared));
+    fields_under(*node, collection->items);
+    return collection;
+}
+
 // Writeln(text), Writeln(): the text, then a new paragraph.
 Value answer_writeln(const Asked& asked) {
     write_run(asked);

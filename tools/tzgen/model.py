@@ -25,6 +25,7 @@ ANSWERS = {
     "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": "int",
     "enumerator": "enumerator", "named": "class",
     "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
+    "build-field": "class", "insert-field": "class", "range": "class", "fields": "class",
 }
 
 

@@ -134,3 +134,28 @@ def test_progress_arguments_are_read_only(fields, managed, no_leaks):
     with pytest.raises(TypeError, match="^type has no available constructor$"):
         fields.FieldUpdatingProgressArgs()
     del progress
+
+
+def test_a_field_inserted_through_the_builder_is_found_in_the_collection(fields, mirvo, managed, no_leaks):
+    doc = managed(mirvo.Document)
+    writer = mirvo.DocumentBuilder(doc)
+    writer.write("text")
+    paragraph = writer.current_paragraph
+    run = paragraph.runs[0]
+    builder = fields.FieldBuilder(fields.FieldType.FIELD_AUTHOR)
+    before_run, at_end = builder.build_and_insert(run), builder.build_and_insert(paragraph)
+    written = writer.insert_field("DATE")
+    inserted = [before_run, at_end, written]
+    chars = [fields.FieldStart, fields.FieldSeparator, fields.FieldEnd]
+    kinds = chars + [mirvo.Run] + chars * 2
+    nodes = paragraph.get_child_nodes(mirvo.NodeType.ANY, False).to_array()
+    assert len(nodes) == len(kinds) and all(kind._is_assignable(node) for kind, node in zip(kinds, nodes))
+    assert not fields.FieldEnd._is_assignable(nodes[0]) and not mirvo.Run._is_assignable(nodes[2])
+    collection = doc.range.fields
+    assert collection.count == 3
+    assert [collection[i] for i in range(3)] == inserted and list(collection) == inserted
+    assert [f for f in paragraph.range.fields] == inserted
+    # a field whose reference node is in no paragraph is kept nowhere
+    assert type(builder.build_and_insert(managed(mirvo.Run))) is fields.Field
+    assert doc.range.fields.count == 3
+    del doc, writer, paragraph, run, builder, nodes, before_run, at_end, written, inserted, collection
