@@ -18,10 +18,6 @@ def lists(mirvo):
     return mirvo.lists
 
 
-@pytest.fixture
-def doc(mirvo):
-    return mirvo.Document()
-
 
 def levels_of(tzref, a_list, count):
     """The list's level collection holding count new managed levels."""

@@ -14,10 +14,6 @@ VIEW = NS + "WrpCs_ViewOpti_C00135CB"
 COMPAT = NS + "WrpCs_Compatib_3B75D0E0"
 
 
-@pytest.fixture
-def doc(mirvo):
-    return mirvo.Document()
-
 
 @pytest.mark.parametrize("prop, cls", [("write_protection", "WriteProtection"), ("view_options", "ViewOptions"),
                                        ("hyphenation_options", "HyphenationOptions"),
