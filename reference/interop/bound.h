@@ -245,6 +245,14 @@ struct Stream {
     static Value fresh() { return std::monostate{}; }
 };
 
+// A managed interface bound as a sealed class: lent as a record, returned
+// as an owned handle.
+template <Lit TypeName>
+struct IfaceClass : Class<TypeName> {
+    using Arg = const VariantArg*;
+    static Value in(Arg value) { return Stream::in(value); }
+};
+
 // An interface: a Python implementation is kept as the Python object
 // itself (kind 2), a managed one by reference; results fill an out record.
 struct Iface : Stream {};

@@ -113,6 +113,16 @@ struct Class {
     static PyObject* wrap(Result handle) { return wrap_sealed<P>(handle); }
 };
 
+// A managed interface bound as a sealed class (ops=interface): arguments
+// and a reverse call's result cross as records its host's btp_IsAssignable
+// accepts (None, the wrapper, another bound object; a Python object never
+// stands for one), results of managed calls as handles.
+template <const ClassSpec& P>
+struct InterfaceClass : tzk::VariantArgument<protocol_argument<P, nullptr>> {
+    using Result = void*;
+    static PyObject* wrap(Result handle) { return wrap_sealed<P>(handle); }
+};
+
 // A by-reference parameter of a method: the caller's list (exactly a
 // list) receives the value the entry gives back, as its item 0 (replacing
 // it) or appended to an empty list. Out only (In false): the list's items

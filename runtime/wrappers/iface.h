@@ -234,22 +234,6 @@ PyGetSetDef dict_property() {
     return {"__dict__", PyObject_GenericGetDict, Slots<I>::dict_set, nullptr, nullptr};
 }
 
-// A class result that crosses as a VariantArg record (kind 0 and the
-// handle borrowed from the returned wrapper).
-template <const ClassSpec& P>
-int class_record_argument(PyObject* value, VariantArg* out) {
-    void* handle = nullptr;
-    if (!tzb::class_argument<P>(value, &handle)) return 0;
-    *out = {kVariantHandle, handle};
-    return 1;
-}
-
-template <const ClassSpec& P>
-struct ClassRecord : tzk::VariantArgument<class_record_argument<P>> {
-    using Result = VariantArg;
-    static PyObject* wrap(const Result& value) { return fn_conv_clr_sealtp_to_py_sealtp(value.value, P.type); }
-};
-
 // ---------------------------------------------------------- reverse calls
 //
 // The managed side calls a member of a Python implementation through the

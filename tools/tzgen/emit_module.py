@@ -85,9 +85,7 @@ class Context:
             return "tzb::Value<%s>" % self.class_spec(t)
         if head == "iface":
             return "tzi::Interface<tzi_%s>" % t.id
-        if head == "record":
-            return "tzi::ClassRecord<%s>" % self.class_spec(t)
-        return "tzb::Class<%s>" % self.class_spec(t)
+        return "tzb::%s<%s>" % ("InterfaceClass" if t.interface_ops else "Class", self.class_spec(t))
 
 
 def foreign_helper(t):

@@ -204,8 +204,6 @@ def kind(table, ns, text, where):
     if head == "ref":  # two arguments: the value passed in and the out cell
         inner = kind(table, ns, ref, where)
         return "%s, tzrk::RefOut<%s>" % (inner, inner)
-    if head == "record":
-        return "tzrk::Iface"
     if head in ("iterable", "ilist", "array", "list"):
         g = module.generics.get(ref)
         if g is None:
@@ -226,7 +224,7 @@ def kind(table, ns, text, where):
         return "tzrk::Iface"
     if head == "value":
         return 'tzrk::Foreign<%s>' % cpp_string(managed_name(t))
-    return 'tzrk::Class<%s>' % cpp_string(managed_name(t))
+    return 'tzrk::%s<%s>' % ("IfaceClass" if t.what == "ifaceclass" else "Class", cpp_string(managed_name(t)))
 
 
 def ordered_classes(table, classes):
@@ -376,15 +374,15 @@ def reverse_argument(table, ns, text, where):
     return "tzrv::HandleArg<%s>" % cpp_string(managed_name(table.resolve(ns, ref, where)))
 
 
-def reverse_out(text):
-    head, _ = kinds.split(text)
+def reverse_out(table, ns, text, where):
+    head, ref = kinds.split(text)
     if head == "bool":
         return "tzrv::OutFlag"
     if head in ("int", "enum"):
         return "tzrv::OutInt"
     if head == "str":
         return "tzrv::OutStr"
-    if head == "class":
+    if head == "class" and table.resolve(ns, ref, where).what != "ifaceclass":
         return "tzrv::OutHandle"
     return "tzrv::OutRecord"
 
@@ -421,7 +419,7 @@ def emit_reverse_calls(table, interfaces, out):
         invoker = "tzrv::Invoke<%s, %d, %d, tzrv::Ins<%s>, tzrv::Outs<%s>>" % (
             cpp_string(name), position, cells,
             ", ".join(reverse_argument(table, t.namespace.python, k, row.line) for k in ins),
-            ", ".join(reverse_out(k) for k in outs))
+            ", ".join(reverse_out(table, t.namespace.python, k, row.line) for k in outs))
         out.append("    tzrv::reverse_call<%d, %s>(r);" % (position, invoker))
 
 

@@ -36,11 +36,10 @@ SIMPLE = {
 # iface:<Interface>, the generic collections array:<element id>,
 # list:<element id>, the enumerables iterable:<element id> (parameters, and
 # results of an id with a Python type of its own), the indexed collections
-# ilist:<element id> (results only), record:<Class> (a class result handed over in a
-# VariantArg record) and, for parameters of methods, the by-reference
+# ilist:<element id> (results only) and, for parameters of methods, the by-reference
 # forms out:<kind> (a value given back in the caller's list) and, on
 # classes, ref:<kind> (the list's item 0 passed in and replaced).
-PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "iterable", "ilist", "record", "out", "ref")
+PARAMETERISED = ("enum", "class", "value", "iface", "array", "list", "iterable", "ilist", "out", "ref")
 BY_REFERENCE = ("out", "ref")
 GENERIC = ("array", "list")
 

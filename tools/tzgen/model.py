@@ -113,12 +113,12 @@ def check_kind(module, ns, kind, where, argument):
         if g is None or not ({head, head + "-input"} & set(g.kinds)):
             fail(where, "no %s generic %s" % (head, ref))
         return g
-    want = {"enum": Enum, "class": Class, "value": Class, "record": Class, "iface": Interface}[head]
+    want = {"enum": Enum, "class": Class, "value": Class, "iface": Interface}[head]
     t = resolve(module, ns, ref, where, want)
-    if head in ("class", "record") and isinstance(t, Interface):
+    if head == "class" and isinstance(t, Interface):
         fail(where, "%s is an interface: use iface:%s" % (ref, ref))
-    if getattr(t, "interface_ops", False):
-        fail(where, "%s has the interface's operations: no member takes or gives one" % ref)
+    if getattr(t, "interface_ops", False) and head != "class":
+        fail(where, "%s has the interface's operations: use class:%s" % (ref, ref))
     if (head == "value") != bool(getattr(t, "value", False)):
         fail(where, "%s is %sa value type: use %s:%s" % (ref, "" if head == "class" else "not ",
                                                          "class" if head == "value" else "value", ref))
@@ -137,6 +137,8 @@ def resolve_base(module, c):
     c.implements = [resolve(module, c.ns, ref, c.where, Interface) for ref in c.implements_refs]
     if c.base_ref:
         c.base = resolve(module, c.ns, c.base_ref, c.where, Class)
+        if c.base.interface_ops:
+            fail(c.where, "%s has the interface's operations: it is no base" % c.base.name)
         seen = {c}
         for a in c.ancestors():
             if a in seen:

@@ -95,7 +95,7 @@ def result_value(kind, python, tzref):
     if head == "color":
         return _wrapprobe.wrap_sealed(tzref.new_object("System.Drawing.Color"), _wrapprobe.Color)
     return {"void": None, "bool": True, "int": 5, "str": "done", "array": [], "stream": None, "class": None,
-            "iface": None, "record": None}[head]
+            "iface": None}[head]
 
 
 def implementation(call, received, value):

@@ -246,6 +246,25 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
     assert '{"ToBase", "FromBase"}' in registration and ".value = true" in registration
 
 
+SEALED_INTERFACE = GOOD.replace("class Base 0000000B\n  prop color Color enum:Color rw", "class Base 0000000B ops=interface").replace(
+    "class Derived 0000000C base=Base\n  deps Base\n  ctor(base: class:Base)",
+    "class Derived 0000000C\n  deps Base\n  ctor(base: class:Base)\n  method base Base() -> class:Base")
+
+
+def test_a_managed_interface_bound_as_a_class_crosses_as_a_record(tmp_path):
+    # Parameters take it as a record (the module's and the stand-in's kind
+    # alike), results give a handle; any other form of it is refused.
+    registration = REGISTRATION.replace("Derived 1 type", "Derived 0 type")
+    result = generate(tmp_path, SEALED_INTERFACE, registration)
+    assert result.returncode == 0, result.stderr
+    out = "".join(p.read_text() for p in sorted((tmp_path / "out").rglob("*.cpp")))
+    assert "tzb::InterfaceClass<tzs_0000000B>" in out and "tzb::Class<tzs_0000000B>" not in out
+    assert 'tzrk::IfaceClass<"Tazvel.Probe.Base">' in out
+    result = generate(tmp_path, SEALED_INTERFACE.replace("ctor(base: class:Base)", "ctor(base: value:Base)"),
+                      registration)
+    assert result.returncode == 1 and "Base has the interface's operations: use class:Base" in result.stderr
+
+
 @pytest.mark.parametrize("addition, registered, changed", [
     # a member: the file's units and the manifest
     ("  prop width Width float rw\n", "", ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]),
