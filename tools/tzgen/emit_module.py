@@ -174,7 +174,7 @@ def includes(ctx, text):
 
 
 def declarations(ctx, t):
-    """What the other units use of a type: its type object, specification,
+    """What the other units use of a type: its type object, spec record,
     host and validity state (its installer only the registration, which
     declares it itself)."""
     if isinstance(t, Enum):
