@@ -38,9 +38,7 @@ struct Enum {
         if (*E.type != nullptr && Py_IS_TYPE(value, *E.type)) {
             int overflow = 0;
             const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
-            constexpr long long low = Byte ? 0 : INT32_MIN;
-            constexpr long long high = Byte ? UINT8_MAX : static_cast<long long>(UINT32_MAX);
-            if (overflow == 0 && number != -1 && number >= low && number <= high) {
+            if (number != -1 && fn_enum_value_fits(Byte, number, overflow)) {
                 *out = static_cast<int32_t>(static_cast<uint32_t>(number));
                 return 1;
             }

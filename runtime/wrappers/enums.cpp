@@ -74,21 +74,11 @@ PyObject* fn_enum_member(PyTypeObject* type, int32_t value) {
 
 namespace {
 
-// A member's managed value: an enumeration's underlying type is a signed or
-// an unsigned 32-bit integer, so a member may hold either range (an IntFlag
-// with the top bit set is a large positive int); anything beyond both would
-// be cut and is refused. A byte-wide enumeration holds 0 to 255 only.
-bool member_in_range(const EnumSpec& spec, long long number, int overflow) {
-    if (overflow != 0) return false;
-    return spec.byte ? number >= 0 && number <= UINT8_MAX
-                     : number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX);
-}
-
 // The slow path of a member read as number: -1 that is a value (1), or the
 // read's error or the range's refusal (0).
 [[gnu::noinline]] int refuse_member_value(const EnumSpec& spec, PyObject* member, long long number, int overflow) {
     if (number == -1 && PyErr_Occurred()) return 0;
-    if (member_in_range(spec, number, overflow)) return 1;
+    if (fn_enum_value_fits(spec.byte, number, overflow)) return 1;
     PyObject* plain = PyNumber_Long(member);
     if (plain == nullptr) return 0;
     PyErr_Format(PyExc_OverflowError,
@@ -98,10 +88,12 @@ bool member_in_range(const EnumSpec& spec, long long number, int overflow) {
     return 0;
 }
 
+// A member's managed value (fn_enum_value_fits), refused with OverflowError
+// when it does not fit.
 [[gnu::always_inline]] inline bool member_value(const EnumSpec& spec, PyObject* member, int32_t* value) {
     int overflow = 0;
     const long long number = PyLong_AsLongLongAndOverflow(member, &overflow);
-    if ((number == -1 || !member_in_range(spec, number, overflow)) &&
+    if ((number == -1 || !fn_enum_value_fits(spec.byte, number, overflow)) &&
         refuse_member_value(spec, member, number, overflow) == 0)
         return false;
     *value = static_cast<int32_t>(static_cast<uint32_t>(number));

@@ -50,6 +50,16 @@ PyObject* fn_create_enum(const EnumSpec& spec, PyMethodDef* helpers, const char*
 // A member for a managed value: the class called with a temporary int.
 PyObject* fn_enum_member(PyTypeObject* type, int32_t value);
 
+// Whether a member's number fits the managed values: an enumeration's
+// underlying type is a signed or an unsigned 32-bit integer, so a member may
+// hold either range (an IntFlag with the top bit set is a large positive
+// int); a byte-wide enumeration holds 0 to 255 only. Anything beyond would
+// be cut and is refused.
+constexpr bool fn_enum_value_fits(bool byte, long long number, int overflow) {
+    if (overflow != 0) return false;
+    return byte ? number >= 0 && number <= UINT8_MAX : number >= INT32_MIN && number <= static_cast<long long>(UINT32_MAX);
+}
+
 // Argument conversion: a member of the class (or of a subclass) only, whose
 // value fits the enumeration's width.
 int fn_enum_argument(const EnumSpec& spec, PyObject* value, int32_t* out);
