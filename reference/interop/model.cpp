@@ -47,6 +47,16 @@ ptrdiff_t position_of(std::vector<Value>& items, const ObjectRef& node) {
     return -1;
 }
 
+// The position of the first argument among items: an object by identity,
+// any other value (a string of a string collection) by equality.
+ptrdiff_t position_of_argument(std::vector<Value>& items, const Asked& asked) {
+    if (asked.args.empty()) return -1;
+    if (ObjectRef node = object_in(asked.args[0])) return position_of(items, node);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (same_value(items[i], asked.args[0])) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
 void detach(const ObjectRef& node) {
     ObjectRef parent = node->parent.lock();
     node->parent.reset();
@@ -357,14 +367,10 @@ Value answer_clear(const Asked& asked) {
 }
 
 Value answer_index(const Asked& asked) {
-    ObjectRef node = argument(asked, 0);
-    return static_cast<int64_t>(node ? position_of(items_of(*asked.self), node) : -1);
+    return static_cast<int64_t>(position_of_argument(items_of(*asked.self), asked));
 }
 
-Value answer_contains(const Asked& asked) {
-    ObjectRef node = argument(asked, 0);
-    return node && position_of(items_of(*asked.self), node) >= 0;
-}
+Value answer_contains(const Asked& asked) { return position_of_argument(items_of(*asked.self), asked) >= 0; }
 
 // A node collection's own editing: a view edits the viewed node's children.
 Value answer_add(const Asked& asked) {
@@ -379,15 +385,29 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
-// GetByName(name): the first item whose Name is the argument, or null.
+// GetByName(name): the first item whose Name is the argument, or null;
+// GetBy<Field>(value) alike by that field (GetById: Id).
 Value answer_named(const Asked& asked) {
     const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
+    std::string_view member(asked.member);
+    const std::string field(member.starts_with("GetBy") ? member.substr(5) : "Name");
     for (const Value& item : items_of(*asked.self))
         if (ObjectRef object = object_in(item)) {
-            auto it = object->fields.find("Name");
+            auto it = object->fields.find(field);
             if (it != object->fields.end() && same_value(it->second, wanted)) return item;
         }
     return std::monostate{};
+}
+
+// DataChecksum: a 64-bit checksum (FNV-1a) of the bytes the receiver's Data
+// holds, none when it was never set; it fills the whole signed range.
+Value answer_checksum(const Asked& asked) {
+    uint64_t sum = 14695981039346656037ull;
+    auto it = asked.self->fields.find("Data");
+    if (it != asked.self->fields.end())
+        if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&it->second))
+            for (uint8_t b : *bytes) sum = (sum ^ b) * 1099511628211ull;
+    return static_cast<int64_t>(sum);
 }
 
 // GetEnumerator: an enumerator over the receiver's items.
@@ -411,12 +431,12 @@ Value answer_insert(const Asked& asked) {
 Value answer_remove_item(const Asked& asked) {
     ObjectRef node = argument(asked, 0);
     ObjectRef holder = holder_of(asked.self);
-    if (!node) return std::monostate{};
-    if (node->parent.lock() == holder) {
+    if (node && node->parent.lock() == holder) {
         detach(node);
-    } else {
+    } else if (node || !asked.self->view) {
+        // a plain collection's item, or a value of a string collection
         auto& items = items_of(*holder);
-        ptrdiff_t at = position_of(items, node);
+        ptrdiff_t at = position_of_argument(items, asked);
         if (at >= 0) items.erase(items.begin() + at);
     }
     return std::monostate{};

@@ -62,6 +62,7 @@ Value answer_add(const Asked&);
 Value answer_append_item(const Asked&);
 Value answer_enumerator(const Asked&);
 Value answer_named(const Asked&);
+Value answer_checksum(const Asked&);
 Value answer_start_table(const Asked&);
 Value answer_insert_cell(const Asked&);
 Value answer_end_row(const Asked&);

@@ -153,6 +153,8 @@ def test_the_stand_in_answers_from_the_surface_table(tmp_path):
     # the reference runtime's rule words
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str answer=append-item"), "answer=append-item needs a int or void result"),
+    (("-> str", "-> str answer=checksum"), "answer=checksum needs a int64 result"),
     (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
