@@ -297,6 +297,12 @@ struct Finished {
     static Value fresh() { return std::monostate{}; }
 };
 
+// System.Object given back finished and taken as a record.
+struct PyValue : Finished {
+    using Arg = const VariantArg*;
+    static Value in(Arg value) { return Object::in(value); }
+};
+
 // ------------------------------------------- Python collections as arguments
 
 // One element as the module's converter writes it for the managed side:

@@ -25,6 +25,9 @@ SIMPLE = {
     "timespan": ("tzk::TimeSpan", "tzrk::TimeSpan", True, True),
     "object": ("tzk::Object", "tzrk::Object", True, True),
     "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
+    # a System.Object the managed side gives back as a finished Python
+    # object and takes as any Python value (the object-argument conversion)
+    "pyvalue": ("tzk::PyValue", "tzrk::PyValue", True, True),
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
     "guid": ("tzk::Guid", "tzrk::Guid", True, True),
