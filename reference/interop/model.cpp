@@ -663,3 +663,247 @@ Value answer_writeln(const Asked& asked) {
 }
 
 }  // namespace tzrk
+
+// --------------------------------------------- work that calls Python back
+// A mail merge walks the document's merge fields (the merge object's items,
+// field names in document order; "TableStart:<name>" and "TableEnd:<name>"
+// bound a region) and asks a Python data source for its records and values;
+// with a field-merging callback each field found is handed to it. A
+// find-and-replace walks the runs under a range's node and asks a Python
+// replacing callback what to do with each match.
+
+namespace tzrk {
+
+namespace {
+
+constexpr std::u16string_view kRegionStart = u"TableStart:";
+constexpr std::u16string_view kRegionEnd = u"TableEnd:";
+
+// The value at an index, or null past the end.
+const Value& nth(std::span<const Value> values, size_t index) {
+    static const Value none;
+    return index < values.size() ? values[index] : none;
+}
+
+PyObj* python_in(const Value& value) {
+    const auto* python = std::get_if<PythonRefPtr>(&value);
+    return python != nullptr ? static_cast<PyObj*>((*python)->object) : nullptr;
+}
+
+bool flag_in(const Value& value) {
+    const auto* flag = std::get_if<bool>(&value);
+    return flag != nullptr && *flag;
+}
+
+std::u16string text_in(const Value& value) {
+    const auto* text = std::get_if<std::u16string>(&value);
+    return text != nullptr ? *text : std::u16string();
+}
+
+struct Merge {
+    ObjectRef self;
+    std::vector<std::u16string> names;
+
+    explicit Merge(const ObjectRef& merge) : self(merge) {
+        for (const Value& item : items_of(*merge))
+            if (const auto* name = std::get_if<std::u16string>(&item)) names.push_back(*name);
+    }
+
+    // The position of the end of the region that starts at begin (or the end).
+    size_t region_end(size_t begin) const {
+        std::u16string end(kRegionEnd);
+        end += names[begin].substr(kRegionStart.size());
+        for (size_t i = begin + 1; i < names.size(); ++i)
+            if (names[i] == end) return i;
+        return names.size();
+    }
+
+    static bool starts_region(const std::u16string& name) { return name.starts_with(kRegionStart); }
+    static bool is_marker(const std::u16string& name) { return starts_region(name) || name.starts_with(kRegionEnd); }
+
+    void field(const std::u16string& table, int64_t record, const std::u16string& name, const Value& value) const {
+        PyObj* callback = tzrv::kept_python_of(self, "FieldMergingCallback");
+        if (callback == nullptr) return;
+        ObjectRef args = make_object(require_type("Tazvel.Mirvo.MailMerging.FieldMergingArgs"));
+        args->fields["TableName"] = table;
+        args->fields["RecordIndex"] = record;
+        args->fields["FieldName"] = name;
+        args->fields["DocumentFieldName"] = name;
+        args->fields["FieldValue"] = value;
+        tzrv::call_back(callback, "rwpPy_mtfn_B2BF9F70_IFieldMergingCallback_000_field_merging", {tzrv::handle_arg(args)});
+    }
+
+    // One record's fields in [begin, end): a nested region takes its records
+    // from the child data source of its name when regions are merged, and
+    // is left alone otherwise.
+    void record(PyObj* source, const std::u16string& table, int64_t index, size_t begin, size_t end,
+                bool regions) const {
+        for (size_t i = begin; i < end; ++i) {
+            const std::u16string& name = names[i];
+            if (starts_region(name)) {
+                size_t close = region_end(i);
+                if (regions) {
+                    std::u16string child_name = name.substr(kRegionStart.size());
+                    std::string child_text = utf8(child_name);
+                    auto outs = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_get_child_data_source",
+                                                {tzrv::text_arg(child_text)});
+                    if (PyObj* child = python_in(nth(outs, 0))) records(child, child_name, i + 1, close, true);
+                }
+                i = close;
+                continue;
+            }
+            if (is_marker(name)) continue;
+            std::string text = utf8(name);
+            auto outs = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_get_value",
+                                        {tzrv::text_arg(text)});
+            if (flag_in(nth(outs, 1))) field(table, index, name, nth(outs, 0));
+        }
+    }
+
+    void records(PyObj* source, const std::u16string& table, size_t begin, size_t end, bool regions) const {
+        for (int64_t index = 0;; ++index) {
+            auto more = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_move_next", {});
+            if (!flag_in(nth(more, 0))) return;
+            record(source, table, index, begin, end, regions);
+        }
+    }
+
+    // The region of a name at the top level: its first and end positions.
+    std::pair<size_t, size_t> region(const std::u16string& table) const {
+        std::u16string start(kRegionStart);
+        start += table;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == start) return {i + 1, region_end(i)};
+        return {names.size(), names.size()};
+    }
+
+    // The mail-merge callback hears once that the merge replaced its tags.
+    void done() const {
+        if (PyObj* callback = tzrv::kept_python_of(self, "MailMergeCallback"))
+            tzrv::call_back(callback, "rwpPy_mtfn_2CC62B73_IMailMergeCallback_000_tags_replaced", {});
+    }
+};
+
+}  // namespace
+
+// Execute(data source): its records over the fields outside the regions;
+// Execute(field names, values): one record of those values.
+Value answer_merge(const Asked& asked) {
+    Merge merge(asked.self);
+    if (asked.args.size() == 2) {
+        ObjectRef names = object_in(asked.args[0]), values = object_in(asked.args[1]);
+        if (!names || !values) throw_managed("System.ArgumentNullException", "Value cannot be null.");
+        const auto& given = items_of(*names);
+        const auto& given_values = items_of(*values);
+        for (const std::u16string& name : merge.names) {
+            if (Merge::is_marker(name)) continue;
+            for (size_t i = 0; i < given.size() && i < given_values.size(); ++i)
+                if (text_in(given[i]) == name) {
+                    merge.field(u"", 0, name, given_values[i]);
+                    break;
+                }
+        }
+    } else if (PyObj* source = python_in(nth(asked.args, 0))) {
+        merge.records(source, u"", 0, merge.names.size(), false);
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+// ExecuteWithRegions(data source): its records over the region of its table name.
+Value answer_merge_regions(const Asked& asked) {
+    Merge merge(asked.self);
+    if (PyObj* source = python_in(nth(asked.args, 0))) {
+        auto name = tzrv::call_back(source, "rwpPy_pafn_F0638FC5_IMailMergeDataSource_000_get_table_name", {});
+        std::u16string table = text_in(nth(name, 0));
+        auto [begin, end] = merge.region(table);
+        merge.records(source, table, begin, end, true);
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+// ExecuteWithRegions(data source root): each top-level region from the data
+// source the root gives for its name.
+Value answer_merge_root(const Asked& asked) {
+    Merge merge(asked.self);
+    if (PyObj* root = python_in(nth(asked.args, 0))) {
+        for (size_t i = 0; i < merge.names.size(); ++i) {
+            if (!Merge::starts_region(merge.names[i])) continue;
+            std::u16string table = merge.names[i].substr(kRegionStart.size());
+            std::string text = utf8(table);
+            size_t close = merge.region_end(i);
+            auto outs = tzrv::call_back(root, "rwpPy_mtfn_9E5F6178_IMailMergeDataSourceRoot_000_get_data_source",
+                                        {tzrv::text_arg(text)});
+            if (PyObj* source = python_in(nth(outs, 0))) merge.records(source, table, i + 1, close, true);
+            i = close;
+        }
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+namespace {
+
+void runs_under(tzref::Object& node, const TypeInfo* run, std::vector<ObjectRef>& out) {
+    for (const Value& item : items_of(node))
+        if (ObjectRef child = object_in(item)) {
+            if (is_a(child, run)) out.push_back(child);
+            runs_under(*child, run, out);
+        }
+}
+
+}  // namespace
+
+// Replace(pattern, replacement[, options]): every match in the text of the
+// runs under the range's node, in document order; a replacing callback of
+// the options sees each match first and answers replace (with the
+// replacement it may have changed), skip or stop. The answer is the number
+// of replacements made.
+Value answer_replace(const Asked& asked) {
+    std::u16string pattern = text_in(nth(asked.args, 0));
+    std::u16string given = text_in(nth(asked.args, 1));
+    ObjectRef options = asked.args.size() > 2 ? object_in(asked.args[2]) : nullptr;
+    PyObj* callback = tzrv::kept_python_of(options, "ReplacingCallback");
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    std::vector<ObjectRef> runs;
+    if (node) runs_under(*node, require_type("Tazvel.Mirvo.Run"), runs);
+    int64_t count = 0;
+    for (const ObjectRef& run : runs) {
+        for (size_t from = 0; !pattern.empty();) {
+            size_t at = text_in(run->fields["Text"]).find(pattern, from);
+            if (at == std::u16string::npos) break;
+            std::u16string replacement = given;
+            int64_t action = 0;
+            if (callback != nullptr) {
+                ObjectRef args = make_object(require_type("Tazvel.Mirvo.Replacing.ReplacingArgs"));
+                args->fields["MatchNode"] = run;
+                args->fields["MatchEndNode"] = run;
+                args->fields["MatchOffset"] = static_cast<int64_t>(at);
+                args->fields["Replacement"] = given;
+                auto outs = tzrv::call_back(callback, "rwpPy_mtfn_1CDAEBF6_IReplacingCallback_000_replacing",
+                                            {tzrv::handle_arg(args)});
+                const auto* answered = std::get_if<int64_t>(&nth(outs, 0));
+                action = answered != nullptr ? *answered : 0;
+                replacement = text_in(args->fields["Replacement"]);
+            }
+            if (action == 2) return count;
+            // the callback may have changed the run's text: the match is looked for again there
+            std::u16string text = text_in(run->fields["Text"]);
+            if (action == 1) {
+                from = at + pattern.size();
+                continue;
+            }
+            if (text.compare(at, pattern.size(), pattern) != 0) {
+                from = at + 1;
+                continue;
+            }
+            run->fields["Text"] = text.replace(at, pattern.size(), replacement);
+            ++count;
+            from = at + replacement.size();
+        }
+    }
+    return count;
+}
+
+}  // namespace tzrk

@@ -77,5 +77,9 @@ Value answer_remove_at(const Asked&);
 Value answer_write(const Asked&);
 Value answer_writeln(const Asked&);
 Value answer_paragraph(const Asked&);
+Value answer_merge(const Asked&);
+Value answer_merge_regions(const Asked&);
+Value answer_merge_root(const Asked&);
+Value answer_replace(const Asked&);
 
 }  // namespace tzrk

@@ -26,6 +26,7 @@ ANSWERS = {
     "enumerator": "enumerator", "named": "class", "checksum": "int64",
     "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
     "build-field": "class", "insert-field": "class", "range": "class", "fields": "class",
+    "merge": "void", "merge-regions": "void", "merge-root": "void", "replace": "int",
 }
 
 

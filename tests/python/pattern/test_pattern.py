@@ -160,6 +160,8 @@ def takes(kind, given):
         return True
     if head == given_head == "class":
         return issubclass(python_type(given_ref), python_type(ref))
+    if head == given_head == "iface":  # its good value is None, which every interface takes
+        return True
     return False
 
 
