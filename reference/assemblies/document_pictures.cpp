@@ -61,8 +61,15 @@ void register_pictures(AssemblyRegistry* r) {
 
 }  // namespace tzrk
 
+namespace tzrk {
+void register_rendering(AssemblyRegistry* r);  // document_rendering.cpp
+}
+
 namespace tzref::interop {
 
-void register_assembly_behaviour(AssemblyRegistry* r) { tzrk::register_pictures(r); }
+void register_assembly_behaviour(AssemblyRegistry* r) {
+    tzrk::register_pictures(r);
+    tzrk::register_rendering(r);
+}
 
 }  // namespace tzref::interop

@@ -76,5 +76,8 @@ Value answer_remove_at(const Asked&);
 Value answer_write(const Asked&);
 Value answer_writeln(const Asked&);
 Value answer_paragraph(const Asked&);
+Value answer_insert_footnote(const Asked&);
+Value answer_note_separators(const Asked&);
+Value answer_separator_of_type(const Asked&);
 
 }  // namespace tzrk

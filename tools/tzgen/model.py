@@ -26,6 +26,7 @@ ANSWERS = {
     "enumerator": "enumerator", "named": "class",
     "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
     "build-field": "class", "insert-field": "class", "range": "class", "fields": "class",
+    "insert-footnote": "class", "note-separators": "class", "separator-of-type": "class",
 }
 
 
