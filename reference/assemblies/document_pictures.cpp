@@ -63,11 +63,16 @@ void register_properties(AssemblyRegistry* r);  // document_properties.cpp
 
 }  // namespace tzrk
 
+namespace tzrk {
+void register_rendering(AssemblyRegistry* r);  // document_rendering.cpp
+}
+
 namespace tzref::interop {
 
 void register_assembly_behaviour(AssemblyRegistry* r) {
     tzrk::register_pictures(r);
     tzrk::register_properties(r);
+    tzrk::register_rendering(r);
 }
 
 }  // namespace tzref::interop

@@ -387,18 +387,26 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
-// GetByName(name): the first item whose Name is the argument, or null;
-// GetBy<Field>(value) alike by that field (GetById: Id).
-Value answer_named(const Asked& asked) {
+namespace {
+
+// The first item whose field holds the first argument, or null.
+Value first_item_with(const Asked& asked, const std::string& field) {
     const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
-    std::string_view member(asked.member);
-    const std::string field(member.starts_with("GetBy") ? member.substr(5) : "Name");
     for (const Value& item : items_of(*asked.self))
         if (ObjectRef object = object_in(item)) {
             auto it = object->fields.find(field);
             if (it != object->fields.end() && same_value(it->second, wanted)) return item;
         }
     return std::monostate{};
+}
+
+}  // namespace
+
+// GetByName(name): the first item whose Name is the argument, or null;
+// GetBy<Field>(value) alike by that field (GetById: Id).
+Value answer_named(const Asked& asked) {
+    std::string_view member(asked.member);
+    return first_item_with(asked, member.starts_with("GetBy") ? std::string(member.substr(5)) : std::string("Name"));
 }
 
 // DataChecksum: a 64-bit checksum (FNV-1a) of the bytes the receiver's Data
@@ -493,14 +501,17 @@ ObjectRef builder_body(const Asked& asked) {
 
 ObjectRef builder_paragraph(const Asked& asked) { return last_or_new(builder_body(asked), "Tazvel.Mirvo.Paragraph"); }
 
-void write_run(const Asked& asked) {
-    const auto* text = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
-    ObjectRef paragraph = builder_paragraph(asked);
+// A run with the argument's text at the end of the paragraph (none for an
+// empty or missing text).
+void add_run(const ObjectRef& paragraph, const Asked& asked, size_t index) {
+    const auto* text = index < asked.args.size() ? std::get_if<std::u16string>(&asked.args[index]) : nullptr;
     if (text == nullptr || text->empty()) return;
     ObjectRef run = make_object(require_type("Tazvel.Mirvo.Run"));
     run->fields["Text"] = *text;
     place(paragraph, true, run, nullptr, false);
 }
+
+void write_run(const Asked& asked) { add_run(builder_paragraph(asked), asked, 0); }
 
 }  // namespace
 
@@ -654,6 +665,39 @@ Value answer_fields(const Asked& asked) {
     fields_under(*node, collection->items);
     return collection;
 }
+
+// ------------------------------------------------------------- the notes
+
+// InsertFootnote(type, text[, reference mark]): a note of the type at the
+// end of the builder's paragraph, holding a paragraph with the text.
+Value answer_insert_footnote(const Asked& asked) {
+    ObjectRef note = make_object(result_type(asked.declared));
+    note->fields["FootnoteType"] = asked.args.empty() ? Value{int64_t{0}} : asked.args[0];
+    if (asked.args.size() > 2) note->fields["ReferenceMark"] = asked.args[2];
+    place(builder_paragraph(asked), true, note, nullptr, false);
+    ObjectRef paragraph = make_object(require_type("Tazvel.Mirvo.Paragraph"));
+    place(note, true, paragraph, nullptr, false);
+    add_run(paragraph, asked, 1);
+    return note;
+}
+
+// A document's FootnoteSeparators: the collection it keeps, made on first
+// read with one separator of each of the six kinds (0 to 5) in kind order.
+Value answer_note_separators(const Asked& asked) {
+    ObjectRef collection = object_in(asked.self->fields[asked.member]);
+    if (collection) return collection;
+    collection = kept(asked.self, asked.member, asked.declared);
+    const TypeInfo* separator = require_type("Tazvel.Mirvo.Notes.FootnoteSeparator");
+    for (int64_t kind = 0; kind < 6; ++kind) {
+        ObjectRef item = make_object(separator);
+        item->fields["SeparatorType"] = kind;
+        collection->items.push_back(item);
+    }
+    return collection;
+}
+
+// GetByFootnoteSeparatorType(kind): the first separator of that kind, or null.
+Value answer_separator_of_type(const Asked& asked) { return first_item_with(asked, "SeparatorType"); }
 
 // Writeln(text), Writeln(): the text, then a new paragraph.
 Value answer_writeln(const Asked& asked) {

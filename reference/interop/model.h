@@ -81,5 +81,8 @@ Value answer_merge(const Asked&);
 Value answer_merge_regions(const Asked&);
 Value answer_merge_root(const Asked&);
 Value answer_replace(const Asked&);
+Value answer_insert_footnote(const Asked&);
+Value answer_note_separators(const Asked&);
+Value answer_separator_of_type(const Asked&);
 
 }  // namespace tzrk

@@ -27,6 +27,7 @@ ANSWERS = {
     "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
     "build-field": "class", "insert-field": "class", "range": "class", "fields": "class",
     "merge": "void", "merge-regions": "void", "merge-root": "void", "replace": "int",
+    "insert-footnote": "class", "note-separators": "class", "separator-of-type": "class",
 }
 
 
