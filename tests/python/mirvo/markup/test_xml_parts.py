@@ -4,7 +4,7 @@ edited, searched by id, cloned and iterated; a part's id, data and its
 and the item protocol of every collection of these types, with content."""
 import pytest
 
-from conftest import assert_bounded_items, logged_calls
+from conftest import assert_bounded_items, logged_calls, resizable
 
 PARTS = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Markup.WrpCs_CustomXm_7E60B32F"
 PART = "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Markup.WrpCs_CustomXm_10BB2539"
@@ -99,6 +99,27 @@ def test_part_data_refuses_other_values(mirvo, logged, value, error, message, no
     with pytest.raises(error, match=message):
         part.data = value
     assert logged_calls(logged, PART) == []
+
+
+@pytest.mark.parametrize("name, cls", [("CustomXmlPart", PART),
+                                       ("CustomPart", "WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Markup.WrpCs_CustomPa_59A4A24D")])
+def test_part_data_lets_the_buffer_go(mirvo, tzref, name, cls, no_leaks):
+    # the view the setter takes is released after the call, after a call
+    # the managed side failed and after a view it refused
+    part = getattr(mirvo.markup, name)()
+    data = bytearray(b"abcdef")
+    part.data = data
+    assert resizable(data)
+    tzref.throw_on(cls, "set_Data", "System.IO.IOException", "full")
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): full$"):
+        part.data = data
+    assert resizable(data)
+    tzref.clear_throws()
+    view = memoryview(data)[::2]
+    with pytest.raises(BufferError, match=r"^buffer is not contiguous$"):
+        part.data = view
+    view.release()
+    assert resizable(data) and bytes(part.data) == b"abcdef"
 
 
 def test_part_properties(mirvo, logged, no_leaks):
@@ -258,7 +279,7 @@ COLLECTIONS = [
 
 
 @pytest.mark.parametrize("fill, name, refusal", COLLECTIONS, ids=[c[1] for c in COLLECTIONS])
-def test_item_access_with_content(mirvo, doc, fill, name, refusal, no_leaks):
+def test_item_access_with_content(mirvo, doc, logged, fill, name, refusal, no_leaks):
     mk = mirvo.markup
     items, new = fill(mk, doc)
     before = list(items)
@@ -266,6 +287,17 @@ def test_item_access_with_content(mirvo, doc, fill, name, refusal, no_leaks):
     # the end the managed indexer reports; -1 reaches it as it is (no
     # length slot turns it into the last item)
     assert_bounded_items(items, 2)
+    # an index beyond 32 bits is refused before the indexer is called and,
+    # on assignment, before the value is converted
+    logged.log_clear()
+    for index in (2**31, -2**31 - 1):
+        overflow = r"^the index \(%d\) is out of the INT32 range$" % index
+        with pytest.raises(OverflowError, match=overflow):
+            items[index]
+        if refusal is not None:
+            with pytest.raises(OverflowError, match=overflow):
+                items[index] = 5
+    assert [e for e in logged.log() if ".btp_Sq" in e] == []
     if refusal is None:
         with pytest.raises(TypeError, match=r"^'tazvel.mirvo.markup.%s' object does not support item assignment$" % name):
             items[0] = new
