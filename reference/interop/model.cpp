@@ -2,7 +2,9 @@
 #include "reverse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <string_view>
 
 namespace tzrk {
 
@@ -585,10 +587,25 @@ namespace {
 constexpr const char* kField = "~field";
 constexpr const char* kRangeNode = "~range-node";
 
+// The field a member makes: given a field code, of the kind its first word
+// names ("TOC \o 1-3" makes a FieldToc), else of the declared result type.
+ObjectRef new_field(const Asked& asked) {
+    const auto* code = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
+    std::string word;
+    for (char16_t c : code != nullptr ? std::u16string_view(*code) : std::u16string_view()) {
+        if (c == u' ' && word.empty()) continue;
+        if (c > 0x7F || !std::isalnum(static_cast<unsigned char>(c))) break;
+        word += static_cast<char>(c);
+    }
+    const TypeInfo* kind = word.empty() ? nullptr : find_type_any_case("Tazvel.Mirvo.Fields.Field" + word);
+    if (kind != nullptr && asked.declared != nullptr && kind->is_assignable_to(asked.declared)) return make_object(kind);
+    return make_object(result_type(asked.declared));
+}
+
 // The field's characters before the reference node among the holder's
 // children (at the end for a null reference); the answer is the field.
 Value insert_field_at(const Asked& asked, const ObjectRef& holder, const ObjectRef& ref) {
-    ObjectRef field = make_object(result_type(asked.declared));
+    ObjectRef field = new_field(asked);
     ObjectRef start = make_object(require_type("Tazvel.Mirvo.Fields.FieldStart"));
     start->fields[kField] = field;
     for (const ObjectRef& node : {start, make_object(require_type("Tazvel.Mirvo.Fields.FieldSeparator")),
