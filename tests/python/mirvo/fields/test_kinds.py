@@ -44,6 +44,11 @@ def constructible(fields):
 def test_every_kind_is_made_without_arguments(fields, tzref, no_leaks):
     kinds = constructible(fields)
     assert len(kinds) == 93
+    unmade = {cls for cls in vars(fields).values() if isinstance(cls, type) and issubclass(cls, fields.Field)}
+    assert unmade - set(kinds) == {fields.Field, fields.FieldMergeField}
+    for args, kwargs in (((), {}), ((1,), {}), ((), {"field_name": "x"})):
+        with pytest.raises(TypeError, match="^type has no available constructor$"):
+            fields.FieldMergeField(*args, **kwargs)
     for cls in kinds:
         made = cls()
         assert type(made) is cls and isinstance(made, fields.Field) and cls.__base__ is fields.Field
@@ -235,6 +240,10 @@ def test_a_redeclared_member_shadows_the_base(fields, mirvo, managed, logged, no
     assert logged_calls(logged, field_calls) == ["call_000_Remove()", "get_Type"]
     with pytest.raises(TypeError, match="takes no arguments"):
         list_num.remove(True)
+    # the node removed comes back as a Node whatever its own kind
+    logged.answer_type(NS + "WrpCs_FieldLis_ABC93537", "call_000_Remove", "Tazvel.Mirvo.Paragraph")
+    node = list_num.remove()
+    assert type(node) is mirvo.Node and mirvo.Paragraph._is_assignable(node)
     before = sys.getrefcount(kind)
     for _ in range(50):
         assert merge.type is kind
