@@ -307,3 +307,23 @@ def test_what_a_field_callback_writes_reaches_the_arguments(mirvo, tzref, no_lea
         "set_Text(null)", "set_FieldValue(<python>)", "get_FieldValue", "set_ImageStream(<python>)",
         "get_ImageStream"]
     del seen[:]
+
+
+def test_a_table_name_comes_from_the_class_not_the_instance(mirvo, merge, no_leaks):
+    Records = source_class(mirvo)
+    heard = Heard(mirvo)
+    merge.field_merging_callback = heard.callback
+
+    class Orders(Records):
+        table_name = "Orders"
+
+    merge.execute_with_regions(Orders(None, [{"Item": "pen"}]))
+    assert heard.heard == [("Orders", 0, "Item", "Item", "pen")]
+
+    class Assigned(mirvo.mailmerging.IMailMergeDataSource):
+        def __init__(self):
+            self.table_name = "Orders"  # the base's read-only property takes the assignment
+
+    with pytest.raises(AttributeError):
+        Assigned()
+    del heard
