@@ -153,12 +153,12 @@ def test_refused_option_assignments_reach_no_setter(notes, doc, tzref, which, pr
     assert_assignment_refused(tzref, options, prop, value, error, message)
 
 
-@pytest.mark.parametrize("name", ["FootnoteOptions", "EndnoteOptions"])
-def test_options_are_only_given(notes, doc, name):
+@pytest.mark.parametrize("name, prop", [("FootnoteOptions", "footnote_options"), ("EndnoteOptions", "endnote_options")])
+def test_options_are_only_given(notes, doc, name, prop):
     with pytest.raises(TypeError, match=r"^type has no available constructor$"):
         getattr(notes, name)()
     with pytest.raises(TypeError):
-        iter(doc.footnote_options)
+        iter(getattr(doc, prop))
 
 
 def test_notes_enumerations(notes):
