@@ -1,5 +1,6 @@
 """The field kinds: each a Field made with no arguments, with its kind's own
 properties and methods beside everything a Field has."""
+import pathlib
 import re
 import sys
 
@@ -154,7 +155,8 @@ OWN_PROPERTIES = [
 ]
 
 # values of another kind, per value kind, with the type name the refusal gives
-REFUSED = {str: [(12, "String", "int"), (True, "String", "bool"), (b"x", "String", "bytes")],
+REFUSED = {str: [(12, "String", "int"), (True, "String", "bool"), (b"x", "String", "bytes"),
+                 (pathlib.PurePosixPath("x"), "String", "PurePosixPath")],
            bool: [(1, "bool", "int"), ("True", "bool", "str"), (None, "bool", "NoneType")]}
 
 
@@ -291,3 +293,58 @@ def test_a_missing_entry_makes_only_its_kind_unusable(hidden, unusable, usable):
     split = sum(3 + (name != "FieldMergeField") for name in unusable)
     assert_guarded(outcomes[:split], hidden, chained=False)
     assert outcomes[split:] == [None] * (len(outcomes) - split)
+
+
+def later_kinds(fields):
+    """The kinds from FieldKeywords to FieldXE."""
+    return sorted(name for name, cls in vars(fields).items()
+                  if isinstance(cls, type) and issubclass(cls, fields.Field) and "FieldKeywords" <= name <= "FieldXE")
+
+
+def test_a_kind_reports_its_own_fault_before_the_fields(fields):
+    """With the field's host and one kind's host both broken, that kind tells
+    its own missing entry, unchained; every other kind tells the field's,
+    under the dependency message, on creation and in each checked helper."""
+    broken_field = NS + "WrpCs_Field_67D056F0.get_LocaleId"
+    broken_toc = NS + "WrpCs_FieldToc_1F13CACC.call_000_UpdatePageNumbers"
+    kinds = later_kinds(fields)
+    assert len(kinds) == 47 and "FieldMergeField" in kinds
+    outcomes = guard_outcomes(f"""
+        for name in {kinds!r}:
+            cls = getattr(m.fields, name)
+            attempts += [cls, cls._type_of, lambda cls=cls: cls._cast_to(None),
+                         lambda cls=cls: cls._reinterpret_obj(None), lambda cls=cls: cls._cast_as(None),
+                         lambda cls=cls: cls._is_assignable(None)]
+        """, broken_field + ";" + broken_toc)
+    assert len(outcomes) == 6 * len(kinds)
+    by_kind = {name: outcomes[6 * i:6 * i + 6] for i, name in enumerate(kinds)}
+    assert_guarded(by_kind.pop("FieldToc"), broken_toc, chained=False)
+    assert_guarded([outcome for rows in by_kind.values() for outcome in rows], broken_field, chained=True)
+
+
+def test_a_result_of_an_unusable_kind_is_released():
+    """A result whose type cannot be used fails with that type's message and
+    its handle is released: the node a list number removes (the list number
+    stays usable, its check does not take in Node), a downcast to a kind, and
+    the merge field the mail-merge types give."""
+    hidden = ["WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29.btp_IsAssignable",
+              NS + "WrpCs_FieldXE_E2562C8F.btp_IsAssignable", NS + "WrpCs_FieldMer_45D2B456.get_Type"]
+    outcomes = guard_outcomes("""
+        import gc, tzref, _wrapprobe
+        def new(name, cls):
+            return _wrapprobe.wrap_sealed(tzref.new_object(name), cls)
+        list_num = m.fields.FieldListNum()
+        field = new("Tazvel.Mirvo.Fields.FieldXE", m.fields.Field)
+        args = new("Tazvel.Mirvo.MailMerging.FieldMergingArgs", m.mailmerging.FieldMergingArgs)
+        region = new("Tazvel.Mirvo.MailMerging.MailMergeRegionInfo", m.mailmerging.MailMergeRegionInfo)
+        gc.collect()
+        live = tzref.live_handles()
+        def handles_back():
+            gc.collect()
+            assert tzref.live_handles() == live, "a handle was kept"
+        attempts += [list_num.remove, field.as_field_xe, lambda: args.field, lambda: region.end_field, handles_back]
+        """, ";".join(hidden))
+    assert len(outcomes) == 5 and outcomes[-1] is None
+    for outcome, entry in zip(outcomes, [hidden[0], hidden[1], hidden[2], hidden[2]]):
+        assert_guarded([outcome], entry, chained=False)
+        assert outcome[0].startswith("While initializing the host for the '%s " % entry.rsplit(".", 1)[0]), outcome
