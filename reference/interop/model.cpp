@@ -618,6 +618,37 @@ Value answer_fields(const Asked& asked) {
     return collection;
 }
 
+// A range's StructuredDocumentTags: the tag nodes and tag range starts
+// under its node, in document order, as they are now; a range of no node
+// keeps the collection it first made.
+Value answer_tags(const Asked& asked) {
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    if (!node) return kept(asked.self, asked.member, asked.declared);
+    ObjectRef collection = make_object(result_type(asked.declared));
+    std::vector<Value> all;
+    descendants(*node, all);
+    const TypeInfo* tag = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTag");
+    const TypeInfo* range_start = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTagRangeStart");
+    for (const Value& item : all)
+        if (ObjectRef object = object_in(item); is_a(object, tag) || is_a(object, range_start))
+            collection->items.push_back(item);
+    return collection;
+}
+
+// GetBy<Field>(value): the first item whose <Field> is the argument, or null.
+Value answer_found(const Asked& asked) {
+    std::string_view member(asked.member);
+    constexpr std::string_view kBy = "GetBy";
+    std::string field(member.substr(member.find(kBy) == std::string_view::npos ? 0 : member.find(kBy) + kBy.size()));
+    const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
+    for (const Value& item : items_of(*asked.self))
+        if (ObjectRef object = object_in(item)) {
+            auto it = object->fields.find(field);
+            if (it != object->fields.end() && same_value(it->second, wanted)) return item;
+        }
+    return std::monostate{};
+}
+
 // Writeln(text), Writeln(): the text, then a new paragraph.
 Value answer_writeln(const Asked& asked) {
     write_run(asked);
