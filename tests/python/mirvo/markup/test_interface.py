@@ -166,17 +166,25 @@ def test_a_python_tag_that_gives_wrong_values_fails_its_calls(markup, vistrel, t
         is_multi_section = property(lambda self: 1)
         id = property(lambda self: 2**31)
         node = property(lambda self: "node")
+        title = property(lambda self: 5)
+        color = property(lambda self: None)
+
+    class Flag(markup.IStructuredDocumentTag):
+        id = property(lambda self: True)
 
     partial = Partial()
     tzref.log_enable(True)
     cases = [(66, "can't build MarkupLevel value from 'int'"), (67, "can't build SdtType value from 'MarkupLevel'"),
              (52, "can't build bool from 'int'"), (54, "value '2147483648' is out of the INT32 range"),
              (53, "can't build Node value from 'str'"),
+             (57, "can't build String from 'int'"), (72, "can't build Color value from 'NoneType'"),
              (55, "'tag' abstract property should be implemented in subclasses"),
              (50, "'remove_self_only' abstract method should be implemented in subclasses")]
     for position, message in cases:
         assert tzref.reverse_call(position, partial) == 0, position
         assert message in reverse_outcome(tzref), (position, reverse_outcome(tzref))
+    assert tzref.reverse_call(54, Flag()) == 0
+    assert "integer argument expected, got 'bool'" in reverse_outcome(tzref)
     del partial
 
 

@@ -86,11 +86,20 @@ def test_a_date_keeps_its_settings(markup, doc, logged, no_leaks):
     # aliases come back as the member that holds the value first
     assert date.date_storage_format is markup.SdtDateStorageFormat.DATE_TIME
     assert date.calendar_type is markup.SdtCalendarType.DEFAULT
-    date.full_date = datetime.date(2020, 1, 31)
-    assert date.full_date == datetime.datetime(2020, 1, 31)
+    # a date, a time of day and an aware value (in UTC) are dates too
+    given = [(datetime.date(2020, 1, 31), datetime.datetime(2020, 1, 31)),
+             (datetime.time(10, 30), datetime.datetime(1, 1, 1, 10, 30)),
+             (datetime.datetime(2024, 5, 6, 12, tzinfo=datetime.timezone(datetime.timedelta(hours=2))),
+              datetime.datetime(2024, 5, 6, 10, tzinfo=datetime.timezone.utc))]
+    for value, read in given:
+        date.full_date = value
+        assert date.full_date == read and date.full_date.replace(tzinfo=None) == read.replace(tzinfo=None)
+    with pytest.raises(TypeError):
+        date.full_date = "2020-01-31"
     assert [c for c in logged_calls(logged, TAG) if c.startswith("set_")] == [
         "set_FullDate(638505760890000000)", "set_DateDisplayFormat('dd.MM.yyyy')", "set_DateDisplayLocale(1031)",
-        "set_DateStorageFormat(1)", "set_CalendarType(0)", "set_FullDate(637160256000000000)"]
+        "set_DateStorageFormat(1)", "set_CalendarType(0)", "set_FullDate(637160256000000000)",
+        "set_FullDate(378000000000)", "set_FullDate(%d)" % (638505864000000000 | 1 << 62)]  # UTC kind
 
 
 def test_a_text_tag_has_its_style_colour_and_flags(mirvo, markup, doc, vistrel, managed, logged, no_leaks):
