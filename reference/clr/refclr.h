@@ -49,6 +49,8 @@ const TypeInfo* define_type(const std::string& name, const std::string& base, bo
 // Adds an interface (which must exist) to a type.
 void add_interface(const TypeInfo* type, const std::string& interface_name);
 const TypeInfo* find_type(const std::string& name);
+// The type whose name equals the given one in ASCII letters of either case.
+const TypeInfo* find_type_any_case(const std::string& name);
 const TypeInfo* object_type();  // System.Object
 const TypeInfo* type_type();    // System.Type
 

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +184,13 @@ const TypeInfo* find_type(const std::string& name) {
     auto& types = runtime().types;
     auto found = types.find(name);
     return found == types.end() ? nullptr : found->second.get();
+}
+
+const TypeInfo* find_type_any_case(const std::string& name) {
+    auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+    for (const auto& [key, type] : runtime().types)
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), same)) return type.get();
+    return nullptr;
 }
 
 const TypeInfo* object_type() { return find_type("System.Object"); }

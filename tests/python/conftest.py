@@ -292,6 +292,18 @@ for attempt in attempts:
     return [None if line == "usable" else tuple(line.split(" | ", 1)) for line in out.stdout.splitlines()]
 
 
+def assert_types_guarded(namespace, names, hidden, chained):
+    """With the entry hidden, each named class of the namespace (a path below
+    the module root) refuses its type-level entries and its creation."""
+    outcomes = guard_outcomes(f"""
+        for name in {names!r}:
+            cls = getattr(m.{namespace}, name)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None), lambda cls=cls: cls.__new__(cls)]
+        """, hidden)
+    assert len(outcomes) == 3 * len(names)
+    assert_guarded(outcomes, hidden, chained)
+
+
 def assert_guarded(outcomes, hidden, chained):
     """Every attempt failed: with the dependency message over the hidden
     entry's when chained, else with the hidden entry's own and no cause."""

@@ -154,7 +154,7 @@ def test_the_stand_in_answers_from_the_surface_table(tmp_path):
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
     (("-> str", "-> str answer=append-item"), "answer=append-item needs a int or void result"),
-    (("-> str", "-> str answer=found"), "answer=found needs a iface result"),
+    (("-> str", "-> str answer=checksum"), "answer=checksum needs a int64 result"),
     (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
@@ -329,13 +329,13 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
 
 def test_interface_results_fill_the_out_record_in_the_stand_in(tmp_path):
     types = GOOD.replace("  method go Go(x: int) -> str",
-                         "  method go Go(x: int) -> str\n  method find Find(x: str) -> iface:ICall answer=found"
+                         "  method go Go(x: int) -> str\n  method find Find(x: str) -> iface:ICall answer=named"
                          "\n  method first First() -> iface:ICall\n  method add Add(x: int) answer=append-item")
     result = generate(tmp_path, types)
     assert result.returncode == 0, result.stderr
     reference = "".join((tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")
                         if name.startswith("ref"))
-    assert '&AnswerOut<&answer_found, "Find", tzrk::Iface, tzrk::Str>::call' in reference
+    assert '&AnswerOut<&answer_named, "Find", tzrk::Iface, tzrk::Str>::call' in reference
     assert '"call_000_First", &CallOut<tzrk::Iface>::call' in reference
     assert '&Answer<&answer_append_item, "Add", tzrk::Void, tzrk::Int32>::call' in reference
 

@@ -110,6 +110,15 @@ def expected_methods(table, t):
     return {k: groups[k] for k in order}
 
 
+def table_order(keys):
+    """Method groups in method-table order: a mixed method (a class form and
+    an instance form of one name) is no entry of the method table but is
+    installed by the type's set-up after it, so its forms follow the others."""
+    names = [name for name, _ in keys]
+    mixed = {name for name in names if names.count(name) > 1}
+    return [k for k in keys if k[0] not in mixed] + [k for k in keys if k[0] in mixed]
+
+
 def differ_value(differ, table, t, m, p):
     differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
     differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
@@ -145,7 +154,7 @@ def diff_type(table, t, e, out):
         found[(m["name"], m["static"])] = [(last(o["entry"]), [tuple(p) for p in o["params"]], o["result"])
                                            for o in m["overloads"]]
     expected = expected_methods(table, t)
-    differ("-", "methods", list(expected), list(found))
+    differ("-", "methods", table_order(list(expected)), table_order(list(found)))
     for key in expected:
         if key in found:
             differ(key[0], "overloads", expected[key], found[key])
