@@ -559,6 +559,11 @@ int32_t tzref_push_item_object(void* handle, void* item) {
     return push_item(handle, object);
 }
 
+int32_t tzref_push_item_python(void* handle, void* python, void (*release)(void*)) {
+    if (!object_of(handle)) return -1;
+    return push_item(handle, std::make_shared<PythonRef>(python, release));
+}
+
 int32_t tzref_set_python(void* handle, void* python, void (*release)(void*)) {
     ObjectRef object = object_of(handle);
     if (!object) return -1;

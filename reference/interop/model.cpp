@@ -666,6 +666,23 @@ Value answer_fields(const Asked& asked) {
     return collection;
 }
 
+// A range's StructuredDocumentTags: the tag nodes and tag range starts
+// under its node, in document order, as they are now; a range of no node
+// keeps the collection it first made.
+Value answer_tags(const Asked& asked) {
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    if (!node) return kept(asked.self, asked.member, asked.declared);
+    ObjectRef collection = make_object(result_type(asked.declared));
+    std::vector<Value> all;
+    descendants(*node, all);
+    const TypeInfo* tag = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTag");
+    const TypeInfo* range_start = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTagRangeStart");
+    for (const Value& item : all)
+        if (ObjectRef object = object_in(item); is_a(object, tag) || is_a(object, range_start))
+            collection->items.push_back(item);
+    return collection;
+}
+
 // ------------------------------------------------------------- the notes
 
 // InsertFootnote(type, text[, reference mark]): a note of the type at the

@@ -71,6 +71,7 @@ Value answer_build_field(const Asked&);
 Value answer_insert_field(const Asked&);
 Value answer_range(const Asked&);
 Value answer_fields(const Asked&);
+Value answer_tags(const Asked&);
 Value answer_insert(const Asked&);
 Value answer_remove_item(const Asked&);
 Value answer_remove_at(const Asked&);

@@ -327,6 +327,19 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
 
 
+def test_interface_results_fill_the_out_record_in_the_stand_in(tmp_path):
+    types = GOOD.replace("  method go Go(x: int) -> str",
+                         "  method go Go(x: int) -> str\n  method find Find(x: str) -> iface:ICall answer=named"
+                         "\n  method first First() -> iface:ICall\n  method add Add(x: int) answer=append-item")
+    result = generate(tmp_path, types)
+    assert result.returncode == 0, result.stderr
+    reference = "".join((tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")
+                        if name.startswith("ref"))
+    assert '&AnswerOut<&answer_named, "Find", tzrk::Iface, tzrk::Str>::call' in reference
+    assert '"call_000_First", &CallOut<tzrk::Iface>::call' in reference
+    assert '&Answer<&answer_append_item, "Add", tzrk::Void, tzrk::Int32>::call' in reference
+
+
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     module = MODULE.replace("module tazvel.probe", "module tazvel.probe capsules")
     registration = REGISTRATION + "  Inner 1 type after=Base\n"
