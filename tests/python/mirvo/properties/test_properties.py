@@ -4,6 +4,7 @@ both ways, the collections' item access, and the built-in properties read
 and written with their converters' refusals."""
 import datetime
 import decimal
+import enum
 
 import pytest
 
@@ -18,6 +19,18 @@ PROPERTY = PROPERTIES + "WrpCs_Document_CD53AA95"
 WHEN = datetime.datetime(2020, 1, 2, 3, 4, 5)
 WHEN_TICKS = 637135310450000000
 MIDNIGHT_TICKS = 637135200000000000
+UTC_MARKER = 1 << 62
+
+
+class Sized(enum.IntEnum):
+    """Enumeration members are ints to the integer and double forms, each
+    as far as its range goes."""
+    SMALL = 3
+    BIG = 2**40
+
+
+class Counted(int):
+    """An int subclass that is no enumeration: no integer form takes it."""
 
 
 @pytest.fixture
@@ -40,6 +53,8 @@ def props(mirvo):
     (0.5, "call_004_Add('name', 0.500000)", "DOUBLE", lambda p: p.value == 0.5 and p.to_double() == 0.5),
     (2**31, "call_004_Add('name', 2147483648.000000)", "DOUBLE", lambda p: p.to_double() == 2.0**31),
     (2**64 - 1, "call_004_Add('name', 18446744073709551616.000000)", "DOUBLE", lambda p: p.to_double() == 2.0**64),
+    (Sized.SMALL, "call_001_Add('name', 3)", "NUMBER", lambda p: p.to_int() == 3),
+    (Sized.BIG, "call_004_Add('name', 1099511627776.000000)", "DOUBLE", lambda p: p.to_double() == 2.0**40),
 ])
 def test_a_custom_property_of_each_value_type_is_added_and_read_back(props, doc, tzref, no_leaks, value, entry, kind,
                                                                       read):
@@ -83,6 +98,7 @@ def messages(got):
     (("name", b"raw"), {}, messages("bytes")),
     (("name", decimal.Decimal("1.5")), {}, messages("decimal.Decimal")),
     (("name", [1]), {}, messages("list")),
+    (("name", Counted(7)), {}, messages("Counted")),
     (("name", 2**64), {}, [messages("int")[0], "", messages("int")[2], messages("int")[3], ""]),
     ((5, "text"), {}, ["can't build String from 'int'"] * 5),
     (("name",), {}, ["function missing required argument 'value' (pos 2)"] * 5),
@@ -208,7 +224,7 @@ def test_an_aware_time_is_given_as_utc(doc, tzref):
     plus_one = datetime.timezone(datetime.timedelta(hours=1))
     built_in.last_saved_time = datetime.datetime(2020, 1, 2, 4, 4, 5, tzinfo=plus_one)
     (entry,) = logged_calls(tzref, BUILT_IN)
-    assert entry.startswith("set_LastSavedTime(") and int(entry[18:-1]) & ((1 << 62) - 1) == WHEN_TICKS
+    assert entry.startswith("set_LastSavedTime(") and int(entry[18:-1]) == WHEN_TICKS | UTC_MARKER
 
 
 @pytest.mark.parametrize("name, value, error, message", [
@@ -219,7 +235,7 @@ def test_an_aware_time_is_given_as_utc(doc, tzref):
     ("title", b"x", TypeError, r"^can't build String from 'bytes'$"),
     ("created_time", "2020", TypeError, r"^can't build DateTime from 'str'$"),
     ("thumbnail", 5, TypeError, r"^can't build byte\[\] from 'int'$"),
-    ("thumbnail", memoryview(b"abcd")[::2], BufferError, r"^(can't get internal buffer|buffer is not contiguous)$"),
+    ("thumbnail", memoryview(b"abcd")[::2], BufferError, r"^buffer is not contiguous$"),
     ("titles_of_parts", 5, TypeError, r"^can't build Array value from 'int'$"),
     ("heading_pairs", 5, TypeError, r"^can't build Array value from 'int'$"),
     ("author", "DELETE", AttributeError,

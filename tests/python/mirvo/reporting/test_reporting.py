@@ -175,6 +175,7 @@ def test_a_json_source_refuses_a_path_object_and_a_text_file(rep, tzref, tmp_pat
     ("", TypeError, r"^string must contain one UTF-16 code unit$"),
     (";;", TypeError, r"^string must contain one UTF-16 code unit$"),
     ("\U0001F600", TypeError, r"^string must contain one UTF-16 code unit$"),
+    ("\ud800", UnicodeEncodeError, r"surrogates not allowed"),  # a lone surrogate has no UTF-16 form
     (59, TypeError, r"^can't build Char from 'int'$"),
     (None, TypeError, r"^can't build Char from 'NoneType'$"),
     ("DELETE", AttributeError, r"does not support deletion of 'PROP' property$"),
