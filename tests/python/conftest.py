@@ -315,3 +315,34 @@ def assert_guarded(outcomes, hidden, chained):
             assert message == "one or more refereced type is not initialized" and missing in cause, outcome
         else:
             assert missing in message and cause == "None", outcome
+
+
+def guard_states(names, hidden):
+    """With the entry hidden, per named type (a path below the module root)
+    what its type-level entries do: "usable", "own" (its own binding message,
+    no cause) or "chained" (the dependency's message under "one or more
+    refereced type is not initialized")."""
+    outcomes = guard_outcomes(f"""
+        import functools
+        for name in {names!r}:
+            cls = functools.reduce(getattr, name.split("."), m)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None)]
+        """, hidden)
+    assert len(outcomes) == 2 * len(names)
+    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
+    states = {}
+    for index, name in enumerate(names):
+        pair = outcomes[2 * index:2 * index + 2]
+        if pair == [None, None]:
+            states[name] = "usable"
+            continue
+        assert None not in pair, (name, pair)
+        (message, cause), again = pair
+        assert again == (message, cause), (name, pair)
+        if message == "one or more refereced type is not initialized":
+            assert missing in cause, (name, pair)
+            states[name] = "chained"
+        else:
+            assert missing in message and cause == "None", (name, pair)
+            states[name] = "own"
+    return states

@@ -2,6 +2,7 @@
 measured in points and in pixels through the overloads, and saved as an image
 or as SVG to a file and to Python streams."""
 import io
+import pathlib
 
 import pytest
 
@@ -145,6 +146,20 @@ def test_a_save_no_form_takes_lists_four_messages(renderer, tzref):
     assert logged_calls(tzref, RENDERER) == []
 
 
+@pytest.mark.parametrize("target, name", [
+    (pathlib.PurePosixPath("/tmp/node.png"), "PurePosixPath"), (b"/tmp/node.png", "bytes"),
+    (io.StringIO(), "_io.StringIO"),
+])
+def test_a_save_takes_neither_a_path_object_nor_a_text_stream(renderer, tzref, target, name):
+    # The name is a plain string, and a stream one of bytes.
+    tzref.log_enable(True)
+    with pytest.raises(TypeError) as caught:
+        renderer.save(target, None)
+    assert caught.value.args[0] == ["can't build String from '%s'" % name] * 2 + [
+        "can't build Stream from '%s'" % name] * 2
+    assert logged_calls(tzref, RENDERER) == []
+
+
 @pytest.mark.parametrize("name, failure", [
     (None, "ArgumentNullException"), ("", "ArgumentException"), ("NUL", "ArgumentException"),
     ("MISSING", "IO.IOException"),
@@ -162,3 +177,45 @@ def test_a_relative_name_is_not_written(renderer, tmp_path, monkeypatch, tzref):
     renderer.save("node.png", None)
     assert logged_calls(tzref, RENDERER) == ["call_000_Save('node.png', null)"]
     assert list(tmp_path.iterdir()) == []
+
+
+def test_saving_to_a_managed_stream(mirvo, renderer, tzref, no_leaks):
+    import _wrapprobe
+
+    target = _wrapprobe.stream_result(0, _wrapprobe.new_stream(b"", 0, 0))
+    tzref.log_enable(True)
+    renderer.save(target, mirvo.saving.SvgSaveOptions())
+    assert logged_calls(tzref, RENDERER) == [
+        "call_003_Save(System.IO.MemoryStream, Tazvel.Mirvo.Saving.SvgSaveOptions)"]
+    target.seek(0)
+    assert target.read() == ("rendered svg of Tazvel.Mirvo.Rendering.%s\n" % type(renderer).__name__).encode()
+    del target
+
+
+class Full(io.RawIOBase):
+    def writable(self):
+        return True
+
+    def write(self, data):
+        raise OSError("no space left")
+
+
+def closed_bytes(path):
+    stream = io.BytesIO()
+    stream.close()
+    return stream
+
+
+@pytest.mark.parametrize("make, error, message", [
+    (closed_bytes, ValueError, r"closed file"),
+    (lambda path: open(path, "rb"), io.UnsupportedOperation, r"write"),
+    (lambda path: Full(), OSError, r"^no space left$"),
+])
+def test_a_python_streams_failure_fails_the_save(renderer, tmp_path, make, error, message, no_leaks):
+    path = tmp_path / "node.out"
+    path.write_bytes(b"")
+    target = make(path)
+    with pytest.raises(error, match=message):
+        renderer.save(target, None)
+    target.close()
+    del target
