@@ -783,8 +783,8 @@ struct Merge {
     static bool is_marker(const std::u16string& name) { return starts_region(name) || name.starts_with(kRegionEnd); }
 
     void field(const std::u16string& table, int64_t record, const std::u16string& name, const Value& value) const {
-        PyObj* callback = tzrv::kept_python_of(self, "FieldMergingCallback");
-        if (callback == nullptr) return;
+        PythonRefPtr callback = tzrv::kept_python_of(self, "FieldMergingCallback");
+        if (!callback) return;
         ObjectRef args = make_object(require_type("Tazvel.Mirvo.MailMerging.FieldMergingArgs"));
         args->fields["TableName"] = table;
         args->fields["RecordIndex"] = record;
@@ -840,7 +840,7 @@ struct Merge {
 
     // The mail-merge callback hears once that the merge replaced its tags.
     void done() const {
-        if (PyObj* callback = tzrv::kept_python_of(self, "MailMergeCallback"))
+        if (PythonRefPtr callback = tzrv::kept_python_of(self, "MailMergeCallback"))
             tzrv::call_back(callback, "rwpPy_mtfn_2CC62B73_IMailMergeCallback_000_tags_replaced", {});
     }
 };
@@ -925,7 +925,9 @@ Value answer_replace(const Asked& asked) {
     std::u16string pattern = text_in(nth(asked.args, 0));
     std::u16string given = text_in(nth(asked.args, 1));
     ObjectRef options = asked.args.size() > 2 ? object_in(asked.args[2]) : nullptr;
-    PyObj* callback = tzrv::kept_python_of(options, "ReplacingCallback");
+    // the options' callback as it was when the pass began, kept for the
+    // whole pass: the callback may replace itself in the options
+    PythonRefPtr callback = tzrv::kept_python_of(options, "ReplacingCallback");
     ObjectRef node = object_in(asked.self->fields[kRangeNode]);
     std::vector<ObjectRef> runs;
     if (node) runs_under(*node, require_type("Tazvel.Mirvo.Run"), runs);
@@ -936,7 +938,7 @@ Value answer_replace(const Asked& asked) {
             if (at == std::u16string::npos) break;
             std::u16string replacement = given;
             int64_t action = 0;
-            if (callback != nullptr) {
+            if (callback) {
                 ObjectRef args = make_object(require_type("Tazvel.Mirvo.Replacing.ReplacingArgs"));
                 args->fields["MatchNode"] = run;
                 args->fields["MatchEndNode"] = run;

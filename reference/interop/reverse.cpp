@@ -86,17 +86,20 @@ std::string catch_error() {
     return line == std::string::npos ? message : message.substr(line + 1);
 }
 
-PyObj* kept_python_of(const ObjectRef& object, const char* field) {
+PythonRefPtr kept_python_of(const ObjectRef& object, const char* field) {
     if (!object) return nullptr;
     auto found = object->fields.find(field);
     const auto* python = found != object->fields.end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
-    return python != nullptr ? static_cast<PyObj*>((*python)->object) : nullptr;
+    return python != nullptr ? *python : nullptr;
 }
 
 // The Python object a managed object (or, with a null handle, the
 // managed side's static storage) keeps in a property.
 void* kept_python(void* handle, const char* field) {
-    if (handle != nullptr) return kept_python_of(object_of(handle), field);
+    if (handle != nullptr) {
+        PythonRefPtr kept = kept_python_of(object_of(handle), field);
+        return kept ? kept->object : nullptr;
+    }
     auto found = static_fields().find(field);
     const auto* python = found != static_fields().end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
     return python != nullptr ? (*python)->object : nullptr;
@@ -120,8 +123,8 @@ void node_changing(const ObjectRef& document, NodeChange change, const ObjectRef
         "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removing",
         "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removed",
     };
-    PyObj* python = kept_python_of(document, "NodeChangingCallback");
-    if (python == nullptr || invokers().find(functions[change]) == invokers().end()) return;
+    PythonRefPtr python = kept_python_of(document, "NodeChangingCallback");
+    if (!python || invokers().find(functions[change]) == invokers().end()) return;
     ObjectRef args = make_object(require_type("Tazvel.Mirvo.NodeChangingArgs"));
     args->fields["Node"] = node ? Value(node) : Value();
     args->fields["OldParent"] = old_parent ? Value(old_parent) : Value();

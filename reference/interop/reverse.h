@@ -200,10 +200,17 @@ void reverse_call(AssemblyRegistry* r) {
 // the call. Gives the out cells' values; a failed call becomes the managed
 // exception of the work.
 std::vector<Value> call_back(PyObj* target, const char* function, std::vector<TzrefArg> args);
+// The same for a Python object kept in a property: the caller holds its
+// share of the reference for the whole of its work, since Python code it
+// calls may replace the property and so let go of the object.
+inline std::vector<Value> call_back(const PythonRefPtr& target, const char* function, std::vector<TzrefArg> args) {
+    return call_back(static_cast<PyObj*>(target->object), function, std::move(args));
+}
 TzrefArg handle_arg(const ObjectRef& object);
 TzrefArg text_arg(const std::string& text);  // the text lives as long as the call
-// The Python object a managed object keeps in a property, or null.
-PyObj* kept_python_of(const ObjectRef& object, const char* field);
+// The Python object a managed object keeps in a property (a share of the
+// property's reference), or null.
+PythonRefPtr kept_python_of(const ObjectRef& object, const char* field);
 
 // A document's node-changing callback, called as the managed library calls
 // it around a change of its tree: with a new NodeChangingArgs (node, old

@@ -148,3 +148,47 @@ def test_the_enumerations(mirvo):
     assert [m.name for m in rp.ReplacementFormat] == ["TEXT", "MARKDOWN", "HTML"]
     with pytest.raises(ValueError):
         rp.ReplaceAction(3)
+
+
+def test_a_kept_callback_lives_while_kept_and_may_let_go_of_itself_during_a_pass(mirvo, no_leaks):
+    import gc
+    import weakref
+
+    rp = mirvo.replacing
+    heard = []
+
+    class LetsGo(rp.IReplacingCallback):
+        def __init__(self, options):
+            self.options = options
+
+        def replacing(self, args):
+            heard.append(args.match_offset)
+            if self.options is not None:
+                self.options.replacing_callback = None  # its only reference goes with it
+                self.options = None
+            return rp.ReplaceAction.REPLACE
+
+    doc = document_with(mirvo, "cat cat cat")
+    options = rp.FindReplaceOptions()
+    options.replacing_callback = LetsGo(options)
+    kept = weakref.ref(options.replacing_callback)
+    gc.collect()
+    assert kept() is not None  # the options hold the one reference
+    # the pass goes on with the callback it began with
+    assert doc.range.replace("cat", "dog", options) == 3 and heard == [0, 4, 8]
+    gc.collect()
+    assert kept() is None and options.replacing_callback is None
+    assert run_texts(mirvo, doc) == ["dog dog dog"]
+
+    # replaced or with its options gone, a kept callback is released
+    first, second = LetsGo(None), LetsGo(None)
+    gone = [weakref.ref(first), weakref.ref(second)]
+    options = rp.FindReplaceOptions(rp.FindReplaceDirection.BACKWARD, first)
+    options.replacing_callback = second
+    del first, second
+    gc.collect()
+    assert [ref() is None for ref in gone] == [True, False]
+    del options
+    gc.collect()
+    assert gone[1]() is None
+    del doc
