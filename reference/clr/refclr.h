@@ -144,6 +144,16 @@ void check_entry(const char* cls, const char* method);
 bool is_hidden(const std::string& assembly, const std::string& cls, const std::string& method);
 // Adds the arguments to the entry just logged.
 void log_args(const std::string& detail);
+// The line an entry logged, taken before it reads its arguments: reading
+// one may call into Python and so into other entries, which log lines of
+// their own after it. log_args_at adds the arguments to that line (none
+// when the log was cleared since).
+struct LogMark {
+    size_t lines = 0;
+    uint64_t clears = 0;
+};
+LogMark log_mark();
+void log_args_at(const LogMark& mark, const std::string& detail);
 bool log_enabled();
 // Counters read by the tests: "bad_frees", "initialize", "shutdown", ...
 void count_event(const std::string& name);

@@ -46,6 +46,7 @@ struct Runtime {
     std::map<std::string, const TypeInfo*> answer_types;
     std::string current_entry;
     bool log_on = false;
+    uint64_t log_clears = 0;  // log_clear calls, which make older marks stale
     std::vector<std::string> log;
     std::string scratch;
 
@@ -356,6 +357,17 @@ void log_args(const std::string& detail) {
     if (rt.log_on && !rt.log.empty()) rt.log.back() += "(" + detail + ")";
 }
 
+LogMark log_mark() {
+    Runtime& rt = runtime();
+    return {rt.log.size(), rt.log_clears};
+}
+
+void log_args_at(const LogMark& mark, const std::string& detail) {
+    Runtime& rt = runtime();
+    if (rt.log_on && mark.clears == rt.log_clears && mark.lines > 0 && mark.lines <= rt.log.size())
+        rt.log[mark.lines - 1] += "(" + detail + ")";
+}
+
 bool log_enabled() { return runtime().log_on; }
 
 void count_event(const std::string& name) { runtime().event(name.c_str()); }
@@ -627,7 +639,10 @@ void tzref_clear_answer_types() {
 }
 
 void tzref_log_enable(int32_t on) { runtime().log_on = on != 0; }
-void tzref_log_clear() { runtime().log.clear(); }
+void tzref_log_clear() {
+    runtime().log.clear();
+    ++runtime().log_clears;
+}
 int64_t tzref_log_size() { return static_cast<int64_t>(runtime().log.size()); }
 
 const char* tzref_log_entry(int64_t index) {

@@ -75,10 +75,10 @@ void clear_python_error() {
     xdec_ref(text);
 }
 
-void log_values(std::span<const Value> values) {
+void log_values(std::span<const Value> values, const LogMark& mark) {
     std::string text;
     for (const Value& value : values) text += (text.empty() ? "" : ", ") + show(value);
-    log_args(text);
+    log_args_at(mark, text);
 }
 
 std::string show(const Value& value) {

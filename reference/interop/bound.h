@@ -511,15 +511,17 @@ const T& record_arg(const T& arg) {
     return arg;
 }
 
-// Adds the values to the entry just logged.
-void log_values(std::span<const Value> values);
+// Adds the values to the entry's line (log_mark, taken before they were
+// read).
+void log_values(std::span<const Value> values, const LogMark& mark);
 
 // Reads every argument as the managed member would (a Python collection
 // item by item), and logs them.
 template <class... A>
 std::array<Value, sizeof...(A)> read_arguments(const typename A::Arg&... args) {
+    const LogMark mark = log_mark();
     std::array<Value, sizeof...(A)> values{A::in(record_arg(args))...};
-    if (log_enabled()) log_values(values);
+    if (log_enabled()) log_values(values, mark);
     return values;
 }
 
@@ -583,6 +585,7 @@ FieldCell static_cell() {
 // so a value that fails makes no cell.
 template <class A>
 void store_argument(const FieldCell& cell, const typename A::Arg& arg) {
+    const LogMark mark = log_mark();
     Value* kept;
     if constexpr (requires(Value& v) { A::store(v, arg); }) {
         record_arg(arg);
@@ -593,7 +596,7 @@ void store_argument(const FieldCell& cell, const typename A::Arg& arg) {
         kept = &cell.get();
         *kept = std::move(value);
     }
-    if (log_enabled()) log_values({kept, 1});
+    if (log_enabled()) log_values({kept, 1}, mark);
 }
 
 template <Lit TypeName, class... A>

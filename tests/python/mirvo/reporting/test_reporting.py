@@ -256,8 +256,11 @@ def test_the_reflection_switch_is_a_class_attribute_set_through_its_method(rep, 
 def test_restricted_types_belong_to_the_engine_type(rep, mirvo, tzref):
     tzref.log_enable(True)
     rep.ReportingEngine.set_restricted_types(None)
-    rep.ReportingEngine.set_restricted_types(types=[mirvo.Document])
-    assert logged_calls(tzref, ENGINE)[0] == "call_000_SetRestrictedTypes(null)"
+    rep.ReportingEngine.set_restricted_types(types=[mirvo.Document, None])
+    # a class item is read as its managed type, which the managed side asks
+    # for while it reads the list: the items stay on the call's own line
+    assert logged_calls(tzref, ENGINE) == ["call_000_SetRestrictedTypes(null)",
+                                           "call_000_SetRestrictedTypes([System.Type, null])"]
     assert type(rep.ReportingEngine.get_restricted_types()).__name__ == "_ArrayWrapper_5E200E95"
     with pytest.raises(TypeError, match=r"^can't build Array value from 'int'$"):
         rep.ReportingEngine.set_restricted_types(5)
