@@ -59,10 +59,20 @@ void register_pictures(AssemblyRegistry* r) {
     add<kImageData, "call_000_ToByteArray", &to_byte_array>(r);
 }
 
+void register_properties(AssemblyRegistry* r);  // document_properties.cpp
+
 }  // namespace tzrk
+
+namespace tzrk {
+void register_rendering(AssemblyRegistry* r);  // document_rendering.cpp
+}
 
 namespace tzref::interop {
 
-void register_assembly_behaviour(AssemblyRegistry* r) { tzrk::register_pictures(r); }
+void register_assembly_behaviour(AssemblyRegistry* r) {
+    tzrk::register_pictures(r);
+    tzrk::register_properties(r);
+    tzrk::register_rendering(r);
+}
 
 }  // namespace tzref::interop

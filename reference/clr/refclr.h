@@ -49,6 +49,8 @@ const TypeInfo* define_type(const std::string& name, const std::string& base, bo
 // Adds an interface (which must exist) to a type.
 void add_interface(const TypeInfo* type, const std::string& interface_name);
 const TypeInfo* find_type(const std::string& name);
+// The type whose name equals the given one in ASCII letters of either case.
+const TypeInfo* find_type_any_case(const std::string& name);
 const TypeInfo* object_type();  // System.Object
 const TypeInfo* type_type();    // System.Type
 
@@ -202,6 +204,7 @@ TZREF_API void tzref_free_handle(void* handle);
 TZREF_API int32_t tzref_define_type(const char* name, const char* base, int32_t flags, const char* interfaces);
 TZREF_API int32_t tzref_push_item_int(void* handle, int64_t value);
 TZREF_API int32_t tzref_push_item_str(void* handle, const char* utf8);
+TZREF_API int32_t tzref_push_item_python(void* handle, void* python, void (*release)(void*));
 TZREF_API int32_t tzref_push_item_object(void* handle, void* item);  // the item handle stays the caller's
 TZREF_API int32_t tzref_set_python(void* handle, void* object, void (*release)(void*));
 TZREF_API int64_t tzref_item_count(void* handle);

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +184,13 @@ const TypeInfo* find_type(const std::string& name) {
     auto& types = runtime().types;
     auto found = types.find(name);
     return found == types.end() ? nullptr : found->second.get();
+}
+
+const TypeInfo* find_type_any_case(const std::string& name) {
+    auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+    for (const auto& [key, type] : runtime().types)
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), same)) return type.get();
+    return nullptr;
 }
 
 const TypeInfo* object_type() { return find_type("System.Object"); }
@@ -548,6 +557,11 @@ int32_t tzref_push_item_object(void* handle, void* item) {
     ObjectRef object = object_of(item);
     if (!object) return -1;
     return push_item(handle, object);
+}
+
+int32_t tzref_push_item_python(void* handle, void* python, void (*release)(void*)) {
+    if (!object_of(handle)) return -1;
+    return push_item(handle, std::make_shared<PythonRef>(python, release));
 }
 
 int32_t tzref_set_python(void* handle, void* python, void (*release)(void*)) {

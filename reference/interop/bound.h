@@ -255,7 +255,16 @@ struct IfaceClass : Class<TypeName> {
 
 // An interface: a Python implementation is kept as the Python object
 // itself (kind 2), a managed one by reference; results fill an out record.
-struct Iface : Stream {};
+// Only an object can be a result of the interface: any other value kept
+// where one is declared (a number among a collection's items) gives null,
+// as a class result does.
+struct Iface : Stream {
+    static Ret out(const Value& value) {
+        if (std::holds_alternative<ObjectRef>(value) || std::holds_alternative<PythonRefPtr>(value))
+            return object_record(value);
+        return {0, nullptr};
+    }
+};
 
 // A by-reference parameter: the entry fills the caller's out value, with
 // a fresh value of its kind (logged as null).
@@ -628,6 +637,14 @@ struct Answer {
         auto values = read_arguments<A...>(args...);
         Value result = F(Asked{object, values, declared_type<R>(), Member.text});
         if constexpr (!std::is_void_v<typename R::Ret>) return R::out(result);
+    }
+};
+
+// A rule's answer that fills an out record after the arguments.
+template <Rule F, Lit Member, class R, class... A>
+struct AnswerOut {
+    static void call(void* self, typename A::Arg... args, typename R::Ret* out) {
+        *out = Answer<F, Member, R, A...>::call(self, args...);
     }
 };
 

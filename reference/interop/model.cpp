@@ -2,7 +2,9 @@
 #include "reverse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <string_view>
 
 namespace tzrk {
 
@@ -44,6 +46,16 @@ ObjectRef holder_of(const ObjectRef& self) { return self->view ? self->view : se
 ptrdiff_t position_of(std::vector<Value>& items, const ObjectRef& node) {
     for (size_t i = 0; i < items.size(); ++i)
         if (object_in(items[i]) == node) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+// The position of the first argument among items: an object by identity,
+// any other value (a string of a string collection) by equality.
+ptrdiff_t position_of_argument(std::vector<Value>& items, const Asked& asked) {
+    if (asked.args.empty()) return -1;
+    if (ObjectRef node = object_in(asked.args[0])) return position_of(items, node);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (same_value(items[i], asked.args[0])) return static_cast<ptrdiff_t>(i);
     return -1;
 }
 
@@ -357,14 +369,10 @@ Value answer_clear(const Asked& asked) {
 }
 
 Value answer_index(const Asked& asked) {
-    ObjectRef node = argument(asked, 0);
-    return static_cast<int64_t>(node ? position_of(items_of(*asked.self), node) : -1);
+    return static_cast<int64_t>(position_of_argument(items_of(*asked.self), asked));
 }
 
-Value answer_contains(const Asked& asked) {
-    ObjectRef node = argument(asked, 0);
-    return node && position_of(items_of(*asked.self), node) >= 0;
-}
+Value answer_contains(const Asked& asked) { return position_of_argument(items_of(*asked.self), asked) >= 0; }
 
 // A node collection's own editing: a view edits the viewed node's children.
 Value answer_add(const Asked& asked) {
@@ -379,15 +387,37 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
-// GetByName(name): the first item whose Name is the argument, or null.
-Value answer_named(const Asked& asked) {
+namespace {
+
+// The first item whose field holds the first argument, or null.
+Value first_item_with(const Asked& asked, const std::string& field) {
     const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
     for (const Value& item : items_of(*asked.self))
         if (ObjectRef object = object_in(item)) {
-            auto it = object->fields.find("Name");
+            auto it = object->fields.find(field);
             if (it != object->fields.end() && same_value(it->second, wanted)) return item;
         }
     return std::monostate{};
+}
+
+}  // namespace
+
+// GetByName(name): the first item whose Name is the argument, or null;
+// GetBy<Field>(value) alike by that field (GetById: Id).
+Value answer_named(const Asked& asked) {
+    std::string_view member(asked.member);
+    return first_item_with(asked, member.starts_with("GetBy") ? std::string(member.substr(5)) : std::string("Name"));
+}
+
+// DataChecksum: a 64-bit checksum (FNV-1a) of the bytes the receiver's Data
+// holds, none when it was never set; it fills the whole signed range.
+Value answer_checksum(const Asked& asked) {
+    uint64_t sum = 14695981039346656037ull;
+    auto it = asked.self->fields.find("Data");
+    if (it != asked.self->fields.end())
+        if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&it->second))
+            for (uint8_t b : *bytes) sum = (sum ^ b) * 1099511628211ull;
+    return static_cast<int64_t>(sum);
 }
 
 // GetEnumerator: an enumerator over the receiver's items.
@@ -411,12 +441,12 @@ Value answer_insert(const Asked& asked) {
 Value answer_remove_item(const Asked& asked) {
     ObjectRef node = argument(asked, 0);
     ObjectRef holder = holder_of(asked.self);
-    if (!node) return std::monostate{};
-    if (node->parent.lock() == holder) {
+    if (node && node->parent.lock() == holder) {
         detach(node);
-    } else {
+    } else if (node || !asked.self->view) {
+        // a plain collection's item, or a value of a string collection
         auto& items = items_of(*holder);
-        ptrdiff_t at = position_of(items, node);
+        ptrdiff_t at = position_of_argument(items, asked);
         if (at >= 0) items.erase(items.begin() + at);
     }
     return std::monostate{};
@@ -471,14 +501,17 @@ ObjectRef builder_body(const Asked& asked) {
 
 ObjectRef builder_paragraph(const Asked& asked) { return last_or_new(builder_body(asked), "Tazvel.Mirvo.Paragraph"); }
 
-void write_run(const Asked& asked) {
-    const auto* text = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
-    ObjectRef paragraph = builder_paragraph(asked);
+// A run with the argument's text at the end of the paragraph (none for an
+// empty or missing text).
+void add_run(const ObjectRef& paragraph, const Asked& asked, size_t index) {
+    const auto* text = index < asked.args.size() ? std::get_if<std::u16string>(&asked.args[index]) : nullptr;
     if (text == nullptr || text->empty()) return;
     ObjectRef run = make_object(require_type("Tazvel.Mirvo.Run"));
     run->fields["Text"] = *text;
     place(paragraph, true, run, nullptr, false);
 }
+
+void write_run(const Asked& asked) { add_run(builder_paragraph(asked), asked, 0); }
 
 }  // namespace
 
@@ -565,10 +598,25 @@ namespace {
 constexpr const char* kField = "~field";
 constexpr const char* kRangeNode = "~range-node";
 
+// The field a member makes: given a field code, of the kind its first word
+// names ("TOC \o 1-3" makes a FieldToc), else of the declared result type.
+ObjectRef new_field(const Asked& asked) {
+    const auto* code = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
+    std::string word;
+    for (char16_t c : code != nullptr ? std::u16string_view(*code) : std::u16string_view()) {
+        if (c == u' ' && word.empty()) continue;
+        if (c > 0x7F || !std::isalnum(static_cast<unsigned char>(c))) break;
+        word += static_cast<char>(c);
+    }
+    const TypeInfo* kind = word.empty() ? nullptr : find_type_any_case("Tazvel.Mirvo.Fields.Field" + word);
+    if (kind != nullptr && asked.declared != nullptr && kind->is_assignable_to(asked.declared)) return make_object(kind);
+    return make_object(result_type(asked.declared));
+}
+
 // The field's characters before the reference node among the holder's
 // children (at the end for a null reference); the answer is the field.
 Value insert_field_at(const Asked& asked, const ObjectRef& holder, const ObjectRef& ref) {
-    ObjectRef field = make_object(result_type(asked.declared));
+    ObjectRef field = new_field(asked);
     ObjectRef start = make_object(require_type("Tazvel.Mirvo.Fields.FieldStart"));
     start->fields[kField] = field;
     for (const ObjectRef& node : {start, make_object(require_type("Tazvel.Mirvo.Fields.FieldSeparator")),
@@ -618,11 +666,307 @@ Value answer_fields(const Asked& asked) {
     return collection;
 }
 
+// A range's StructuredDocumentTags: the tag nodes and tag range starts
+// under its node, in document order, as they are now; a range of no node
+// keeps the collection it first made.
+Value answer_tags(const Asked& asked) {
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    if (!node) return kept(asked.self, asked.member, asked.declared);
+    ObjectRef collection = make_object(result_type(asked.declared));
+    std::vector<Value> all;
+    descendants(*node, all);
+    const TypeInfo* tag = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTag");
+    const TypeInfo* range_start = require_type("Tazvel.Mirvo.Markup.StructuredDocumentTagRangeStart");
+    for (const Value& item : all)
+        if (ObjectRef object = object_in(item); is_a(object, tag) || is_a(object, range_start))
+            collection->items.push_back(item);
+    return collection;
+}
+
+// ------------------------------------------------------------- the notes
+
+// InsertFootnote(type, text[, reference mark]): a note of the type at the
+// end of the builder's paragraph, holding a paragraph with the text.
+Value answer_insert_footnote(const Asked& asked) {
+    ObjectRef note = make_object(result_type(asked.declared));
+    note->fields["FootnoteType"] = asked.args.empty() ? Value{int64_t{0}} : asked.args[0];
+    if (asked.args.size() > 2) note->fields["ReferenceMark"] = asked.args[2];
+    place(builder_paragraph(asked), true, note, nullptr, false);
+    ObjectRef paragraph = make_object(require_type("Tazvel.Mirvo.Paragraph"));
+    place(note, true, paragraph, nullptr, false);
+    add_run(paragraph, asked, 1);
+    return note;
+}
+
+// A document's FootnoteSeparators: the collection it keeps, made on first
+// read with one separator of each of the six kinds (0 to 5) in kind order.
+Value answer_note_separators(const Asked& asked) {
+    ObjectRef collection = object_in(asked.self->fields[asked.member]);
+    if (collection) return collection;
+    collection = kept(asked.self, asked.member, asked.declared);
+    const TypeInfo* separator = require_type("Tazvel.Mirvo.Notes.FootnoteSeparator");
+    for (int64_t kind = 0; kind < 6; ++kind) {
+        ObjectRef item = make_object(separator);
+        item->fields["SeparatorType"] = kind;
+        collection->items.push_back(item);
+    }
+    return collection;
+}
+
+// GetByFootnoteSeparatorType(kind): the first separator of that kind, or null.
+Value answer_separator_of_type(const Asked& asked) { return first_item_with(asked, "SeparatorType"); }
+
 // Writeln(text), Writeln(): the text, then a new paragraph.
 Value answer_writeln(const Asked& asked) {
     write_run(asked);
     answer_paragraph(asked);
     return std::monostate{};
+}
+
+}  // namespace tzrk
+
+// --------------------------------------------- work that calls Python back
+// A mail merge walks the document's merge fields (the merge object's items,
+// field names in document order; "TableStart:<name>" and "TableEnd:<name>"
+// bound a region) and asks a Python data source for its records and values;
+// with a field-merging callback each field found is handed to it. A
+// find-and-replace walks the runs under a range's node and asks a Python
+// replacing callback what to do with each match.
+
+namespace tzrk {
+
+namespace {
+
+constexpr std::u16string_view kRegionStart = u"TableStart:";
+constexpr std::u16string_view kRegionEnd = u"TableEnd:";
+
+// The value at an index, or null past the end.
+const Value& nth(std::span<const Value> values, size_t index) {
+    static const Value none;
+    return index < values.size() ? values[index] : none;
+}
+
+PyObj* python_in(const Value& value) {
+    const auto* python = std::get_if<PythonRefPtr>(&value);
+    return python != nullptr ? static_cast<PyObj*>((*python)->object) : nullptr;
+}
+
+bool flag_in(const Value& value) {
+    const auto* flag = std::get_if<bool>(&value);
+    return flag != nullptr && *flag;
+}
+
+std::u16string text_in(const Value& value) {
+    const auto* text = std::get_if<std::u16string>(&value);
+    return text != nullptr ? *text : std::u16string();
+}
+
+struct Merge {
+    ObjectRef self;
+    std::vector<std::u16string> names;
+
+    explicit Merge(const ObjectRef& merge) : self(merge) {
+        for (const Value& item : items_of(*merge))
+            if (const auto* name = std::get_if<std::u16string>(&item)) names.push_back(*name);
+    }
+
+    // The position of the end of the region that starts at begin (or the end).
+    size_t region_end(size_t begin) const {
+        std::u16string end(kRegionEnd);
+        end += names[begin].substr(kRegionStart.size());
+        for (size_t i = begin + 1; i < names.size(); ++i)
+            if (names[i] == end) return i;
+        return names.size();
+    }
+
+    static bool starts_region(const std::u16string& name) { return name.starts_with(kRegionStart); }
+    static bool is_marker(const std::u16string& name) { return starts_region(name) || name.starts_with(kRegionEnd); }
+
+    void field(const std::u16string& table, int64_t record, const std::u16string& name, const Value& value) const {
+        PythonRefPtr callback = tzrv::kept_python_of(self, "FieldMergingCallback");
+        if (!callback) return;
+        ObjectRef args = make_object(require_type("Tazvel.Mirvo.MailMerging.FieldMergingArgs"));
+        args->fields["TableName"] = table;
+        args->fields["RecordIndex"] = record;
+        args->fields["FieldName"] = name;
+        args->fields["DocumentFieldName"] = name;
+        args->fields["FieldValue"] = value;
+        tzrv::call_back(callback, "rwpPy_mtfn_B2BF9F70_IFieldMergingCallback_000_field_merging", {tzrv::handle_arg(args)});
+    }
+
+    // One record's fields in [begin, end): a nested region takes its records
+    // from the child data source of its name when regions are merged, and
+    // is left alone otherwise.
+    void record(PyObj* source, const std::u16string& table, int64_t index, size_t begin, size_t end,
+                bool regions) const {
+        for (size_t i = begin; i < end; ++i) {
+            const std::u16string& name = names[i];
+            if (starts_region(name)) {
+                size_t close = region_end(i);
+                if (regions) {
+                    std::u16string child_name = name.substr(kRegionStart.size());
+                    std::string child_text = utf8(child_name);
+                    auto outs = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_get_child_data_source",
+                                                {tzrv::text_arg(child_text)});
+                    if (PyObj* child = python_in(nth(outs, 0))) records(child, child_name, i + 1, close, true);
+                }
+                i = close;
+                continue;
+            }
+            if (is_marker(name)) continue;
+            std::string text = utf8(name);
+            auto outs = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_get_value",
+                                        {tzrv::text_arg(text)});
+            if (flag_in(nth(outs, 1))) field(table, index, name, nth(outs, 0));
+        }
+    }
+
+    void records(PyObj* source, const std::u16string& table, size_t begin, size_t end, bool regions) const {
+        for (int64_t index = 0;; ++index) {
+            auto more = tzrv::call_back(source, "rwpPy_mtfn_F0638FC5_IMailMergeDataSource_000_move_next", {});
+            if (!flag_in(nth(more, 0))) return;
+            record(source, table, index, begin, end, regions);
+        }
+    }
+
+    // The region of a name at the top level: its first and end positions.
+    std::pair<size_t, size_t> region(const std::u16string& table) const {
+        std::u16string start(kRegionStart);
+        start += table;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == start) return {i + 1, region_end(i)};
+        return {names.size(), names.size()};
+    }
+
+    // The mail-merge callback hears once that the merge replaced its tags.
+    void done() const {
+        if (PythonRefPtr callback = tzrv::kept_python_of(self, "MailMergeCallback"))
+            tzrv::call_back(callback, "rwpPy_mtfn_2CC62B73_IMailMergeCallback_000_tags_replaced", {});
+    }
+};
+
+}  // namespace
+
+// Execute(data source): its records over the fields outside the regions;
+// Execute(field names, values): one record of those values.
+Value answer_merge(const Asked& asked) {
+    Merge merge(asked.self);
+    if (asked.args.size() == 2) {
+        ObjectRef names = object_in(asked.args[0]), values = object_in(asked.args[1]);
+        if (!names || !values) throw_managed("System.ArgumentNullException", "Value cannot be null.");
+        const auto& given = items_of(*names);
+        const auto& given_values = items_of(*values);
+        for (const std::u16string& name : merge.names) {
+            if (Merge::is_marker(name)) continue;
+            for (size_t i = 0; i < given.size() && i < given_values.size(); ++i)
+                if (text_in(given[i]) == name) {
+                    merge.field(u"", 0, name, given_values[i]);
+                    break;
+                }
+        }
+    } else if (PyObj* source = python_in(nth(asked.args, 0))) {
+        merge.records(source, u"", 0, merge.names.size(), false);
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+// ExecuteWithRegions(data source): its records over the region of its table name.
+Value answer_merge_regions(const Asked& asked) {
+    Merge merge(asked.self);
+    if (PyObj* source = python_in(nth(asked.args, 0))) {
+        auto name = tzrv::call_back(source, "rwpPy_pafn_F0638FC5_IMailMergeDataSource_000_get_table_name", {});
+        std::u16string table = text_in(nth(name, 0));
+        auto [begin, end] = merge.region(table);
+        merge.records(source, table, begin, end, true);
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+// ExecuteWithRegions(data source root): each top-level region from the data
+// source the root gives for its name.
+Value answer_merge_root(const Asked& asked) {
+    Merge merge(asked.self);
+    if (PyObj* root = python_in(nth(asked.args, 0))) {
+        for (size_t i = 0; i < merge.names.size(); ++i) {
+            if (!Merge::starts_region(merge.names[i])) continue;
+            std::u16string table = merge.names[i].substr(kRegionStart.size());
+            std::string text = utf8(table);
+            size_t close = merge.region_end(i);
+            auto outs = tzrv::call_back(root, "rwpPy_mtfn_9E5F6178_IMailMergeDataSourceRoot_000_get_data_source",
+                                        {tzrv::text_arg(text)});
+            if (PyObj* source = python_in(nth(outs, 0))) merge.records(source, table, i + 1, close, true);
+            i = close;
+        }
+    }
+    merge.done();
+    return std::monostate{};
+}
+
+namespace {
+
+void runs_under(tzref::Object& node, const TypeInfo* run, std::vector<ObjectRef>& out) {
+    for (const Value& item : items_of(node))
+        if (ObjectRef child = object_in(item)) {
+            if (is_a(child, run)) out.push_back(child);
+            runs_under(*child, run, out);
+        }
+}
+
+}  // namespace
+
+// Replace(pattern, replacement[, options]): every match in the text of the
+// runs under the range's node, in document order; a replacing callback of
+// the options sees each match first and answers replace (with the
+// replacement it may have changed), skip or stop. The answer is the number
+// of replacements made.
+Value answer_replace(const Asked& asked) {
+    std::u16string pattern = text_in(nth(asked.args, 0));
+    std::u16string given = text_in(nth(asked.args, 1));
+    ObjectRef options = asked.args.size() > 2 ? object_in(asked.args[2]) : nullptr;
+    // the options' callback as it was when the pass began, kept for the
+    // whole pass: the callback may replace itself in the options
+    PythonRefPtr callback = tzrv::kept_python_of(options, "ReplacingCallback");
+    ObjectRef node = object_in(asked.self->fields[kRangeNode]);
+    std::vector<ObjectRef> runs;
+    if (node) runs_under(*node, require_type("Tazvel.Mirvo.Run"), runs);
+    int64_t count = 0;
+    for (const ObjectRef& run : runs) {
+        for (size_t from = 0; !pattern.empty();) {
+            size_t at = text_in(run->fields["Text"]).find(pattern, from);
+            if (at == std::u16string::npos) break;
+            std::u16string replacement = given;
+            int64_t action = 0;
+            if (callback) {
+                ObjectRef args = make_object(require_type("Tazvel.Mirvo.Replacing.ReplacingArgs"));
+                args->fields["MatchNode"] = run;
+                args->fields["MatchEndNode"] = run;
+                args->fields["MatchOffset"] = static_cast<int64_t>(at);
+                args->fields["Replacement"] = given;
+                auto outs = tzrv::call_back(callback, "rwpPy_mtfn_1CDAEBF6_IReplacingCallback_000_replacing",
+                                            {tzrv::handle_arg(args)});
+                const auto* answered = std::get_if<int64_t>(&nth(outs, 0));
+                action = answered != nullptr ? *answered : 0;
+                replacement = text_in(args->fields["Replacement"]);
+            }
+            if (action == 2) return count;
+            // the callback may have changed the run's text: the match is looked for again there
+            std::u16string text = text_in(run->fields["Text"]);
+            if (action == 1) {
+                from = at + pattern.size();
+                continue;
+            }
+            if (text.compare(at, pattern.size(), pattern) != 0) {
+                from = at + 1;
+                continue;
+            }
+            run->fields["Text"] = text.replace(at, pattern.size(), replacement);
+            ++count;
+            from = at + replacement.size();
+        }
+    }
+    return count;
 }
 
 }  // namespace tzrk

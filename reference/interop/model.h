@@ -62,6 +62,7 @@ Value answer_add(const Asked&);
 Value answer_append_item(const Asked&);
 Value answer_enumerator(const Asked&);
 Value answer_named(const Asked&);
+Value answer_checksum(const Asked&);
 Value answer_start_table(const Asked&);
 Value answer_insert_cell(const Asked&);
 Value answer_end_row(const Asked&);
@@ -70,11 +71,19 @@ Value answer_build_field(const Asked&);
 Value answer_insert_field(const Asked&);
 Value answer_range(const Asked&);
 Value answer_fields(const Asked&);
+Value answer_tags(const Asked&);
 Value answer_insert(const Asked&);
 Value answer_remove_item(const Asked&);
 Value answer_remove_at(const Asked&);
 Value answer_write(const Asked&);
 Value answer_writeln(const Asked&);
 Value answer_paragraph(const Asked&);
+Value answer_merge(const Asked&);
+Value answer_merge_regions(const Asked&);
+Value answer_merge_root(const Asked&);
+Value answer_replace(const Asked&);
+Value answer_insert_footnote(const Asked&);
+Value answer_note_separators(const Asked&);
+Value answer_separator_of_type(const Asked&);
 
 }  // namespace tzrk

@@ -53,6 +53,27 @@ std::string show_string(const StringArg& view) {
     return "'" + utf8(read_string(view)) + "'";
 }
 
+Value read_str(const StringArg& view) {
+    if (view.length < 0) return std::monostate{};
+    return read_string(view);
+}
+
+Value read_handle(void* const& handle) {
+    if (handle == nullptr) return std::monostate{};
+    ObjectRef object = object_of(handle);
+    return object ? Value(object) : Value();
+}
+
+Value read_record(const VariantArg& record) {
+    if (record.kind == 0 || record.kind == 1) return read_handle(record.value);
+    return record.value != nullptr ? keep_python(static_cast<PyObj*>(record.value)) : Value();
+}
+
+TakenOuts& taken_outs() {
+    static TakenOuts outs;
+    return outs;
+}
+
 std::string catch_error() {
     PyObj* text = nullptr;
     StringArg view{};
@@ -65,20 +86,22 @@ std::string catch_error() {
     return line == std::string::npos ? message : message.substr(line + 1);
 }
 
+PythonRefPtr kept_python_of(const ObjectRef& object, const char* field) {
+    if (!object) return nullptr;
+    auto found = object->fields.find(field);
+    const auto* python = found != object->fields.end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
+    return python != nullptr ? *python : nullptr;
+}
+
 // The Python object a managed object (or, with a null handle, the
 // managed side's static storage) keeps in a property.
 void* kept_python(void* handle, const char* field) {
-    const Value* value = nullptr;
     if (handle != nullptr) {
-        ObjectRef object = object_of(handle);
-        if (!object) return nullptr;
-        auto found = object->fields.find(field);
-        if (found != object->fields.end()) value = &found->second;
-    } else {
-        auto found = static_fields().find(field);
-        if (found != static_fields().end()) value = &found->second;
+        PythonRefPtr kept = kept_python_of(object_of(handle), field);
+        return kept ? kept->object : nullptr;
     }
-    const auto* python = value != nullptr ? std::get_if<PythonRefPtr>(value) : nullptr;
+    auto found = static_fields().find(field);
+    const auto* python = found != static_fields().end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
     return python != nullptr ? (*python)->object : nullptr;
 }
 
@@ -100,20 +123,39 @@ void node_changing(const ObjectRef& document, NodeChange change, const ObjectRef
         "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removing",
         "rwpPy_mtfn_EE5A290B_INodeChangingCallback_000_node_removed",
     };
-    if (!document) return;
-    auto found = document->fields.find("NodeChangingCallback");
-    const auto* python = found != document->fields.end() ? std::get_if<PythonRefPtr>(&found->second) : nullptr;
-    auto invoker = invokers().find(functions[change]);
-    if (python == nullptr || invoker == invokers().end()) return;
+    PythonRefPtr python = kept_python_of(document, "NodeChangingCallback");
+    if (!python || invokers().find(functions[change]) == invokers().end()) return;
     ObjectRef args = make_object(require_type("Tazvel.Mirvo.NodeChangingArgs"));
     args->fields["Node"] = node ? Value(node) : Value();
     args->fields["OldParent"] = old_parent ? Value(old_parent) : Value();
     args->fields["NewParent"] = new_parent ? Value(new_parent) : Value();
     args->fields["Action"] = int64_t{change < kNodeRemoving ? 0 : 1};
-    TzrefArg arg{kHandle, 0, 0.0, nullptr, new_handle(args)};
-    int32_t status = invoker->second(static_cast<PyObj*>((*python)->object), &arg, 1);
-    free_handle(arg.object);
+    call_back(python, functions[change], {handle_arg(args)});
+}
+
+TzrefArg handle_arg(const ObjectRef& object) { return TzrefArg{kHandle, 0, 0.0, nullptr, new_handle(object)}; }
+
+TzrefArg text_arg(const std::string& text) { return TzrefArg{kStr, 0, 0.0, text.c_str(), nullptr}; }
+
+std::vector<Value> call_back(PyObj* target, const char* function, std::vector<TzrefArg> args) {
+    // A Python member may start managed work that calls back in turn: the
+    // outer call still takes its outs once the inner one is done.
+    struct Owned {
+        std::vector<TzrefArg>& args;
+        bool wanted = taken_outs().wanted;
+        ~Owned() {
+            for (TzrefArg& arg : args)
+                if (arg.tag == kHandle && arg.object != nullptr) free_handle(arg.object);
+            taken_outs().wanted = wanted;
+        }
+    } owned{args};
+    auto invoker = invokers().find(function);
+    if (invoker == invokers().end()) throw_managed("System.MissingMethodException", function);
+    taken_outs().wanted = true;
+    taken_outs().values.clear();
+    int32_t status = invoker->second(target, args.data(), static_cast<int32_t>(args.size()));
     if (status != 1) throw_managed("Tazvel.Braxil.Interop.PythonException", last_error());
+    return std::move(taken_outs().values);
 }
 
 void register_reverse_target(AssemblyRegistry* r) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "bound.h"
 
@@ -81,22 +82,37 @@ struct FloatArg {
     static void release(Native&) {}
 };
 
-// Out cells: what the module fills, and how the log shows it.
-template <class T, std::string (*Show)(const T&)>
+// Out cells: what the module fills, how the log shows it, and the value
+// the managed side takes from it (a record's Python object is kept).
+template <class T, std::string (*Show)(const T&), Value (*Read)(const T&)>
 struct OutCell {
     using Cell = T;
     static std::string show(const Cell& cell) { return Show(cell); }
+    static Value read(const Cell& cell) { return Read(cell); }
 };
 
 inline std::string show_int(const int32_t& value) { return std::to_string(value); }
 inline std::string show_flag(const int32_t& value) { return value ? "True" : "False"; }
 inline std::string show_handle_cell(void* const& value) { return show_handle(value); }
+inline Value read_int(const int32_t& value) { return int64_t{value}; }
+inline Value read_flag(const int32_t& value) { return value != 0; }
+Value read_str(const StringArg& view);
+Value read_handle(void* const& handle);
+Value read_record(const VariantArg& record);
 
-using OutInt = OutCell<int32_t, show_int>;
-using OutFlag = OutCell<int32_t, show_flag>;
-using OutStr = OutCell<StringArg, show_string>;
-using OutHandle = OutCell<void*, show_handle_cell>;
-using OutRecord = OutCell<VariantArg, show_record>;
+using OutInt = OutCell<int32_t, show_int, read_int>;
+using OutFlag = OutCell<int32_t, show_flag, read_flag>;
+using OutStr = OutCell<StringArg, show_string, read_str>;
+using OutHandle = OutCell<void*, show_handle_cell, read_handle>;
+using OutRecord = OutCell<VariantArg, show_record, read_record>;
+
+// The out values of the last successful call, read only while the model
+// makes a call of its own (call_back).
+struct TakenOuts {
+    bool wanted = false;
+    std::vector<Value> values;
+};
+TakenOuts& taken_outs();
 
 template <class... A>
 struct Ins {};
@@ -148,9 +164,10 @@ private:
             release();
         }
         std::string text = std::to_string(status);
-        if (status == 1)
+        if (status == 1) {
             ((text += ", " + O::show(std::get<J>(outs))), ...);
-        else
+            if (taken_outs().wanted) taken_outs().values = {O::read(std::get<J>(outs))...};
+        } else
             text += ", " + (last_error() = catch_error());
         int kept = 0;
         for (PyObj* cell : cells) kept += cell != nullptr ? 1 : 0;
@@ -176,6 +193,24 @@ void reverse_call(AssemblyRegistry* r) {
     r->add("Tazvel.Reference.ReverseCalls", std::to_string(Position).c_str(), reinterpret_cast<void*>(&Invoker::call));
     invokers()[Invoker::name] = &Invoker::call;
 }
+
+// Calls the Python implementation target through the reverse call of the
+// named function, as the managed library does during its own work (the
+// call is logged as a test's is); handles among the arguments belong to
+// the call. Gives the out cells' values; a failed call becomes the managed
+// exception of the work.
+std::vector<Value> call_back(PyObj* target, const char* function, std::vector<TzrefArg> args);
+// The same for a Python object kept in a property: the caller holds its
+// share of the reference for the whole of its work, since Python code it
+// calls may replace the property and so let go of the object.
+inline std::vector<Value> call_back(const PythonRefPtr& target, const char* function, std::vector<TzrefArg> args) {
+    return call_back(static_cast<PyObj*>(target->object), function, std::move(args));
+}
+TzrefArg handle_arg(const ObjectRef& object);
+TzrefArg text_arg(const std::string& text);  // the text lives as long as the call
+// The Python object a managed object keeps in a property (a share of the
+// property's reference), or null.
+PythonRefPtr kept_python_of(const ObjectRef& object, const char* field);
 
 // A document's node-changing callback, called as the managed library calls
 // it around a change of its tree: with a new NodeChangingArgs (node, old

@@ -187,15 +187,18 @@ PyObject* define_type(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
-// push_items(handle, [int | str | ("object", handle)])
+// push_items(handle, [int | str | ("object", handle) | ("python", obj)]): a
+// Python object is kept as itself, as the managed side keeps a Python
+// implementation of an interface.
 PyObject* push_items(PyObject*, PyObject* args) {
     PyObject *handle, *items;
     if (!PyArg_ParseTuple(args, "OO", &handle, &items)) return nullptr;
     auto push_int = need<int32_t (*)(void*, int64_t)>("tzref_push_item_int");
     auto push_str = need<int32_t (*)(void*, const char*)>("tzref_push_item_str");
     auto push_object = need<int32_t (*)(void*, void*)>("tzref_push_item_object");
+    auto push_python = need<int32_t (*)(void*, void*, void (*)(void*))>("tzref_push_item_python");
     void* h = handle_arg(handle);
-    if (!push_int || !push_str || !push_object || PyErr_Occurred()) return nullptr;
+    if (!push_int || !push_str || !push_object || !push_python || PyErr_Occurred()) return nullptr;
     PyObject* sequence = PySequence_Fast(items, "a list of items expected");
     if (sequence == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence); ++i) {
@@ -206,7 +209,14 @@ PyObject* push_items(PyObject*, PyObject* args) {
         } else if (PyUnicode_Check(item)) {
             status = push_str(h, PyUnicode_AsUTF8(item));
         } else if (PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 2) {
-            status = push_object(h, handle_arg(PyTuple_GET_ITEM(item, 1)));
+            PyObject* form = PyTuple_GET_ITEM(item, 0);
+            PyObject* value = PyTuple_GET_ITEM(item, 1);
+            if (PyUnicode_Check(form) && PyUnicode_CompareWithASCIIString(form, "python") == 0) {
+                status = push_python(h, Py_NewRef(value), release_python);
+                if (status != 0) Py_DECREF(value);
+            } else {
+                status = push_object(h, handle_arg(value));
+            }
         }
         if (PyErr_Occurred() || status != 0) {
             Py_DECREF(sequence);
@@ -354,7 +364,8 @@ PyMethodDef methods[] = {
      "reverse_call(position, target, *args) -> status: the managed side calls a Python implementation; the call "
      "log shows what came back."},
     {"take_pending", take_pending, METH_NOARGS, "The exception a call left pending with its result, cleared."},
-    {"push_items", push_items, METH_VARARGS, "push_items(handle, items): ints, strs or ('object', handle)."},
+    {"push_items", push_items, METH_VARARGS,
+     "push_items(handle, items): ints, strs, ('object', handle) or ('python', obj)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -146,7 +146,7 @@ PyTypeObject iter_type(const char* name) {
 
 // String and object elements come back as finished Python objects; an
 // object element goes in through the System.Object conversion.
-struct ObjectElement : tzk::VariantArgument<fn_conv_py_variant_to_clr_variant>, tzk::FinishedObject {};
+using ObjectElement = tzk::ObjectValue;
 
 // An element kind as the item of the list protocol (list_protocol.h).
 template <class K>

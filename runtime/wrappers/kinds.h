@@ -227,6 +227,11 @@ inline PyObject* wrap_object_result(const VariantArg& value) {
 }
 using Object = ByVariant<fn_conv_py_variant_to_clr_variant, wrap_object_result>;
 
+// System.Object given through the object conversion and handed back as the
+// finished Python object the managed side built (an object element, a
+// property's object value).
+struct ObjectValue : VariantArgument<fn_conv_py_variant_to_clr_variant>, FinishedObject {};
+
 using Stream = ByVariant<wrpPye_conv_py_to_clr_stream, wrpPye_conv_clr_to_py_stream>;
 using Disposable = ByVariant<wrpPye_conv_py_to_clr_idisposable, wrpPye_conv_clr_to_py_idisposable>;
 using Enumerator = ByVariant<wrpPye_conv_py_to_clr_iter, wrpPye_conv_clr_to_py_iter>;

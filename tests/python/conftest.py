@@ -292,6 +292,18 @@ for attempt in attempts:
     return [None if line == "usable" else tuple(line.split(" | ", 1)) for line in out.stdout.splitlines()]
 
 
+def assert_types_guarded(namespace, names, hidden, chained):
+    """With the entry hidden, each named class of the namespace (a path below
+    the module root) refuses its type-level entries and its creation."""
+    outcomes = guard_outcomes(f"""
+        for name in {names!r}:
+            cls = getattr(m.{namespace}, name)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None), lambda cls=cls: cls.__new__(cls)]
+        """, hidden)
+    assert len(outcomes) == 3 * len(names)
+    assert_guarded(outcomes, hidden, chained)
+
+
 def assert_guarded(outcomes, hidden, chained):
     """Every attempt failed: with the dependency message over the hidden
     entry's when chained, else with the hidden entry's own and no cause."""
@@ -303,3 +315,34 @@ def assert_guarded(outcomes, hidden, chained):
             assert message == "one or more refereced type is not initialized" and missing in cause, outcome
         else:
             assert missing in message and cause == "None", outcome
+
+
+def guard_states(names, hidden):
+    """With the entry hidden, per named type (a path below the module root)
+    what its type-level entries do: "usable", "own" (its own binding message,
+    no cause) or "chained" (the dependency's message under "one or more
+    refereced type is not initialized")."""
+    outcomes = guard_outcomes(f"""
+        import functools
+        for name in {names!r}:
+            cls = functools.reduce(getattr, name.split("."), m)
+            attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None)]
+        """, hidden)
+    assert len(outcomes) == 2 * len(names)
+    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
+    states = {}
+    for index, name in enumerate(names):
+        pair = outcomes[2 * index:2 * index + 2]
+        if pair == [None, None]:
+            states[name] = "usable"
+            continue
+        assert None not in pair, (name, pair)
+        (message, cause), again = pair
+        assert again == (message, cause), (name, pair)
+        if message == "one or more refereced type is not initialized":
+            assert missing in cause, (name, pair)
+            states[name] = "chained"
+        else:
+            assert missing in message and cause == "None", (name, pair)
+            states[name] = "own"
+    return states

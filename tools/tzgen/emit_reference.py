@@ -297,12 +297,14 @@ def emit_members(table, t, words, out):
         elif m is not None and m.answer is not None:
             rule = "&answer_" + m.answer.replace("-", "_")
             template = "AnswerGet" if row.what == "prop" else "Answer"
+            if out_record(kind(table, ns, row.result, row.line)):
+                template += "Out"
             add(row.entries[0], "&%s<%s>::call" % (template, ", ".join(
                 [rule, cpp_string(member_name(row.entries[0])), kind(table, ns, row.result, row.line)] + args)))
         elif row.what in ("method", "static"):
             template = "StaticCall" if row.what == "static" else "Call"
             result = kind(table, ns, row.result, row.line)
-            if result.startswith("tzrk::Enumerable<"):
+            if out_record(result):
                 template += "Out"  # the result fills an out record
             add(row.entries[0], "&%s<%s>::call" % (template, ", ".join([result] + args)))
         elif row.what in ("prop", "sprop", "field"):
@@ -310,7 +312,7 @@ def emit_members(table, t, words, out):
             field = cpp_string(member if row.what == "prop" else managed_name(t) + "." + member)
             k = kind(table, ns, row.result, row.line)
             get, put = ("Get", "Set") if row.what == "prop" else ("StaticGet", "StaticSet")
-            if k == "tzrk::Iface" or k.startswith("tzrk::Enumerable<"):
+            if out_record(k):
                 get += "Out"
             add(row.entries[0], "&%s<%s, %s>::call" % (get, field, k))
             if row.writable:
@@ -324,6 +326,12 @@ def emit_members(table, t, words, out):
             add("btp_SqGetItem", "&GetItem<%s>::call" % k)
             if row.writable:
                 add("btp_SqSetItem", "&SetItem<%s>::call" % k)
+
+
+def out_record(kind):
+    """Whether a result of the stand-in's kind fills an out record after the
+    arguments (an enumerable, an interface) instead of being returned."""
+    return kind == "tzrk::Iface" or kind.startswith("tzrk::Enumerable<")
 
 
 def emit_interface(table, i, t, out):

@@ -25,6 +25,10 @@ SIMPLE = {
     "timespan": ("tzk::TimeSpan", "tzrk::TimeSpan", True, True),
     "object": ("tzk::Object", "tzrk::Object", True, True),
     "pyobject": ("tzk::FinishedObject", "tzrk::Finished", False, True),
+    # System.Object that crosses as a VariantArg when given (any value the
+    # object conversion takes) and comes back as the finished Python object
+    # the managed side built
+    "pyvalue": ("tzk::ObjectValue", "tzrk::ObjectElement", True, True),
     "stream": ("tzk::Stream", "tzrk::Stream", True, True),
     "type": ("tzk::Type", "tzrk::TypeValue", True, True),
     "guid": ("tzk::Guid", "tzrk::Guid", True, True),

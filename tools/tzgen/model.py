@@ -14,18 +14,20 @@ INTERFACE_CLASS_OPS = [op for op in INTERFACE_OPS if op != "btp_GetType"]
 GENERIC_KINDS = ("iterable", "iterable-type", "iterable-param", "iter", "array", "array-input", "list", "list-input",
                  "ilist")
 # The reference runtime's rule words (answer=<word>) and the result each
-# needs: "class" any class, a simple kind by name. docs/ARCHITECTURE.md
-# says what each answers.
+# needs: "class" any class, "iface" any interface, a simple kind by
+# name, a tuple any of them. docs/ARCHITECTURE.md says what each answers.
 ANSWERS = {
     "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
     "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",
     "prepend": "class", "insert-after": "class", "insert-before": "class", "remove-child": "class",
     "paragraph": "class", "import": "class", "any": "bool", "contains": "bool", "index": "int", "remove": "void", "clear": "void",
     "add": "void", "insert": "void", "remove-item": "void", "remove-at": "void", "write": "void",
-    "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": "int",
-    "enumerator": "enumerator", "named": "class",
+    "writeln": "void", "child": "class", "current": "class", "to-array": "array", "append-item": ("int", "void"),
+    "enumerator": "enumerator", "named": ("class", "iface"), "checksum": "int64",
     "start-table": "class", "insert-cell": "class", "end-row": "class", "end-table": "class",
-    "build-field": "class", "insert-field": "class", "range": "class", "fields": "class",
+    "build-field": "class", "insert-field": "class", "range": "class", "fields": "class", "tags": "class",
+    "merge": "void", "merge-regions": "void", "merge-root": "void", "replace": "int",
+    "insert-footnote": "class", "note-separators": "class", "separator-of-type": "class",
 }
 
 
@@ -286,8 +288,9 @@ def check_rule_words(c, m):
         if m.what not in ("method", "prop") or m.writable or isinstance(c, Interface):
             fail(m.where, "answer= is for methods and read-only properties")
         head, _ = kinds.split(m.result)
-        if head != need:
-            fail(m.where, "answer=%s needs a %s result" % (m.answer, need))
+        need = need if isinstance(need, tuple) else (need,)
+        if head not in need:
+            fail(m.where, "answer=%s needs a %s result" % (m.answer, " or ".join(need)))
     if (m.keep is not None or m.owner is not None) and m.what != "ctor":
         fail(m.where, "keep= and owner= are for constructors")
     names = [p.name for p in m.params]

@@ -117,7 +117,7 @@ def good(kind, position):
         return _wrapprobe.wrap_sealed(tzref.new_object(managed), getattr(_wrapprobe, GRAPHICS[head])), managed
     if head == "iface":
         return None, "null"
-    if head == "object":  # any value the object conversion takes: a str here
+    if head in ("object", "pyvalue"):  # any value the object conversion takes: a str here
         return "o%d" % position, "'o%d'" % position
     raise AssertionError("no value for kind " + kind)
 
@@ -135,7 +135,7 @@ def refusal(kind, value):
     got = type(value).__name__
     if head in ("int", "uint", "int16", "uint16", "int8", "uint8", "int64", "uint64"):
         return "integer argument expected, got '%s'" % got
-    if head == "object":
+    if head in ("object", "pyvalue"):
         return "unknown variant type"
     if head in ("float", "single"):
         return "numeric argument expected, got '%s'" % got
@@ -152,14 +152,16 @@ def takes(kind, given):
     given_head, _, given_ref = given.partition(":")
     if head == "float" and given_head == "int":
         return True
-    if given_head == "object":  # its good value is a str
-        return head in ("str", "path", "object")
-    if head == "object":  # every good value but a Python stream and a type
+    if given_head in ("object", "pyvalue"):  # its good value is a str
+        return head in ("str", "path", "object", "pyvalue")
+    if head in ("object", "pyvalue"):  # every good value but a Python stream and a type
         return given_head not in ("stream", "type")
     if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list", "iterable"}:
         return True
     if head == given_head == "class":
         return issubclass(python_type(given_ref), python_type(ref))
+    if head == given_head == "iface":  # its good value is None, which every interface takes
+        return True
     return False
 
 

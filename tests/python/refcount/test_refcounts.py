@@ -81,6 +81,39 @@ def cases(m, halvex, tzref):
         image.set_image(io.BytesIO(data))
         return image.to_byte_array()
 
+    # a merge and a replace that call Python back, their values read back
+    mm = m.mailmerging
+    merge = doc.mail_merge
+    tzref.push_items(_wrapprobe.variant(merge)[1], ["TableStart:Rows", "Name", "TableEnd:Rows"])
+
+    class Rows(mm.IMailMergeDataSource):
+        table_name = "Rows"
+        at = 0
+
+        def move_next(self):
+            self.at = (self.at + 1) % 2
+            return self.at == 1
+
+        def get_value(self, field_name, value):
+            value[0] = field_name * 2
+            return True
+
+    class Merged(mm.IFieldMergingCallback):
+        def field_merging(self, args):
+            args.text = args.field_value
+
+    merge.field_merging_callback = Merged()
+    rows = Rows()
+    text_doc = m.Document()
+    m.DocumentBuilder(text_doc).write("cat")
+
+    class Keep(m.replacing.IReplacingCallback):
+        def replacing(self, args):
+            args.replacement = "cat"
+            return m.replacing.ReplaceAction.REPLACE
+
+    options = m.replacing.FindReplaceOptions(Keep())
+
     return [
         ("property get, simple", lambda: builder.bold),
         ("property get, class", lambda: builder.font),
@@ -120,6 +153,8 @@ def cases(m, halvex, tzref):
         ("property set, Guid", set_guid),
         ("item assignment", set_item),
         ("stream read back as bytes", picture),
+        ("mail merge, Python data source and callback", lambda: merge.execute_with_regions(rows)),
+        ("find and replace, Python callback", lambda: text_doc.range.replace("cat", "dog", options)),
     ]
 
 
@@ -140,7 +175,7 @@ NAMES = [
     "enumeration, result", "iteration", "items", "cast API", "cast API, None", "cast API, refused", "as_of",
     "as_ method", "BytesAsStream", "BytesAsStream, as argument", "enumeration, byte wide",
     "enumeration, beyond its byte", "property get, graphics value", "property set, Guid", "item assignment",
-    "stream read back as bytes",
+    "stream read back as bytes", "mail merge, Python data source and callback", "find and replace, Python callback",
 ]
 
 

@@ -153,6 +153,8 @@ def test_the_stand_in_answers_from_the_surface_table(tmp_path):
     # the reference runtime's rule words
     (("-> str", "-> str answer=guess"), "unknown rule word answer=guess"),
     (("-> str", "-> str answer=copy"), "answer=copy needs a class result"),
+    (("-> str", "-> str answer=append-item"), "answer=append-item needs a int or void result"),
+    (("-> str", "-> str answer=checksum"), "answer=checksum needs a int64 result"),
     (("-> str", "-> str keep=x:X"), "keep= and owner= are for constructors"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) owner=base keep=base:Parent"), "or one kept"),
     (("ctor(base: class:Base)", "ctor(base: class:Base) keep=base:parent"), "no parameter 'base'"),
@@ -323,6 +325,19 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     assert '&Keeping<"Tazvel.Probe.Owned", "^,", tzrk::Class<"Tazvel.Probe.Base">, tzrk::Int32>::call' in reference
     # the module's unit is the same as without the words
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
+
+
+def test_interface_results_fill_the_out_record_in_the_stand_in(tmp_path):
+    types = GOOD.replace("  method go Go(x: int) -> str",
+                         "  method go Go(x: int) -> str\n  method find Find(x: str) -> iface:ICall answer=named"
+                         "\n  method first First() -> iface:ICall\n  method add Add(x: int) answer=append-item")
+    result = generate(tmp_path, types)
+    assert result.returncode == 0, result.stderr
+    reference = "".join((tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")
+                        if name.startswith("ref"))
+    assert '&AnswerOut<&answer_named, "Find", tzrk::Iface, tzrk::Str>::call' in reference
+    assert '"call_000_First", &CallOut<tzrk::Iface>::call' in reference
+    assert '&Answer<&answer_append_item, "Add", tzrk::Void, tzrk::Int32>::call' in reference
 
 
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):

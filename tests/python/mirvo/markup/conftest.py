@@ -1,0 +1,7 @@
+"""Fixtures of the markup namespace's tests."""
+import pytest
+
+
+@pytest.fixture(scope="module")
+def markup(mirvo):
+    return mirvo.markup

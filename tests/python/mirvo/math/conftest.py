@@ -1,0 +1,7 @@
+"""Fixtures of the math tests: the namespace."""
+import pytest
+
+
+@pytest.fixture(scope="module")
+def math(mirvo):
+    return mirvo.math
