@@ -16,8 +16,8 @@ tzref::Object& self_ref(void* handle) {
     return *object;
 }
 
-Value& FieldCell::get(Value (*fresh)()) const {
-    auto fresh_value = [fresh] { return fresh != nullptr ? fresh() : Value{}; };
+Value& FieldCell::get(Value (*fresh)(const void*), const void* context) const {
+    auto fresh_value = [fresh, context] { return fresh != nullptr ? fresh(context) : Value{}; };
     if (object == nullptr) {
         auto& fields = static_fields();
         auto it = fields.find(std::string_view(name));
@@ -97,18 +97,6 @@ std::string show(const Value& value) {
     }
     if (std::holds_alternative<PythonRefPtr>(value)) return "<python>";
     return "<bytes>";
-}
-
-ElementSlot<Bytes>::Local::Local() : arg{0, view, nullptr, 0} {
-    void** buffer = static_cast<void**>(callback_table(2));
-    if (reinterpret_cast<int32_t (*)()>(buffer[0])() > static_cast<int32_t>(sizeof(view)))
-        throw_managed("System.InvalidOperationException", "the buffer view does not fit");
-    reinterpret_cast<void (*)(void*)>(buffer[1])(view);
-}
-
-void ElementSlot<Bytes>::release(Local& local) {
-    if (local.arg.held) reinterpret_cast<void (*)(void*)>(static_cast<void**>(callback_table(2))[3])(local.arg.view);
-    local.arg.held = 0;
 }
 
 PyObj* write_date_time(int64_t value) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "entries.h"
 #include "interop.h"
 
 namespace tzrk {
@@ -27,11 +28,15 @@ struct Asked {
 };
 using Rule = Value (*)(const Asked&);
 
+// The answer of a rule word, as a module's reference.cpp lists those it uses.
+struct RuleWord {
+    const char* word;
+    Rule rule;
+};
+
 // The items an object holds, through its view. A view of the children of
 // one type holds its own copy, made again on every call.
 std::vector<Value>& items_of(tzref::Object& object);
-// The element type of a typed collection (its item line), for its views.
-void define_element_type(const char* collection, const char* element);
 
 // The rules, one per word; the generator names them answer_<word>.
 Value answer_self(const Asked&);

@@ -1,9 +1,9 @@
 """Emits the reference runtime's side of a module's bound types: the
-managed type hierarchy and one entry per host entry, each an instance of
-a template of reference/interop/bound.h. The entries are in units as the
-module's (emit_module.units) plus one for the generic collections;
-reference.cpp defines the managed types, bases first, then has each unit
-add its entries."""
+managed type hierarchy and one entry per host entry, each a row of data
+(reference/interop/entries.h) that the stand-in's precompiled functions
+answer. The entries are in units as the module's (emit_module.units)
+plus one for the generic collections; reference.cpp defines the managed
+types, bases first, then has each unit add its entries."""
 
 import os
 import re
@@ -175,17 +175,30 @@ def callback_position(module, form, ref):
 def element(table, g):
     """The element kind of a generic id's entries."""
     if g.element == "object":
-        return "tzrk::ObjectElement"
+        return ("ObjectElement",)
     return kind(table, g.ns.python, g.element, g.where)
 
 
 def byte_wide(row):
-    """The stand-in's cell type of a byte-wide enumeration's values (the
-    table's width=uint8), after the template's other arguments."""
+    """Whether a table enumeration's values cross as one byte (the
+    table's width=uint8)."""
     width = row.options.get("width")
     if width not in (None, "uint8"):
         raise SchemaError("%s: unknown enumeration width %r" % (row.line, width))
-    return ", uint8_t" if width == "uint8" else ""
+    return width == "uint8"
+
+
+# A kind as the stand-in's rows hold it (reference/interop/entries.h):
+# (code, managed type, element kind, first, second), trailing parts left out.
+
+def kinds_of(table, ns, text, where):
+    """The stand-in's kinds of a table parameter kind: one, or two for a
+    ref: parameter (the value passed in and the out cell)."""
+    head, ref = kinds.split(text)
+    if head == "ref":
+        inner = kind(table, ns, ref, where)
+        return [inner, ("RefOut", None, inner)]
+    return [kind(table, ns, text, where)]
 
 
 def kind(table, ns, text, where):
@@ -193,38 +206,36 @@ def kind(table, ns, text, where):
     module = table.module
     foreign = module.foreign_kinds.get(text)
     if foreign is not None:
-        return 'tzrk::Foreign<%s>' % cpp_string(foreign.managed_name)
+        return ("Foreign", foreign.managed_name)
     head, ref = kinds.split(text)
     if ref is None:
         if head not in kinds.SIMPLE:
             raise SchemaError("%s: unknown kind %r in the surface table" % (where, text))
-        return kinds.SIMPLE[head][1]
+        return (kinds.SIMPLE[head][1].split("::")[1],)
     if head == "out":
-        return "tzrk::Ref<%s>" % kind(table, ns, ref, where)
-    if head == "ref":  # two arguments: the value passed in and the out cell
-        inner = kind(table, ns, ref, where)
-        return "%s, tzrk::RefOut<%s>" % (inner, inner)
+        return ("Ref", None, kind(table, ns, ref, where))
+    if head == "ref":
+        raise SchemaError("%s: a ref: kind is for parameters only" % where)
     if head in ("iterable", "ilist", "array", "list"):
         g = module.generics.get(ref)
         if g is None:
             raise SchemaError("%s: no element id %s for %r" % (where, ref, text))
         e = kind(table, g.ns.python, g.element, g.where)
         if head == "iterable":
-            return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.Enumerable_%s", %s, %d>' % (
-                ref, e, callback_position(module, "pyiter", ref))
+            return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(module, "pyiter", ref))
         if head == "ilist":
-            return 'tzrk::Enumerable<"Tazvel.Braxil.Generic.IList_%s", %s>' % (ref, e)
-        positions = (callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
-        return 'tzrk::Collection<"Tazvel.Braxil.Generic.%s_%s", %s, %d, %d>' % ((head.capitalize(), ref, e) + positions)
+            return ("Enumerable", "Tazvel.Braxil.Generic.IList_" + ref, e)
+        return ("Collection", "Tazvel.Braxil.Generic.%s_%s" % (head.capitalize(), ref), e,
+                callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
     t = table.resolve(ns, ref, where)
     if head == "enum":
         values = [r.value for r in t.members if r.what == "member"]
-        return "tzrk::Enum<%d%s>" % (values[0] if values else 0, byte_wide(t))
+        return ("EnumByte" if byte_wide(t) else "Enum", None, None, values[0] if values else 0)
     if head == "iface":
-        return "tzrk::Iface"
+        return ("Iface",)
     if head == "value":
-        return 'tzrk::Foreign<%s>' % cpp_string(managed_name(t))
-    return 'tzrk::%s<%s>' % ("IfaceClass" if t.what == "ifaceclass" else "Class", cpp_string(managed_name(t)))
+        return ("Foreign", managed_name(t))
+    return ("IfaceClass" if t.what == "ifaceclass" else "Class", managed_name(t))
 
 
 def ordered_classes(table, classes):
@@ -257,110 +268,167 @@ def rule_words(t):
     return {m.entries[0]: m for m in t.members if m.entries and (m.answer is not None or m.kept)}
 
 
-def emit_class(table, c, t, out):
-    cls = cpp_string(interop_class(t))
-    managed = cpp_string(managed_name(t))
-    out.append("    // %s" % t.name)
+class Unit:
+    """One reference unit: its kinds and argument lists once each, named
+    by what they are, its entry rows and the calls that register them."""
+
+    def __init__(self):
+        self.kinds, self.arrays = {}, {}
+        self.lines, self.rows, self.calls = [], [], []
+
+    def kind(self, spec):
+        """The address of a kind (kStr, kEnum_3, kClass_Tazvel_Probe_Base, ...)."""
+        if spec is None:
+            return "nullptr"
+        if spec not in self.kinds:
+            parts, words = ["K::" + spec[0]], [spec[0]]
+            if len(spec) > 1:
+                parts.append(cpp_string(spec[1]) if spec[1] is not None else "nullptr")
+                words += [re.sub(r"[^A-Za-z0-9]", "_", spec[1])] if spec[1] is not None else []
+            if len(spec) > 2:
+                element = self.kind(spec[2]) if spec[2] is not None else "nullptr"
+                parts.append(element)
+                words += [element[2:]] if spec[2] is not None else []
+            parts += [str(n) for n in spec[3:]]
+            words += [str(n).replace("-", "m") for n in spec[3:]]
+            name = "k" + "_".join(words)
+            while name in self.kinds.values():  # names that only differ in punctuation
+                name += "_"
+            self.lines.append("const Kind %s{%s};" % (name, ", ".join(parts)))
+            self.kinds[spec] = name
+        return "&" + self.kinds[spec]
+
+    def args(self, specs):
+        if not specs:
+            return "nullptr"
+        key = tuple(specs)
+        if key not in self.arrays:
+            kinds_ = [self.kind(k) for k in specs]
+            name = "a" + "__".join(k[2:] for k in kinds_)
+            while name in self.arrays.values():
+                name += "_"
+            self.lines.append("const Kind* const %s[] = {%s};" % (name, ", ".join(kinds_)))
+            self.arrays[key] = name
+        return self.arrays[key]
+
+    def row(self, cls, entry, shape, result=None, args=(), text=None, detail=None, out=False):
+        self.rows.append("    {%s, %s, Shape::%s, %s, %s, %s, %d, %s, %s}," % (
+            cpp_string(cls), cpp_string(entry), shape, "true" if out else "false",
+            self.kind(result), self.args(list(args)), len(args),
+            cpp_string(text) if text is not None else "nullptr", cpp_string(detail) if detail is not None else "nullptr"))
+
+    def call(self, function, *args):
+        """A registration call: strings are class or type names, tuples kinds."""
+        texts = [cpp_string(a) if isinstance(a, str) else self.kind(a) if isinstance(a, tuple)
+                 else "true" if a else "false" for a in args]
+        self.calls.append("    tzrk::%s(%s);" % (function, ", ".join(["r"] + texts)))
+
+    def text(self, function):
+        out = [HEADER, '#include "reference/interop/entries.h"\n', "namespace tzref::interop {\n",
+               "namespace {\n", "using tzrk::K;", "using tzrk::Kind;", "using tzrk::Shape;", ""] + self.lines
+        if self.rows:
+            out += ["", "const tzrk::Entry rows[] = {"] + self.rows + ["};"]
+        out += ["", "}  // namespace\n", "void %s(AssemblyRegistry* r) {" % function]
+        if self.rows:
+            out.append("    tzrk::add_entries(r, rows, sizeof(rows) / sizeof(rows[0]));")
+        out += self.calls + ["}\n", "}  // namespace tzref::interop"]
+        return "\n".join(out) + "\n"
+
+
+def emit_class(table, c, t, unit, defines):
+    cls = interop_class(t)
+    managed = managed_name(t)
     if t.what == "value":
-        out.append("    define_value(%s);" % managed)
+        defines.append("    tzrk::define_value(%s);" % cpp_string(managed))
     else:
         base = t.options.get("base")
         base = managed_name(table.resolve(t.namespace.python, base, t.line)) if base else "System.Object"
-        out.append("    define_class(%s, %s);" % (managed, cpp_string(base)))
-    emit_members(table, t, rule_words(c), out)
+        defines.append("    tzrk::define_class(%s, %s);" % (cpp_string(managed), cpp_string(base)))
+    emit_members(table, t, rule_words(c), unit, defines)
     if t.what == "value":  # btp_CastFrom: a managed side operation the table does not list
-        out.append("    value_ops<%s, %s, %s>(r);" % (cls, managed, "true" if c.cast_from else "false"))
+        unit.call("value_ops", cls, managed, bool(c.cast_from))
         return
-    ops = {"static": "static_class_ops", "ifaceclass": "interface_class_ops"}.get(t.what, "class_ops")
-    out.append("    %s<%s, %s>(r);" % (ops, cls, managed))
+    unit.call({"static": "static_class_ops", "ifaceclass": "interface_class_ops"}.get(t.what, "class_ops"),
+              cls, managed)
 
 
-def emit_members(table, t, words, out):
+def emit_members(table, t, words, unit, defines):
     """The entries of a class's or an interface's rows in the table."""
-    cls = cpp_string(interop_class(t))
+    cls = interop_class(t)
     ns = t.namespace.python
 
-    def add(entry, impl):
-        out.append("    add<%s, %s, %s>(r);" % (cls, cpp_string(entry), impl))
+    def params(row):
+        return [k for _, text in row.params for k in kinds_of(table, ns, text, row.line)]
 
     for row in t.members:
         if row.what in ("member", "reverse") or table.owner(t, row) is not t:
             continue  # an inherited overload's entry belongs to its base
-        args = [kind(table, ns, k, row.line) for _, k in row.params]
         m = words.get(row.entries[0]) if row.entries else None
+        result = None if row.result == "void" else kind(table, ns, row.result, row.line)
         if row.what == "ctor":
             if m is not None and m.kept:
                 fields = ",".join(m.kept.get(name, "") for name, _ in row.params)
-                add(row.entries[0], "&Keeping<%s>::call" % ", ".join([cpp_string(managed_name(t)), cpp_string(fields)] + args))
+                unit.row(cls, row.entries[0], "Keeping", args=params(row), text=managed_name(t), detail=fields)
             else:
-                add(row.entries[0], "&Ctor<%s>::call" % ", ".join([cpp_string(managed_name(t))] + args))
+                unit.row(cls, row.entries[0], "Ctor", args=params(row), text=managed_name(t))
         elif m is not None and m.answer is not None:
-            rule = "&answer_" + m.answer.replace("-", "_")
-            template = "AnswerGet" if row.what == "prop" else "Answer"
-            if out_record(kind(table, ns, row.result, row.line)):
-                template += "Out"
-            add(row.entries[0], "&%s<%s>::call" % (template, ", ".join(
-                [rule, cpp_string(member_name(row.entries[0])), kind(table, ns, row.result, row.line)] + args)))
+            unit.row(cls, row.entries[0], "AnswerGet" if row.what == "prop" else "Answer", result,
+                     [] if row.what == "prop" else params(row), member_name(row.entries[0]), m.answer,
+                     out=out_record(result))
         elif row.what in ("method", "static"):
-            template = "StaticCall" if row.what == "static" else "Call"
-            result = kind(table, ns, row.result, row.line)
-            if out_record(result):
-                template += "Out"  # the result fills an out record
-            add(row.entries[0], "&%s<%s>::call" % (template, ", ".join([result] + args)))
+            unit.row(cls, row.entries[0], "StaticCall" if row.what == "static" else "Call", result, params(row),
+                     out=out_record(result))
         elif row.what in ("prop", "sprop", "field"):
             member = member_name(row.entries[0])
-            field = cpp_string(member if row.what == "prop" else managed_name(t) + "." + member)
+            field = member if row.what == "prop" else managed_name(t) + "." + member
             k = kind(table, ns, row.result, row.line)
             get, put = ("Get", "Set") if row.what == "prop" else ("StaticGet", "StaticSet")
-            if out_record(k):
-                get += "Out"
-            add(row.entries[0], "&%s<%s, %s>::call" % (get, field, k))
+            unit.row(cls, row.entries[0], get, k, text=field, out=out_record(k))
             if row.writable:
-                add(row.entries[1], "&%s<%s, %s>::call" % (put, field, k))
+                unit.row(cls, row.entries[1], put, args=[k], text=field)
         elif row.what == "item":
             k = kind(table, ns, row.result, row.line)
             head, ref = kinds.split(row.result)
             if head == "class":  # the element type of the collection's views
-                out.append("    define_element_type(%s, %s);" % (
+                defines.append("    tzrk::define_element_type(%s, %s);" % (
                     cpp_string(managed_name(t)), cpp_string(managed_name(table.resolve(ns, ref, row.line)))))
-            add("btp_SqGetItem", "&GetItem<%s>::call" % k)
+            unit.row(cls, "btp_SqGetItem", "GetItem", k)
             if row.writable:
-                add("btp_SqSetItem", "&SetItem<%s>::call" % k)
+                unit.row(cls, "btp_SqSetItem", "SetItem", args=[k])
 
 
 def out_record(kind):
     """Whether a result of the stand-in's kind fills an out record after the
     arguments (an enumerable, an interface) instead of being returned."""
-    return kind == "tzrk::Iface" or kind.startswith("tzrk::Enumerable<")
+    return kind is not None and kind[0] in ("Iface", "Enumerable")
 
 
-def emit_interface(table, i, t, out):
-    out.append("    // %s" % t.name)
-    out.append("    define_interface(%s);" % cpp_string(managed_name(t)))
-    emit_members(table, t, rule_words(i), out)
-    out.append("    interface_ops<%s, %s>(r);" % (cpp_string(interop_class(t)), cpp_string(managed_name(t))))
+def emit_interface(table, i, t, unit, defines):
+    defines.append("    tzrk::define_interface(%s);" % cpp_string(managed_name(t)))
+    emit_members(table, t, rule_words(i), unit, defines)
+    unit.call("interface_ops", interop_class(t), managed_name(t))
 
 
-def emit_generic(table, g, out):
+def emit_generic(table, g, unit, defines):
     e, i = element(table, g), g.id
-    cls = lambda kind: '"Tazvel.Braxil.Generic.%s_%s"' % (kind, i)
+    cls = lambda kind: "Tazvel.Braxil.Generic.%s_%s" % (kind, i)
     if "iterable" in g.host_kinds():
-        out.append("    generic_iteration<%s, %s, %s>(r);" % (cls("SiApiEnumerable"), cls("SiApiEnumerator"), e))
+        unit.call("generic_iteration", cls("SiApiEnumerable"), cls("SiApiEnumerator"), e)
     if "iterable-type" in g.kinds or "iterable-param" in g.kinds:
         managed = "Tazvel.Braxil.Generic.Enumerable_" + i
-        out.append('    define_class("%s", "System.Object");' % managed)
+        defines.append('    tzrk::define_class("%s", "System.Object");' % managed)
         form = "ops" if "iterable-type" in g.kinds else "param"
-        out.append('    generic_iterable_%s<%s, "%s">(r);' % (form, cls("SiApiEnumerable"), managed))
+        unit.call("generic_iterable_" + form, cls("SiApiEnumerable"), managed)
     for k, support in (("array", "SiApiArray"), ("list", "SiApiList"), ("ilist", "SiApiCntList")):
         if k in g.kinds or k + "-input" in g.kinds:
             managed = "Tazvel.Braxil.Generic.%s_%s" % ("IList" if k == "ilist" else k.capitalize(), i)
-            out.append('    define_class("%s", "System.Object");' % managed)
+            defines.append('    tzrk::define_class("%s", "System.Object");' % managed)
             if k + "-input" in g.kinds:
-                out.append('    generic_assignable<%s, "%s">(r);' % (cls(support), managed))
+                unit.call("generic_assignable", cls(support), managed)
             elif k == "ilist":
-                out.append('    generic_ilist<%s, %s, "%s", %s>(r);' % (cls(support), cls("SiApiCntCollection"), managed, e))
+                unit.call("generic_ilist", cls(support), cls("SiApiCntCollection"), managed, e)
             else:
-                out.append('    generic_%s<%s, "%s", %s>(r);' % (k, cls(support), managed, e))
+                unit.call("generic_" + k, cls(support), managed, e)
 
 
 # How the managed side makes each argument of a reverse call from a test's
@@ -440,55 +508,56 @@ def emit(module, folder):
     from the surface table in folder."""
     table = Table(module.package, folder, module)
     unit_of = {t: unit for ns in module.namespaces.values() for unit, types in units(ns) for t in types}
+    # Type definitions stay in reference.cpp, in their order: a base is
+    # defined before its derived types. The entries go to the unit.
     defines, bodies = [], {}
 
-    def place(unit, lines):
-        # Type definitions stay in reference.cpp, in their order: a base is
-        # defined before its derived types. The entries go to the unit.
-        for line in lines:
-            (defines if line.lstrip().startswith("define_") else bodies.setdefault(unit, [])).append(line)
+    def unit(name):
+        return bodies.setdefault(name, Unit())
 
     for t in module.types.values():
         if isinstance(t, Enum):
             row = table.of(t)
-            place(unit_of[t], ["    define_enum(%s);" % cpp_string(managed_name(row)),
-                               "    enum_ops<%s, %s%s>(r);" % (cpp_string(interop_class(row)), cpp_string(managed_name(row)),
-                                                           byte_wide(row))])
+            defines.append("    tzrk::define_enum(%s);" % cpp_string(managed_name(row)))
+            unit(unit_of[t]).call("enum_ops", interop_class(row), managed_name(row), byte_wide(row))
     classes = [t for t in module.types.values() if isinstance(t, Class) and not isinstance(t, Interface)]
     for c in ordered_classes(table, classes):
-        out = []
-        emit_class(table, c, table.of(c), out)
-        place(unit_of[c], out)
+        emit_class(table, c, table.of(c), unit(unit_of[c]), defines)
     interfaces = [t for t in module.types.values() if isinstance(t, Interface)]
     for i in interfaces:
-        out = []
-        emit_interface(table, i, table.of(i), out)
-        place(unit_of[i], out)
+        emit_interface(table, i, table.of(i), unit(unit_of[i]), defines)
     for c in classes:
         for i in c.implements:  # after every interface is defined
-            place(unit_of[c], ["    define_implements(%s, %s);" % (cpp_string(managed_name(table.of(c))),
-                                                                 cpp_string(managed_name(table.of(i))))])
+            defines.append("    tzrk::define_implements(%s, %s);" % (cpp_string(managed_name(table.of(c))),
+                                                                   cpp_string(managed_name(table.of(i)))))
     for g in module.generics.values():
-        out = []
-        emit_generic(table, g, out)
-        place("generic", out)
+        emit_generic(table, g, unit("generic"), defines)
+    files = {}
+    for name, body in bodies.items():
+        files["ref_%s.cpp" % name] = body.text(function_name(name))
+    names = list(bodies)
     if getattr(module, "reverse_calls", None):
         out = []
         emit_reverse_calls(table, [table.of(i) for i in interfaces], out)
-        place("reverse", out)
-    files = {}
-    for unit, lines in bodies.items():
-        files["ref_%s.cpp" % unit] = "\n".join(
-            [HEADER, '#include "reference/interop/%s.h"\n' % ("reverse" if unit == "reverse" else "bound"), "namespace tzref::interop {\n",
-             "void %s(AssemblyRegistry* r) {" % function_name(unit), "    using namespace tzrk;"] + lines +
-            ["}\n", "}  // namespace tzref::interop"]) + "\n"
-    out = [HEADER, '#include "reference/interop/bound.h"\n', "namespace tzref::interop {\n"]
-    out += ["void %s(AssemblyRegistry* r);" % function_name(unit) for unit in bodies]
-    out += ["", "void register_assembly_classes(AssemblyRegistry* r) {", "    using namespace tzrk;"] + defines
+        files["ref_reverse.cpp"] = "\n".join(
+            [HEADER, '#include "reference/interop/reverse.h"\n', "namespace tzref::interop {\n",
+             "void %s(AssemblyRegistry* r) {" % function_name("reverse")] + out + ["}\n", "}  // namespace tzref::interop"]) + "\n"
+        names.append("reverse")
+    # The answers of the rule words the schema uses, for the entries that name them.
+    words = sorted({m.answer for t in module.types.values() if not isinstance(t, Enum)
+                    for m in t.members if getattr(m, "answer", None) is not None})
+    out = [HEADER, '#include "reference/interop/model.h"\n', "namespace tzref::interop {\n"]
+    out += ["void %s(AssemblyRegistry* r);" % function_name(name) for name in names]
+    if words:
+        out += ["", "namespace {\n", "const tzrk::RuleWord rules[] = {"]
+        out += ["    {%s, &tzrk::answer_%s}," % (cpp_string(w), w.replace("-", "_")) for w in words]
+        out += ["};\n", "}  // namespace"]
+    out += ["", "void register_assembly_classes(AssemblyRegistry* r) {"]
+    out.append("    tzrk::use_rules(rules, sizeof(rules) / sizeof(rules[0]));" if words else "    tzrk::use_rules(nullptr, 0);")
+    out += defines
     for t in module.foreign_kinds.values():  # which objects stand for another module's values
-        out.append('    add<"%s", "btp_IsAssignable", &Ops<%s>::is_assignable_variant>(r);' % (
-            foreign_helper(t), cpp_string(t.managed_name)))
-    out += ["    %s(r);" % function_name(unit) for unit in bodies]
+        out.append('    tzrk::foreign_assignable(r, "%s", %s);' % (foreign_helper(t), cpp_string(t.managed_name)))
+    out += ["    %s(r);" % function_name(name) for name in names]
     out += ["}\n", "}  // namespace tzref::interop"]
     files["reference.cpp"] = "\n".join(out) + "\n"
     return files

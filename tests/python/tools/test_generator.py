@@ -105,10 +105,11 @@ def test_the_stand_in_answers_from_the_surface_table(tmp_path):
     assert result.returncode == 0, result.stderr
     reference = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out") if n.startswith("ref"))
     derived = '"WrpNs_Tazvel.WrpNs_Probe.WrpCs_Derived_0000000C"'
-    assert 'add<%s, "call_000_Went", &Call<tzrk::Str, tzrk::Double>::call>(r);' % derived in reference
-    assert '&Get<"Color", tzrk::Enum<3>>::call' in reference and '"set_Color"' not in reference
-    assert 'add<"WrpNs_Tazvel.WrpNs_Probe.WrpCs_ICall_0000000E", "call_000_Call", &Call<tzrk::Void>::call>(r);' \
-        in reference
+    assert '{%s, "call_000_Went", Shape::Call, false, &kStr, aDouble, 1, nullptr, nullptr},' % derived in reference
+    assert '"get_Color", Shape::Get, false, &kEnum_3, nullptr, 0, "Color", nullptr}' in reference
+    assert '"set_Color"' not in reference
+    assert ('{"WrpNs_Tazvel.WrpNs_Probe.WrpCs_ICall_0000000E", "call_000_Call", Shape::Call, false, nullptr, nullptr, 0,'
+            in reference)
     unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit  # the module binds the schema's
     missing = generate(tmp_path, GOOD, other, surface=SURFACE.replace("type ICall 0000000E interface rows=none\n", ""))
@@ -204,7 +205,8 @@ def test_a_byte_wide_enumeration_crosses_in_one_byte(tmp_path):
     assert ", 2, false, true};" in unit  # the spec's width
     assert "tzb::Enum<tze_0000000A, true>" in unit  # the property's kind
     reference = (tmp_path / "out" / "ref_root.types.cpp").read_text() + (tmp_path / "out" / "reference.cpp").read_text()
-    assert "tzrk::Enum<0, uint8_t>" in reference and '"Tazvel.Probe.Color", uint8_t>(r);' in reference
+    assert "const Kind kEnumByte_0{K::EnumByte, nullptr, nullptr, 0};" in reference
+    assert 'enum_ops(r, "WrpNs_Tazvel.WrpNs_Probe.WrpCs_Color_0000000A", "Tazvel.Probe.Color", true);' in reference
     manifest = (tmp_path / "out" / "manifest.json").read_text()
     assert '"width": "uint8"' in manifest
 
@@ -261,7 +263,7 @@ def test_a_managed_interface_bound_as_a_class_crosses_as_a_record(tmp_path):
     assert result.returncode == 0, result.stderr
     out = "".join(p.read_text() for p in sorted((tmp_path / "out").rglob("*.cpp")))
     assert "tzb::InterfaceClass<tzs_0000000B>" in out and "tzb::Class<tzs_0000000B>" not in out
-    assert 'tzrk::IfaceClass<"Tazvel.Probe.Base">' in out
+    assert '{K::IfaceClass, "Tazvel.Probe.Base"}' in out
     result = generate(tmp_path, SEALED_INTERFACE.replace("ctor(base: class:Base)", "ctor(base: value:Base)"),
                       registration)
     assert result.returncode == 1 and "Base has the interface's operations: use class:Base" in result.stderr
@@ -319,10 +321,12 @@ def test_rule_words_reach_the_reference_entries_only(tmp_path):
     assert result.returncode == 0, result.stderr
     units = {name: (tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")}
     reference = "".join(text for name, text in units.items() if name.startswith("ref"))
-    assert '&Answer<&answer_copy, "Copy", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
-    assert '&AnswerGet<&answer_parent, "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
-    assert '&Keeping<"Tazvel.Probe.Derived", "Parent", tzrk::Class<"Tazvel.Probe.Base">>::call' in reference
-    assert '&Keeping<"Tazvel.Probe.Owned", "^,", tzrk::Class<"Tazvel.Probe.Base">, tzrk::Int32>::call' in reference
+    base = "kClass_Tazvel_Probe_Base"
+    assert '{"copy", &tzrk::answer_copy}' in reference and '{"parent", &tzrk::answer_parent}' in reference
+    assert '"call_000_Copy", Shape::Answer, false, &%s, nullptr, 0, "Copy", "copy"}' % base in reference
+    assert '"get_Parent", Shape::AnswerGet, false, &%s, nullptr, 0, "Parent", "parent"}' % base in reference
+    assert 'Shape::Keeping, false, nullptr, a%s, 1, "Tazvel.Probe.Derived", "Parent"}' % base[1:] in reference
+    assert 'Shape::Keeping, false, nullptr, a%s__Int32, 2, "Tazvel.Probe.Owned", "^,"}' % base[1:] in reference
     # the module's unit is the same as without the words
     assert not any("answer" in text for name, text in units.items() if name.startswith("ns_"))
 
@@ -335,9 +339,9 @@ def test_interface_results_fill_the_out_record_in_the_stand_in(tmp_path):
     assert result.returncode == 0, result.stderr
     reference = "".join((tmp_path / "out" / name).read_text() for name in os.listdir(tmp_path / "out")
                         if name.startswith("ref"))
-    assert '&AnswerOut<&answer_named, "Find", tzrk::Iface, tzrk::Str>::call' in reference
-    assert '"call_000_First", &CallOut<tzrk::Iface>::call' in reference
-    assert '&Answer<&answer_append_item, "Add", tzrk::Void, tzrk::Int32>::call' in reference
+    assert '"call_000_Find", Shape::Answer, true, &kIface, aStr, 1, "Find", "named"}' in reference
+    assert '"call_000_First", Shape::Call, true, &kIface, nullptr, 0, nullptr, nullptr}' in reference
+    assert '"call_000_Add", Shape::Answer, false, nullptr, aInt32, 1, "Add", "append-item"}' in reference
 
 
 def test_a_nested_class_lives_in_its_outer_class(tmp_path):
@@ -373,8 +377,8 @@ def test_the_value_types_of_a_used_module_are_kinds(tmp_path):
     units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
     assert 'tzk::ForeignKind<"tazvel.other", "Thing", "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A">' in units
     reference = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ref"))
-    assert 'tzrk::Foreign<"Other.Drawing.Thing">' in reference
-    assert 'add<"Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "btp_IsAssignable"' in reference
+    assert '{K::Foreign, "Other.Drawing.Thing"}' in reference
+    assert 'foreign_assignable(r, "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "Other.Drawing.Thing");' in reference
     assert wrong.returncode == 1 and "unknown kind 'things'" in wrong.stderr
 
 

@@ -1,0 +1,1198 @@
+// The answers of the entry rows (entries.h). Each row has a stub of the
+// pool below as its entry point: the stub puts its number in a scratch
+// register and jumps to one common routine, which stores the argument
+// registers as they came (the six integer ones, the eight vector ones and
+// the address of the arguments on the stack) in a frame and calls
+// run_entry with the number. run_entry finds the slot of that number and
+// reads the arguments the row's kinds say, in the order the x86-64 System V
+// convention passes them; the routine then returns what the answer left in
+// the frame's result registers. So any signature the modules call reaches
+// the row it was bound to, and no entry needs code of its own.
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "bound.h"
+
+namespace tzrk {
+
+namespace {
+
+// The most entries one assembly can bind, and the most arguments of one entry.
+constexpr size_t kPoolSize = 32768;
+constexpr size_t kMaxArgs = 32;
+
+}  // namespace
+
+// The registers of a call, as the common routine stores them; the answer
+// leaves its result in rax, rdx and xmm0.
+struct Frame {
+    uint64_t ints[6];
+    uint64_t reals[8];
+    const uint64_t* stack;
+    uint64_t rax, rdx, xmm0;
+};
+static_assert(sizeof(Frame) == 144);
+
+}  // namespace tzrk
+
+extern "C" void tzrk_run_entry(uint32_t index, tzrk::Frame* frame);
+extern "C" char tzrk_entry_pool[];
+
+// The pool: kPoolSize stubs of 16 bytes, stub i at tzrk_entry_pool + 16 i.
+asm(R"(
+    .pushsection .text
+    .p2align 4
+    .hidden tzrk_entry_pool
+    .type tzrk_entry_pool, @function
+tzrk_entry_pool:
+    .set tzrk_stub, 0
+    .rept 32768
+    movl $tzrk_stub, %r11d
+    jmp tzrk_entry_common
+    .p2align 4
+    .set tzrk_stub, tzrk_stub + 1
+    .endr
+    .size tzrk_entry_pool, . - tzrk_entry_pool
+
+    .p2align 4
+    .type tzrk_entry_common, @function
+tzrk_entry_common:
+    .cfi_startproc
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    subq $144, %rsp
+    movq %rdi, 0(%rsp)
+    movq %rsi, 8(%rsp)
+    movq %rdx, 16(%rsp)
+    movq %rcx, 24(%rsp)
+    movq %r8, 32(%rsp)
+    movq %r9, 40(%rsp)
+    movq %xmm0, 48(%rsp)
+    movq %xmm1, 56(%rsp)
+    movq %xmm2, 64(%rsp)
+    movq %xmm3, 72(%rsp)
+    movq %xmm4, 80(%rsp)
+    movq %xmm5, 88(%rsp)
+    movq %xmm6, 96(%rsp)
+    movq %xmm7, 104(%rsp)
+    leaq 16(%rbp), %rax
+    movq %rax, 112(%rsp)
+    movl %r11d, %edi
+    movq %rsp, %rsi
+    call tzrk_run_entry
+    movq 120(%rsp), %rax
+    movq 128(%rsp), %rdx
+    movq 136(%rsp), %xmm0
+    leave
+    .cfi_def_cfa %rsp, 8
+    ret
+    .cfi_endproc
+    .size tzrk_entry_common, . - tzrk_entry_common
+    .popsection
+)");
+
+namespace tzrk {
+
+namespace {
+
+struct Slot;
+using Run = void (*)(Slot&, Frame&);
+
+// What a stub's number stands for: the answer and what it needs.
+struct Slot {
+    Run run;
+    const char* cls;
+    const char* name;
+    const Entry* row = nullptr;      // member entries
+    const char* type = nullptr;      // type operations: the managed type
+    const Kind* element = nullptr;   // generic collections: the element kind
+    bool flag = false;               // byte-wide enumeration; lowest index first
+    Rule rule = nullptr;             // a rule word's answer
+    size_t field_index = SIZE_MAX;   // bench mode: the property's field index
+    const TypeInfo* made = nullptr;  // the type a constructor makes
+    bool count = false;              // a getter of Count
+    bool outs = false;               // an argument is an out cell
+    bool gives_back = false;         // an out cell gives back the value before it
+};
+
+std::vector<Slot>& slots() {
+    static std::vector<Slot> all;
+    return all;
+}
+
+std::vector<RuleWord>& rule_words() {
+    static std::vector<RuleWord> words;
+    return words;
+}
+
+void fail_registration(const char* what, const char* cls, const char* name) {
+    std::fprintf(stderr, "reference runtime: %s (%s.%s)\n", what, cls, name);
+    std::abort();
+}
+
+void add_slot(AssemblyRegistry* r, Slot slot) {
+    auto& all = slots();
+    if (all.size() >= kPoolSize) fail_registration("the entry pool is full", slot.cls, slot.name);
+    if (all.empty()) all.reserve(4096);
+    r->add(slot.cls, slot.name, tzrk_entry_pool + 16 * all.size());
+    all.push_back(slot);
+}
+
+const TypeInfo* resolve(const Kind& kind) {
+    if (kind.resolved == nullptr) kind.resolved = require_type(kind.type);
+    return kind.resolved;
+}
+
+// ---------------------------------------------------------- kinds by row
+
+// A kind whose declared type a row names.
+template <class Base>
+struct Declared : Base {
+    const Kind* kind;
+    const TypeInfo* declared() const { return resolve(*kind); }
+    Value fresh() const { return Base::fresh_of(declared()); }
+};
+
+template <class T>
+struct EnumValue : Number<T, int64_t> {
+    const Kind* kind;
+    Value fresh() const { return int64_t{kind->first}; }
+};
+
+Value read_python_items(const Kind& element, const char* type, PyObj* python, bool sequence, int pos);
+Value read_python_iterable(const Kind& element, const char* type, PyObj* python, int pos);
+
+// A generic collection argument: a managed collection by handle, or a
+// Python list or sequence (kinds 2, 3) whose items the managed side reads
+// through the element's callbacks (positions -1: kept as the Python object);
+// results are handles.
+struct CollectionValue : Declared<Reference> {
+    using Arg = const VariantArg*;
+    Value in(Arg value) const {
+        if (value == nullptr || value->value == nullptr) return std::monostate{};
+        if (value->kind == 2 || value->kind == 3) {
+            auto* python = static_cast<PyObj*>(value->value);
+            int pos = value->kind == 2 ? kind->first : kind->second;
+            if (pos >= 0) return read_python_items(*kind->element, kind->type, python, value->kind == 3, pos);
+            return keep_python(python);
+        }
+        return self_of(value->value);
+    }
+    void check(Arg value) const {
+        bool kept = value != nullptr && value->value != nullptr &&
+                    (value->kind == 2 ? kind->first < 0 : value->kind == 3 && kind->second < 0);
+        if (!kept) in(value);  // a Python collection kept as it is has nothing to read
+    }
+};
+
+// An enumerable or indexed collection: a managed one by handle, a Python
+// iterable (kind 2) read through the element's iterator callback (position
+// -1: kept as the Python object); results fill an out record.
+struct EnumerableValue : Declared<Reference> {
+    using Arg = const VariantArg*;
+    using Ret = VariantArg;
+    Value in(Arg value) const {
+        if (value == nullptr || value->value == nullptr) return std::monostate{};
+        if (value->kind == 2) {
+            auto* python = static_cast<PyObj*>(value->value);
+            if (kind->first >= 0) return read_python_iterable(*kind->element, kind->type, python, kind->first);
+            return keep_python(python);
+        }
+        return self_of(value->value);
+    }
+    void check(Arg value) const {
+        if (value == nullptr || value->value == nullptr || value->kind != 2 || kind->first >= 0) in(value);
+    }
+    static Ret out(const Value& value) { return object_record(value); }
+};
+
+// A by-reference parameter: the entry fills the caller's out value, with
+// a fresh value of its kind (logged as null); a cell that gives back the
+// value passed in gets the argument before it.
+struct OutCell;
+
+struct RefValue {
+    using Arg = OutCell*;
+    const Kind* kind;
+    static Value in(Arg) { return std::monostate{}; }
+};
+
+// Calls f with the kind object of a kind.
+template <class R, class F>
+R with_kind(const Kind& k, F&& f) {
+    switch (k.code) {
+        case K::Void: return f(Void{});
+        case K::Bool: return f(Bool{});
+        case K::Int32: return f(Int32{});
+        case K::UInt32: return f(UInt32{});
+        case K::Int16: return f(Int16{});
+        case K::UInt16: return f(UInt16{});
+        case K::Int8: return f(Int8{});
+        case K::UInt8: return f(UInt8{});
+        case K::Int64: return f(Int64{});
+        case K::UInt64: return f(UInt64{});
+        case K::Double: return f(Double{});
+        case K::Single: return f(Single{});
+        case K::Char: return f(Char{});
+        case K::Str: return f(Str{});
+        case K::Bytes: return f(Bytes{});
+        case K::DateTime: return f(DateTime{});
+        case K::TimeSpan: return f(TimeSpan{});
+        case K::Guid: return f(Guid{});
+        case K::TypeValue: return f(TypeValue{});
+        case K::Object: return f(Object{});
+        case K::Stream: return f(Stream{});
+        case K::Iface: return f(Iface{});
+        case K::Finished: return f(Finished{});
+        case K::ObjectElement: return f(ObjectElement{});
+        case K::Enum: return f(EnumValue<int32_t>{{}, &k});
+        case K::EnumByte: return f(EnumValue<uint8_t>{{}, &k});
+        case K::Class: return f(Declared<Reference>{{}, &k});
+        case K::Foreign: return f(Declared<ForeignValue>{{}, &k});
+        case K::IfaceClass: return f(Declared<IfaceRecord>{{}, &k});
+        case K::Collection: return f(CollectionValue{{{}, &k}});
+        case K::Enumerable: return f(EnumerableValue{{{}, &k}});
+        case K::Ref:
+        case K::RefOut: return f(RefValue{&k});
+    }
+    std::abort();
+}
+
+template <class A>
+concept Readable = requires { typename A::Arg; };
+template <class A>
+concept Giving = requires { typename A::Ret; } && !std::is_void_v<typename A::Ret>;
+
+// A register's bits as the type the kind reads.
+template <class T>
+T as(uint64_t raw) {
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(static_cast<uintptr_t>(raw));
+    else if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(raw);
+    else if constexpr (std::is_same_v<T, float>)
+        return std::bit_cast<float>(static_cast<uint32_t>(raw));
+    else
+        return static_cast<T>(raw);
+}
+
+bool in_vector_register(const Kind& k) { return k.code == K::Double || k.code == K::Single; }
+
+// The arguments in the order the convention passes them: integers and
+// addresses in six registers, floating-point values in eight, the rest on
+// the stack in order.
+struct Cursor {
+    const Frame& frame;
+    int ints = 0, reals = 0, stack = 0;
+    uint64_t word() { return ints < 6 ? frame.ints[ints++] : frame.stack[stack++]; }
+    uint64_t real() { return reals < 8 ? frame.reals[reals++] : frame.stack[stack++]; }
+    uint64_t take(const Kind& k) { return in_vector_register(k) ? real() : word(); }
+};
+
+// The raw arguments of a row, after the receiver; then its out record, if any.
+struct Raw {
+    uint64_t words[kMaxArgs];
+    uint64_t out = 0;
+    Raw(Cursor& cursor, const Entry& row) {
+        for (uint8_t i = 0; i < row.count; ++i) words[i] = cursor.take(*row.args[i]);
+        if (row.out_result) out = cursor.word();
+    }
+};
+
+Value read_in(const Kind& k, uint64_t raw) {
+    return with_kind<Value>(k, [raw](auto kind) -> Value {
+        if constexpr (Readable<decltype(kind)>)
+            return kind.in(record_arg(as<typename decltype(kind)::Arg>(raw)));
+        else
+            std::abort();
+    });
+}
+
+void check_in(const Kind& k, uint64_t raw) {
+    with_kind<void>(k, [raw](auto kind) {
+        if constexpr (Readable<decltype(kind)>) check_argument(kind, as<typename decltype(kind)::Arg>(raw));
+    });
+}
+
+// A result as the caller takes it: in its registers or in its out cell.
+template <class T>
+void put(Frame& frame, uint64_t out, const T& result) {
+    if (out != 0) {
+        *as<T*>(out) = result;
+    } else if constexpr (std::is_same_v<T, VariantArg>) {
+        frame.rax = static_cast<uint32_t>(result.kind);
+        frame.rdx = reinterpret_cast<uintptr_t>(result.value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        frame.xmm0 = std::bit_cast<uint64_t>(result);
+    } else if constexpr (std::is_same_v<T, float>) {
+        frame.xmm0 = std::bit_cast<uint32_t>(result);
+    } else if constexpr (std::is_pointer_v<T>) {
+        frame.rax = reinterpret_cast<uintptr_t>(result);
+    } else {
+        frame.rax = static_cast<uint64_t>(static_cast<int64_t>(result));
+    }
+}
+
+void give(const Kind* k, const Value& value, Frame& frame, uint64_t out = 0) {
+    if (k == nullptr) return;
+    with_kind<void>(*k, [&](auto kind) {
+        if constexpr (Giving<decltype(kind)>) put(frame, out, kind.out(value));
+    });
+}
+
+Value fresh(const Kind& k) {
+    return with_kind<Value>(k, [](auto kind) -> Value {
+        if constexpr (requires { kind.fresh(); })
+            return kind.fresh();
+        else
+            return {};
+    });
+}
+
+void give_fresh(const Kind* k, Frame& frame, uint64_t out = 0) {
+    if (k == nullptr) return;
+    with_kind<void>(*k, [&](auto kind) {
+        if constexpr (Giving<decltype(kind)> && requires { kind.fresh(); }) put(frame, out, kind.out(kind.fresh()));
+    });
+}
+
+const TypeInfo* declared_type(const Kind* k) {
+    if (k == nullptr) return nullptr;
+    return with_kind<const TypeInfo*>(*k, [](auto kind) -> const TypeInfo* {
+        if constexpr (requires { kind.declared(); })
+            return kind.declared();
+        else
+            return nullptr;
+    });
+}
+
+// An out cell among the arguments filled: a fresh value of its kind, or
+// the value given before it.
+void fill(const Kind& cell, uint64_t raw, std::span<const Value> values, size_t index) {
+    OutCell* out = record_arg(as<OutCell*>(raw));
+    with_kind<void>(*cell.element, [&](auto kind) {
+        if constexpr (Giving<decltype(kind)> && requires { kind.fresh(); }) {
+            using T = typename decltype(kind)::Ret;
+            *reinterpret_cast<T*>(out) = cell.code == K::RefOut ? kind.out(values[index - 1]) : kind.out(kind.fresh());
+        }
+    });
+}
+
+// The values of a row's arguments, read in place (those read before one
+// that fails are released with it).
+class Values {
+public:
+    Values(const Entry& row, const Raw& raw) {
+        const LogMark mark = log_mark();
+        for (; store_.size < row.count; ++store_.size)
+            new (store_.data() + store_.size) Value(read_in(*row.args[store_.size], raw.words[store_.size]));
+        if (log_enabled()) log_values(view(), mark);
+    }
+    std::span<Value> view() { return {store_.data(), store_.size}; }
+
+private:
+    struct Store {
+        size_t size = 0;
+        alignas(Value) unsigned char bytes[kMaxArgs * sizeof(Value)];
+        Store() = default;
+        Store(const Store&) = delete;
+        Value* data() { return std::launder(reinterpret_cast<Value*>(bytes)); }
+        ~Store() {
+            for (size_t i = 0; i < size; ++i) data()[i].~Value();
+        }
+    } store_;
+};
+
+// Arguments whose values are not kept: logged, or only checked with the log off.
+void log_arguments(const Entry& row, const Raw& raw) {
+    if (log_enabled()) {
+        Values values(row, raw);
+        return;
+    }
+    for (uint8_t i = 0; i < row.count; ++i) check_in(*row.args[i], raw.words[i]);
+}
+
+void fill_outs(const Slot& slot, const Raw& raw, std::span<const Value> values) {
+    const Entry& row = *slot.row;
+    for (uint8_t i = 0; i < row.count; ++i)
+        if (row.args[i]->code == K::Ref || row.args[i]->code == K::RefOut) fill(*row.args[i], raw.words[i], values, i);
+}
+
+// A method's arguments: read, logged and the out cells filled.
+void take_arguments(const Slot& slot, const Raw& raw) {
+    if (slot.gives_back) {
+        Values values(*slot.row, raw);
+        fill_outs(slot, raw, values.view());
+        return;
+    }
+    log_arguments(*slot.row, raw);
+    if (slot.outs) fill_outs(slot, raw, {});
+}
+
+// --------------------------------------------------------- member entries
+
+const TypeInfo* made_type(Slot& slot) {
+    if (slot.made == nullptr) slot.made = require_type(slot.row->text);
+    return slot.made;
+}
+
+void run_ctor(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    Raw raw(cursor, *slot.row);
+    log_arguments(*slot.row, raw);
+    put(frame, 0, new_handle(make_object(made_type(slot))));
+}
+
+// A constructor that keeps arguments as the fields of properties: the
+// detail lists one field name per parameter, empty for one not kept, ^ for
+// the document the node is made for (kept weakly: the document owns its tree).
+void run_keeping(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    Raw raw(cursor, *slot.row);
+    Values values(*slot.row, raw);
+    ObjectRef object = make_object(made_type(slot));
+    std::string_view fields(slot.row->detail);
+    for (Value& value : values.view()) {
+        std::string_view field = fields.substr(0, fields.find(','));
+        if (field == "^") {
+            if (const auto* owner = std::get_if<ObjectRef>(&value)) object->owner = *owner;
+        } else if (!field.empty()) {
+            object->fields[std::string(field)] = std::move(value);
+        }
+        fields.remove_prefix(std::min(fields.size(), field.size() + 1));
+    }
+    put(frame, 0, new_handle(object));
+}
+
+void run_call(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    Raw raw(cursor, *slot.row);
+    self_ref(self);
+    take_arguments(slot, raw);
+    give_fresh(slot.row->result, frame, raw.out);
+}
+
+void run_static_call(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    Raw raw(cursor, *slot.row);
+    take_arguments(slot, raw);
+    give_fresh(slot.row->result, frame, raw.out);
+}
+
+// A member a rule word of the schema answers from the object model.
+void run_answer(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    Raw raw(cursor, *slot.row);
+    ObjectRef object = self_of(self);
+    Values values(*slot.row, raw);
+    Value result = slot.rule(Asked{object, values.view(), declared_type(slot.row->result), slot.row->text});
+    give(slot.row->result, result, frame, raw.out);
+}
+
+// A property getter a rule answers (logged without arguments).
+void run_answer_get(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    Raw raw(cursor, *slot.row);
+    ObjectRef object = self_of(self);
+    give(slot.row->result, slot.rule(Asked{object, {}, declared_type(slot.row->result), slot.row->text}), frame,
+         raw.out);
+}
+
+Value fresh_of_kind(const void* kind) { return fresh(*static_cast<const Kind*>(kind)); }
+
+void run_get(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    Raw raw(cursor, *slot.row);
+    tzref::Object& object = self_ref(self);
+    // A collection's count is the number of its items.
+    if (slot.count && !items_of(object).empty()) {
+        give(slot.row->result, static_cast<int64_t>(items_of(object).size()), frame, raw.out);
+        return;
+    }
+    FieldCell cell{&object, slot.row->text, &slot.field_index};
+    give(slot.row->result, cell.get(fresh_of_kind, slot.row->result), frame, raw.out);
+}
+
+void run_static_get(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    Raw raw(cursor, *slot.row);
+    FieldCell cell{nullptr, slot.row->text, nullptr};
+    give(slot.row->result, cell.get(fresh_of_kind, slot.row->result), frame, raw.out);
+}
+
+// A setter's argument stored in its cell, and logged: a kind that can read
+// it in place does, into the value kept before; any other is read first,
+// so a value that fails makes no cell.
+void store_argument(const FieldCell& cell, const Kind& k, uint64_t raw) {
+    const LogMark mark = log_mark();
+    Value* kept = with_kind<Value*>(k, [&](auto kind) -> Value* {
+        if constexpr (Readable<decltype(kind)>) {
+            auto arg = as<typename decltype(kind)::Arg>(raw);
+            if constexpr (requires(Value& v) { kind.store(v, arg); }) {
+                record_arg(arg);
+                Value* value = &cell.get();
+                kind.store(*value, arg);
+                return value;
+            } else {
+                Value value = kind.in(record_arg(arg));
+                Value* stored = &cell.get();
+                *stored = std::move(value);
+                return stored;
+            }
+        } else {
+            std::abort();
+        }
+    });
+    if (log_enabled()) log_values({kept, 1}, mark);
+}
+
+void run_set(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    Raw raw(cursor, *slot.row);
+    tzref::Object& object = self_ref(self);
+    store_argument({&object, slot.row->text, &slot.field_index}, *slot.row->args[0], raw.words[0]);
+}
+
+void run_static_set(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    Raw raw(cursor, *slot.row);
+    store_argument({nullptr, slot.row->text, nullptr}, *slot.row->args[0], raw.words[0]);
+}
+
+void run_get_item(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    auto index = as<int32_t>(cursor.word());
+    uint64_t out = cursor.word();
+    auto& items = items_of(*self_of(self));
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) {
+        frame.rax = 2;
+        return;
+    }
+    give(slot.row->result, items[static_cast<size_t>(index)], frame, out);
+    frame.rax = 0;
+}
+
+void run_set_item(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    auto index = as<int32_t>(cursor.word());
+    uint64_t value = cursor.take(*slot.row->args[0]);
+    auto& items = items_of(*self_of(self));
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) {
+        frame.rax = 2;
+        return;
+    }
+    items[static_cast<size_t>(index)] = read_in(*slot.row->args[0], value);
+    frame.rax = 0;
+}
+
+Run run_of(Shape shape) {
+    switch (shape) {
+        case Shape::Ctor: return run_ctor;
+        case Shape::Keeping: return run_keeping;
+        case Shape::Call: return run_call;
+        case Shape::StaticCall: return run_static_call;
+        case Shape::Answer: return run_answer;
+        case Shape::AnswerGet: return run_answer_get;
+        case Shape::Get: return run_get;
+        case Shape::Set: return run_set;
+        case Shape::StaticGet: return run_static_get;
+        case Shape::StaticSet: return run_static_set;
+        case Shape::GetItem: return run_get_item;
+        case Shape::SetItem: return run_set_item;
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void use_rules(const RuleWord* words, size_t count) { rule_words().assign(words, words + count); }
+
+void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
+    for (const Entry& row : std::span(rows, count)) {
+        if (row.count > kMaxArgs) fail_registration("too many arguments", row.cls, row.name);
+        Slot slot{run_of(row.shape), row.cls, row.name, &row};
+        if (row.shape == Shape::Answer || row.shape == Shape::AnswerGet) {
+            for (const RuleWord& word : rule_words())
+                if (std::string_view(word.word) == row.detail) slot.rule = word.rule;
+            if (slot.rule == nullptr) fail_registration("no answer for the rule word", row.cls, row.name);
+        }
+        slot.count = row.shape == Shape::Get && std::string_view(row.text) == "Count";
+        for (const Kind* arg : std::span(row.args, row.count)) {
+            slot.outs = slot.outs || arg->code == K::Ref || arg->code == K::RefOut;
+            slot.gives_back = slot.gives_back || arg->code == K::RefOut;
+        }
+        add_slot(r, slot);
+    }
+}
+
+// ------------------------------------------------------- type operations
+
+namespace {
+
+int32_t enum_cell(Slot& slot, uint64_t out, int32_t value) {
+    if (slot.flag)
+        *as<uint8_t*>(out) = static_cast<uint8_t>(value);
+    else
+        *as<int32_t*>(out) = value;
+    return 1;
+}
+
+// Each operation reads its arguments from the frame and leaves its status.
+template <int32_t (*Op)(Slot&, Cursor&)>
+void op(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    frame.rax = static_cast<uint32_t>(Op(slot, cursor));
+}
+
+int32_t type_of(Slot& s, Cursor& c) { return class_type_of(s.type, as<void**>(c.word())); }
+int32_t cast_to(Slot& s, Cursor& c) {
+    auto source = as<const VariantArg*>(c.word());
+    return class_cast_to(s.type, source, as<void**>(c.word()));
+}
+int32_t cast_as(Slot& s, Cursor& c) {
+    auto source = as<void*>(c.word());
+    return class_cast_as(s.type, source, as<void**>(c.word()));
+}
+int32_t reinterpret(Slot&, Cursor& c) {
+    auto source = as<void*>(c.word());
+    return class_reinterpret(source, as<void**>(c.word()));
+}
+int32_t is_assignable(Slot& s, Cursor& c) { return class_is_assignable(s.type, as<void*>(c.word())); }
+int32_t is_assignable_variant(Slot& s, Cursor& c) {
+    return variant_is_assignable(s.type, as<const VariantArg*>(c.word()));
+}
+int32_t value_cast_to(Slot& s, Cursor& c) {
+    auto source = as<const VariantArg*>(c.word());
+    return value_cast(s.type, source, as<void**>(c.word()));
+}
+int32_t cast_from(Slot&, Cursor& c) {
+    auto self = as<void*>(c.word());
+    auto type = as<void*>(c.word());
+    return value_cast_from(self, type, as<void**>(c.word()));
+}
+int32_t value_reinterpret_op(Slot&, Cursor& c) {
+    auto source = as<void*>(c.word());
+    return value_reinterpret(source, as<void**>(c.word()));
+}
+int32_t get_type(Slot&, Cursor& c) {
+    auto self = as<void*>(c.word());
+    return interface_get_type(self, as<void**>(c.word()));
+}
+
+// The enumeration entries write and take values in a cell of the
+// enumeration's width.
+int32_t enum_cast_to(Slot& s, Cursor& c) {
+    auto source = as<const VariantArg*>(c.word());
+    uint64_t out = c.word();
+    int32_t value = 0;
+    int32_t status = enum_cast(s.type, source, &value);
+    if (status != 0) enum_cell(s, out, value);
+    return status;
+}
+int32_t enum_cast_as(Slot& s, Cursor& c) {
+    VariantArg record{0, as<void*>(c.word())};
+    uint64_t out = c.word();
+    int32_t value = 0;
+    int32_t status = enum_cast(s.type, &record, &value);
+    if (status != 0) enum_cell(s, out, value);
+    return status;
+}
+int32_t enum_reinterpret(Slot& s, Cursor& c) {
+    enum_cast_as(s, c);
+    return 1;
+}
+int32_t enum_value(Slot& s, Cursor& c) {
+    uint64_t raw = c.word();
+    return s.flag ? as<uint8_t>(raw) : as<int32_t>(raw);
+}
+int32_t as_uni_enum(Slot& s, Cursor& c) {
+    int32_t value = enum_value(s, c);
+    return enum_as_object(s.type, value, as<void**>(c.word()));
+}
+int32_t enum_get_type(Slot& s, Cursor& c) {
+    enum_value(s, c);
+    return class_type_of(s.type, as<void**>(c.word()));
+}
+
+template <void* (*Make)()>
+void handle_of(Slot&, Frame& frame) {
+    frame.rax = reinterpret_cast<uintptr_t>(Make());
+}
+
+void add_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const char* type, bool flag = false) {
+    Slot slot{run, cls, name};
+    slot.type = type;
+    slot.flag = flag;
+    add_slot(r, slot);
+}
+
+}  // namespace
+
+void class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
+    add_op(r, cls, "btp_CastTo", op<cast_to>, type);
+    add_op(r, cls, "btp_ReInterpretObj", op<reinterpret>, type);
+    add_op(r, cls, "btp_CastAs", op<cast_as>, type);
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable>, type);
+}
+
+void static_class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
+}
+
+// A managed interface bound as a sealed class: the casts and the
+// assignability test take records; the extra-binding handle.
+void interface_class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
+    add_op(r, cls, "btp_CastTo", op<cast_to>, type);
+    add_op(r, cls, "btp_CastAs", op<cast_to>, type);
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable_variant>, type);
+    add_op(r, cls, "btp_GetTpExtraBind", handle_of<interface_extra_bind>, type);
+}
+
+void interface_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    interface_class_ops(r, cls, type);
+    add_op(r, cls, "btp_GetType", op<get_type>, type);
+}
+
+// The type operations of a value type (btp_CastFrom only where it has one).
+void value_ops(AssemblyRegistry* r, const char* cls, const char* type, bool cast_from_op) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
+    add_op(r, cls, "btp_CastTo", op<value_cast_to>, type);
+    if (cast_from_op) add_op(r, cls, "btp_CastFrom", op<cast_from>, type);
+    add_op(r, cls, "btp_ReInterpretObj", op<value_reinterpret_op>, type);
+    add_op(r, cls, "btp_CastAs", op<value_cast_to>, type);
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable_variant>, type);
+    add_op(r, cls, "btp_GetTpExtraBind", handle_of<value_extra>, type);
+    add_op(r, cls, "btp_GetTpExtraTie", handle_of<value_extra>, type);
+}
+
+void enum_ops(AssemblyRegistry* r, const char* cls, const char* type, bool byte_wide) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type, byte_wide);
+    add_op(r, cls, "btp_CastTo", op<enum_cast_to>, type, byte_wide);
+    add_op(r, cls, "btp_ReInterpretObj", op<enum_reinterpret>, type, byte_wide);
+    add_op(r, cls, "btp_AsUniEnum", op<as_uni_enum>, type, byte_wide);
+    add_op(r, cls, "btp_CastAs", op<enum_cast_as>, type, byte_wide);
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable>, type, byte_wide);
+    add_op(r, cls, "btp_GetType", op<enum_get_type>, type, byte_wide);
+}
+
+void foreign_assignable(AssemblyRegistry* r, const char* helper, const char* type) {
+    add_op(r, helper, "btp_IsAssignable", op<is_assignable_variant>, type);
+}
+
+// ------------------------------------------------- Python collections as arguments
+
+namespace {
+
+// One element as the module's converter writes it for the managed side:
+// records given by address are filled in place; a type object comes with
+// a temporary Python object to release.
+template <class R>
+struct ElementSlot {
+    using Arg = typename R::Arg;
+    static constexpr bool kByAddress = std::is_pointer_v<Arg> && std::is_const_v<std::remove_pointer_t<Arg>>;
+    using Local = std::conditional_t<kByAddress, std::remove_const_t<std::remove_pointer_t<Arg>>, Arg>;
+    static Value in(const R& kind, Local& local) {
+        if constexpr (kByAddress)
+            return kind.in(&local);
+        else
+            return kind.in(local);
+    }
+    static void release(Local&) {}
+};
+
+template <>
+struct ElementSlot<TypeValue> {
+    struct Local {
+        void* handle;
+        PyObj* temp;
+    };
+    static Value in(const TypeValue&, Local& local) { return TypeValue::in(local.handle); }
+    static void release(Local& local) { xdec_ref(local.temp); }
+};
+
+// A byte-array element: the module's callback fills a PyBytesArg whose
+// buffer view lives in storage the managed side gives (its size from the
+// buffer table), and the view is released after use.
+template <>
+struct ElementSlot<Bytes> {
+    struct Local {
+        BytesArg arg;
+        alignas(16) unsigned char view[256];
+        Local() : arg{0, view, nullptr, 0} {
+            void** buffer = static_cast<void**>(callback_table(2));
+            if (reinterpret_cast<int32_t (*)()>(buffer[0])() > static_cast<int32_t>(sizeof(view)))
+                throw_managed("System.InvalidOperationException", "the buffer view does not fit");
+            reinterpret_cast<void (*)(void*)>(buffer[1])(view);
+        }
+    };
+    static Value in(const Bytes&, Local& local) { return Bytes::in(&local.arg); }
+    static void release(Local& local) {
+        if (local.arg.held)
+            reinterpret_cast<void (*)(void*)>(static_cast<void**>(callback_table(2))[3])(local.arg.view);
+        local.arg.held = 0;
+    }
+};
+
+// Puts the element the callback wrote into the collection, then releases
+// the item and the record's temporary (also when the element throws).
+template <class R>
+void take_element(const R& kind, tzref::Object& collection, typename ElementSlot<R>::Local& local, PyObj* item) {
+    struct Release {
+        PyObj* item;
+        typename ElementSlot<R>::Local& local;
+        ~Release() {
+            ElementSlot<R>::release(local);
+            xdec_ref(item);
+        }
+    } release{item, local};
+    collection.items.push_back(ElementSlot<R>::in(kind, local));
+}
+
+// The items of a Python list (kind 2) or sequence (kind 3), as many as its
+// length tells, read one by one through the module's callback at table
+// position pos (a sequence that ends early ends the reading); an item that fails
+// to convert stops the member (its exception stays pending for the caller).
+template <class R>
+Value read_items(const R& kind, const char* type, PyObj* python, bool sequence, int pos) {
+    void* fn = generic_callback(pos);
+    // the count first, as a managed array made from a list or sequence asks
+    // for it: a length that does not fit fails here, not after the items
+    int32_t count = python_length(python, sequence);
+    if (count < 0) throw PythonErrorPending{};
+    if (count > items::kMaxItems) items::out_of_memory();
+    ObjectRef collection = make_object(require_type(type));
+    for (int32_t i = 0; i < count; ++i) {
+        typename ElementSlot<R>::Local local{};
+        PyObj* item = nullptr;
+        int32_t code = sequence ? reinterpret_cast<int32_t (*)(PyObj*, int32_t, PyObj**, void*)>(fn)(python, i, &item, &local)
+                                : reinterpret_cast<int32_t (*)(PyObj*, int32_t, void*)>(fn)(python, i, &local);
+        if (code == -2) {
+            clear_python_error();
+            break;
+        }
+        if (code != 0) throw PythonErrorPending{};
+        take_element(kind, *collection, local, item);
+    }
+    return collection;
+}
+
+// The items of a Python iterable (kind 2) read through an iterator the
+// collection callbacks make, step by step through the module's callback at
+// table position pos.
+template <class R>
+Value read_iterable(const R& kind, const char* type, PyObj* python, int pos) {
+    void* fn = generic_callback(pos);
+    PyObj* iterator = reinterpret_cast<PyObj* (*)(PyObj*)>(static_cast<void**>(callback_table(4))[4])(python);
+    if (iterator == nullptr) throw PythonErrorPending{};
+    struct Owned {
+        PyObj* iterator;
+        ~Owned() { xdec_ref(iterator); }
+    } owned{iterator};
+    ObjectRef collection = make_object(require_type(type));
+    for (;;) {
+        typename ElementSlot<R>::Local local{};
+        PyObj* item = nullptr;
+        int32_t code = reinterpret_cast<int32_t (*)(PyObj*, PyObj**, void*)>(fn)(iterator, &item, &local);
+        if (code == 1) break;
+        if (code != 0) throw PythonErrorPending{};
+        take_element(kind, *collection, local, item);
+    }
+    return collection;
+}
+
+Value read_python_items(const Kind& element, const char* type, PyObj* python, bool sequence, int pos) {
+    return with_kind<Value>(element, [&](auto kind) -> Value {
+        if constexpr (Readable<decltype(kind)>)
+            return read_items(kind, type, python, sequence, pos);
+        else
+            std::abort();
+    });
+}
+
+Value read_python_iterable(const Kind& element, const char* type, PyObj* python, int pos) {
+    return with_kind<Value>(element, [&](auto kind) -> Value {
+        if constexpr (Readable<decltype(kind)>)
+            return read_iterable(kind, type, python, pos);
+        else
+            std::abort();
+    });
+}
+
+// ------------------------------------------------------ generic collections
+
+// Generic arrays and lists: the one collection behaviour (items:: of
+// interop.h) with elements of the slot's kind converted in and out. Each
+// answer reads the receiver, then its arguments.
+struct ItemCall {
+    Slot& slot;
+    Frame& frame;
+    Cursor cursor{frame};
+    void* self = as<void*>(cursor.word());
+    int32_t number() { return as<int32_t>(cursor.word()); }
+    Value element() { return read_in(*slot.element, cursor.take(*slot.element)); }
+    const VariantArg* record() { return as<const VariantArg*>(cursor.word()); }
+    void status(int32_t value) { frame.rax = static_cast<uint32_t>(value); }
+    void give_item(const Value& item, uint64_t out) { give(slot.element, item, frame, out); }
+};
+
+template <void (*Op)(ItemCall&)>
+void item_op(Slot& slot, Frame& frame) {
+    ItemCall call{slot, frame};
+    Op(call);
+}
+
+void length(ItemCall& c) { c.status(items::length(c.self)); }
+void contains(ItemCall& c) { c.status(items::contains(c.self, c.element()) ? 1 : 0); }
+void count_of(ItemCall& c) { c.status(items::count(c.self, c.element())); }
+void get(ItemCall& c) {
+    int32_t index = c.number();
+    uint64_t out = c.cursor.word();
+    const Value* item = items::at(c.self, index);
+    if (item == nullptr) return c.status(2);
+    c.give_item(*item, out);
+    c.status(0);
+}
+// A stream element read without the check comes back in an out record.
+void get_nocheck(ItemCall& c) {
+    int32_t index = c.number();
+    c.give_item(items::at_checked(c.self, index), 0);
+}
+void get_nocheck_out(ItemCall& c) {
+    int32_t index = c.number();
+    uint64_t out = c.cursor.word();
+    c.give_item(items::at_checked(c.self, index), out);
+    c.status(0);
+}
+void set(ItemCall& c) {
+    int32_t index = c.number();
+    c.status(items::set(c.self, index, c.element()));
+}
+void set_nocheck(ItemCall& c) {
+    int32_t index = c.number();
+    items::set_checked(c.self, index, c.element());
+    c.status(0);
+}
+void add(ItemCall& c) {
+    items::add(c.self, c.element());
+    c.status(0);
+}
+void remove(ItemCall& c) { c.status(items::remove(c.self, c.element())); }
+void clear(ItemCall& c) {
+    items::clear(c.self);
+    c.status(0);
+}
+void insert(ItemCall& c) {
+    int32_t index = c.number();
+    items::insert(c.self, index, c.element());
+    c.status(0);
+}
+void remove_at(ItemCall& c) { c.status(items::remove_at(c.self, c.number())); }
+void pop(ItemCall& c) {
+    int32_t given = c.number();
+    int32_t index = c.number();
+    uint64_t out = c.cursor.word();
+    Value item;
+    int32_t code = items::pop(c.self, given, index, &item);
+    if (code == 0) c.give_item(item, out);
+    c.status(code);
+}
+void concat(ItemCall& c) { c.status(items::inplace_concat(c.self, c.record())); }
+void repeat(ItemCall& c) {
+    items::inplace_repeat(c.self, c.number());
+    c.status(0);
+}
+void set_items(ItemCall& c) {
+    const VariantArg* source = c.record();
+    int32_t start = c.number();
+    int32_t count = c.number();
+    int32_t step = c.number();
+    c.status(items::set_items(c.self, source, start, count, step));
+}
+void remove_items(ItemCall& c) {
+    int32_t start = c.number();
+    int32_t count = c.number();
+    int32_t step = c.number();
+    items::remove_items(c.self, start, count, step, c.slot.flag);
+    c.status(0);
+}
+void reverse(ItemCall& c) {
+    items::reverse(c.self);
+    c.status(0);
+}
+void sort(ItemCall& c) {
+    items::sort(c.self, c.number());
+    c.status(0);
+}
+void index_by(ItemCall& c) {
+    int32_t has_start = c.number();
+    int32_t start = c.number();
+    int32_t has_stop = c.number();
+    int32_t stop = c.number();
+    c.status(items::index_by(c.self, has_start, start, has_stop, stop, c.element()));
+}
+void ensure_capacity(ItemCall& c) {
+    items::ensure_capacity(c.self, c.number());
+    c.status(0);
+}
+void move_next(ItemCall& c) {
+    uint64_t out = c.cursor.word();
+    tzref::Object& enumerator = self_ref(c.self);  // the module's iterator holds it meanwhile
+    if (!enumerator.source) throw_managed("System.InvalidOperationException", "not an enumerator");
+    auto& items = items_of(*enumerator.source);
+    if (enumerator.position >= items.size()) return c.status(1);
+    c.give_item(items[enumerator.position++], out);
+    c.status(0);
+}
+void enumerator_of(ItemCall& c) { c.status(get_enumerator(c.self, as<VariantArg*>(c.cursor.word()))); }
+
+void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const Kind* element,
+                 bool flag = false) {
+    Slot slot{run, cls, name};
+    slot.element = element;
+    slot.flag = flag;
+    add_slot(r, slot);
+}
+
+bool out_record(const Kind& element) {
+    return with_kind<bool>(element, [](auto kind) {
+        if constexpr (Giving<decltype(kind)>)
+            return std::is_same_v<typename decltype(kind)::Ret, VariantArg>;
+        else
+            return false;
+    });
+}
+
+// The item entries arrays and lists share, in their binding order.
+void item_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
+    add_item_op(r, cls, "SqGetItem", item_op<get>, e);
+    add_item_op(r, cls, "SqGetItemNoCheck", out_record(*e) ? item_op<get_nocheck_out> : item_op<get_nocheck>, e);
+    add_item_op(r, cls, "SqSetItem", item_op<set>, e);
+    add_item_op(r, cls, "SqSetItemNoChek", item_op<set_nocheck>, e);
+}
+
+void ordering_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
+    add_item_op(r, cls, "Reverse", item_op<reverse>, e);
+    add_item_op(r, cls, "Sort", item_op<sort>, e);
+    add_item_op(r, cls, "IndexBy", item_op<index_by>, e);
+    add_item_op(r, cls, "CountOf", item_op<count_of>, e);
+}
+
+// The type operations of a collection whose casts take records.
+void record_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
+    add_op(r, cls, "btp_CastTo", op<cast_to>, type);
+    add_op(r, cls, "btp_CastAs", op<cast_to>, type);
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable_variant>, type);
+}
+
+}  // namespace
+
+// The enumerable and enumerator classes of one element id.
+void generic_iteration(AssemblyRegistry* r, const char* able, const char* iter, const Kind* e) {
+    add_item_op(r, able, "GetEnumerator", item_op<enumerator_of>, e);
+    add_item_op(r, iter, "MoveNext", item_op<move_next>, e);
+    record_ops(r, iter, "Tazvel.Reference.Enumerator");
+}
+
+void generic_array(AssemblyRegistry* r, const char* cls, const char* type, const Kind* e) {
+    add_item_op(r, cls, "SqLength", item_op<length>, e);
+    add_item_op(r, cls, "SqContains", item_op<contains>, e);
+    item_entries(r, cls, e);
+    add_item_op(r, cls, "MpSetItems", item_op<set_items>, e);
+    ordering_entries(r, cls, e);
+    class_ops(r, cls, type);
+}
+
+void generic_assignable(AssemblyRegistry* r, const char* cls, const char* type) {
+    add_op(r, cls, "btp_IsAssignable", op<is_assignable>, type);
+}
+
+void generic_list(AssemblyRegistry* r, const char* cls, const char* type, const Kind* e) {
+    add_item_op(r, cls, "SqLength", item_op<length>, e);
+    add_item_op(r, cls, "Add", item_op<add>, e);
+    add_item_op(r, cls, "Remove", item_op<remove>, e);
+    add_item_op(r, cls, "Clear", item_op<clear>, e);
+    add_item_op(r, cls, "SqContains", item_op<contains>, e);
+    item_entries(r, cls, e);
+    add_item_op(r, cls, "Insert", item_op<insert>, e);
+    add_item_op(r, cls, "RemoveAt", item_op<remove_at>, e);
+    add_item_op(r, cls, "Pop", item_op<pop>, e);
+    add_item_op(r, cls, "SqInplaceConcat", item_op<concat>, e);
+    add_item_op(r, cls, "SqInplaceRepeat", item_op<repeat>, e);
+    add_item_op(r, cls, "MpSetItems", item_op<set_items>, e);
+    add_item_op(r, cls, "MpRemoveItems", item_op<remove_items>, e, true);
+    ordering_entries(r, cls, e);
+    add_item_op(r, cls, "EnsureCapacity", item_op<ensure_capacity>, e);
+    class_ops(r, cls, type);
+}
+
+// An indexed collection: the IList class and its collection class.
+void generic_ilist(AssemblyRegistry* r, const char* ilist, const char* icol, const char* type, const Kind* e) {
+    add_item_op(r, icol, "SqLength", item_op<length>, e);
+    add_item_op(r, icol, "Add", item_op<add>, e);
+    add_item_op(r, icol, "Remove", item_op<remove>, e);
+    add_item_op(r, icol, "Clear", item_op<clear>, e);
+    add_item_op(r, icol, "SqInplaceConcat", item_op<concat>, e);
+    add_item_op(r, icol, "SqInplaceRepeat", item_op<repeat>, e);
+    add_item_op(r, icol, "SqContains", item_op<contains>, e);
+    add_item_op(r, icol, "CountOf", item_op<count_of>, e);
+    item_entries(r, ilist, e);
+    add_item_op(r, ilist, "Insert", item_op<insert>, e);
+    add_item_op(r, ilist, "RemoveAt", item_op<remove_at>, e);
+    add_item_op(r, ilist, "Pop", item_op<pop>, e);
+    add_item_op(r, ilist, "SqInplaceConcat", item_op<concat>, e);
+    add_item_op(r, ilist, "SqInplaceRepeat", item_op<repeat>, e);
+    add_item_op(r, ilist, "MpSetItems", item_op<set_items>, e);
+    add_item_op(r, ilist, "MpRemoveItems", item_op<remove_items>, e, false);
+    ordering_entries(r, ilist, e);
+    record_ops(r, ilist, type);
+}
+
+// The enumerable of strings has type operations; the one of Person
+// answers whether an object is one.
+void generic_iterable_ops(AssemblyRegistry* r, const char* able, const char* type) { record_ops(r, able, type); }
+
+void generic_iterable_param(AssemblyRegistry* r, const char* able, const char* type) {
+    add_op(r, able, "btp_IsAssignable", op<is_assignable_variant>, type);
+}
+
+}  // namespace tzrk
+
+// Runs the slot of a stub's number as managed code runs: logged, an armed
+// fault thrown, and a managed exception handed to the exception callback
+// instead of crossing (the result then zero).
+extern "C" void tzrk_run_entry(uint32_t index, tzrk::Frame* frame) {
+    using namespace tzrk;
+    frame->rax = frame->rdx = frame->xmm0 = 0;
+    Slot& slot = slots()[index];
+    try {
+        // Bench mode: no call log and no armed faults, as a real entry.
+        static const bool checked = !bench_mode();
+        if (checked) check_entry(slot.cls, slot.name);
+        slot.run(slot, *frame);
+    } catch (const PythonErrorPending&) {
+        frame->rax = frame->rdx = frame->xmm0 = 0;
+    } catch (const ManagedException& error) {
+        frame->rax = frame->rdx = frame->xmm0 = 0;
+        raise(error);
+    } catch (const std::exception& error) {
+        frame->rax = frame->rdx = frame->xmm0 = 0;
+        raise({"System.InvalidOperationException", error.what()});
+    }
+}
