@@ -39,10 +39,14 @@ static_assert(sizeof(Frame) == 144);
 
 }  // namespace tzrk
 
-extern "C" void tzrk_run_entry(uint32_t index, tzrk::Frame* frame);
 extern "C" char tzrk_entry_pool[];
+// The slots by number (80 bytes each), as the common routine reads them.
+extern "C" void* tzrk_slot_table;
+void* tzrk_slot_table = nullptr;
 
 // The pool: kPoolSize stubs of 16 bytes, stub i at tzrk_entry_pool + 16 i.
+// The common routine calls the run function of slot i, the first field of
+// the slot, with the slot and the frame.
 asm(R"(
     .pushsection .text
     .p2align 4
@@ -84,9 +88,12 @@ tzrk_entry_common:
     movq %xmm7, 104(%rsp)
     leaq 16(%rbp), %rax
     movq %rax, 112(%rsp)
-    movl %r11d, %edi
+    movl %r11d, %r11d
+    imulq $80, %r11, %r11
+    movq tzrk_slot_table(%rip), %rdi
+    addq %r11, %rdi
     movq %rsp, %rsi
-    call tzrk_run_entry
+    call *(%rdi)
     movq 120(%rsp), %rax
     movq 128(%rsp), %rdx
     movq 136(%rsp), %xmm0
@@ -107,25 +114,30 @@ using Run = void (*)(Slot&, Frame&);
 
 // What a stub's number stands for: the answer and what it needs.
 struct Slot {
-    Run run;
+    Run run;  // the guarded answer
     const char* cls;
     const char* name;
     const Entry* row = nullptr;      // member entries
     const char* type = nullptr;      // type operations: the managed type
     const Kind* element = nullptr;   // generic collections: the element kind
-    bool flag = false;               // byte-wide enumeration; lowest index first
     Rule rule = nullptr;             // a rule word's answer
     size_t field_index = SIZE_MAX;   // bench mode: the property's field index
     const TypeInfo* made = nullptr;  // the type a constructor makes
+    bool flag = false;               // byte-wide enumeration; lowest index first
     bool count = false;              // a getter of Count
     bool outs = false;               // an argument is an out cell
     bool gives_back = false;         // an out cell gives back the value before it
 };
 
+static_assert(sizeof(Slot) == 80 && offsetof(Slot, run) == 0);
+
 std::vector<Slot>& slots() {
     static std::vector<Slot> all;
     return all;
 }
+
+// Whether entries log their calls and throw armed faults (not in bench mode).
+bool g_checked = true;
 
 std::vector<RuleWord>& rule_words() {
     static std::vector<RuleWord> words;
@@ -141,13 +153,33 @@ void add_slot(AssemblyRegistry* r, Slot slot) {
     auto& all = slots();
     if (all.size() >= kPoolSize) fail_registration("the entry pool is full", slot.cls, slot.name);
     if (all.empty()) all.reserve(4096);
+    if (all.empty()) g_checked = !bench_mode();
     r->add(slot.cls, slot.name, tzrk_entry_pool + 16 * all.size());
     all.push_back(slot);
+    tzrk_slot_table = all.data();
 }
 
 const TypeInfo* resolve(const Kind& kind) {
     if (kind.resolved == nullptr) kind.resolved = require_type(kind.type);
     return kind.resolved;
+}
+
+// Runs a slot as managed code runs an entry: logged, an armed fault
+// thrown, and a managed exception handed to the exception callback instead
+// of crossing (the result then zero).
+template <Run R>
+void guarded(Slot& slot, Frame& frame) {
+    try {
+        if (g_checked) check_entry(slot.cls, slot.name);
+        R(slot, frame);
+        return;
+    } catch (const PythonErrorPending&) {
+    } catch (const ManagedException& error) {
+        raise(error);
+    } catch (const std::exception& error) {
+        raise({"System.InvalidOperationException", error.what()});
+    }
+    frame.rax = frame.rdx = frame.xmm0 = 0;
 }
 
 // ---------------------------------------------------------- kinds by row
@@ -510,25 +542,24 @@ void run_answer_get(Slot& slot, Frame& frame) {
 
 Value fresh_of_kind(const void* kind) { return fresh(*static_cast<const Kind*>(kind)); }
 
+// A getter takes the receiver, then its out record if it has one.
 void run_get(Slot& slot, Frame& frame) {
-    Cursor cursor{frame};
-    void* self = as<void*>(cursor.word());
-    Raw raw(cursor, *slot.row);
-    tzref::Object& object = self_ref(self);
+    const Entry& row = *slot.row;
+    tzref::Object& object = self_ref(as<void*>(frame.ints[0]));
+    uint64_t out = row.out_result ? frame.ints[1] : 0;
     // A collection's count is the number of its items.
     if (slot.count && !items_of(object).empty()) {
-        give(slot.row->result, static_cast<int64_t>(items_of(object).size()), frame, raw.out);
+        give(row.result, static_cast<int64_t>(items_of(object).size()), frame, out);
         return;
     }
-    FieldCell cell{&object, slot.row->text, &slot.field_index};
-    give(slot.row->result, cell.get(fresh_of_kind, slot.row->result), frame, raw.out);
+    FieldCell cell{&object, row.text, &slot.field_index};
+    give(row.result, cell.get(fresh_of_kind, row.result), frame, out);
 }
 
 void run_static_get(Slot& slot, Frame& frame) {
-    Cursor cursor{frame};
-    Raw raw(cursor, *slot.row);
-    FieldCell cell{nullptr, slot.row->text, nullptr};
-    give(slot.row->result, cell.get(fresh_of_kind, slot.row->result), frame, raw.out);
+    const Entry& row = *slot.row;
+    FieldCell cell{nullptr, row.text, nullptr};
+    give(row.result, cell.get(fresh_of_kind, row.result), frame, row.out_result ? frame.ints[0] : 0);
 }
 
 // A setter's argument stored in its cell, and logged: a kind that can read
@@ -560,15 +591,16 @@ void store_argument(const FieldCell& cell, const Kind& k, uint64_t raw) {
 void run_set(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     void* self = as<void*>(cursor.word());
-    Raw raw(cursor, *slot.row);
+    const Kind& kind = *slot.row->args[0];
+    uint64_t value = cursor.take(kind);
     tzref::Object& object = self_ref(self);
-    store_argument({&object, slot.row->text, &slot.field_index}, *slot.row->args[0], raw.words[0]);
+    store_argument({&object, slot.row->text, &slot.field_index}, kind, value);
 }
 
 void run_static_set(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
-    Raw raw(cursor, *slot.row);
-    store_argument({nullptr, slot.row->text, nullptr}, *slot.row->args[0], raw.words[0]);
+    const Kind& kind = *slot.row->args[0];
+    store_argument({nullptr, slot.row->text, nullptr}, kind, cursor.take(kind));
 }
 
 void run_get_item(Slot& slot, Frame& frame) {
@@ -601,18 +633,18 @@ void run_set_item(Slot& slot, Frame& frame) {
 
 Run run_of(Shape shape) {
     switch (shape) {
-        case Shape::Ctor: return run_ctor;
-        case Shape::Keeping: return run_keeping;
-        case Shape::Call: return run_call;
-        case Shape::StaticCall: return run_static_call;
-        case Shape::Answer: return run_answer;
-        case Shape::AnswerGet: return run_answer_get;
-        case Shape::Get: return run_get;
-        case Shape::Set: return run_set;
-        case Shape::StaticGet: return run_static_get;
-        case Shape::StaticSet: return run_static_set;
-        case Shape::GetItem: return run_get_item;
-        case Shape::SetItem: return run_set_item;
+        case Shape::Ctor: return guarded<run_ctor>;
+        case Shape::Keeping: return guarded<run_keeping>;
+        case Shape::Call: return guarded<run_call>;
+        case Shape::StaticCall: return guarded<run_static_call>;
+        case Shape::Answer: return guarded<run_answer>;
+        case Shape::AnswerGet: return guarded<run_answer_get>;
+        case Shape::Get: return guarded<run_get>;
+        case Shape::Set: return guarded<run_set>;
+        case Shape::StaticGet: return guarded<run_static_get>;
+        case Shape::StaticSet: return guarded<run_static_set>;
+        case Shape::GetItem: return guarded<run_get_item>;
+        case Shape::SetItem: return guarded<run_set_item>;
     }
     std::abort();
 }
@@ -653,10 +685,13 @@ int32_t enum_cell(Slot& slot, uint64_t out, int32_t value) {
 
 // Each operation reads its arguments from the frame and leaves its status.
 template <int32_t (*Op)(Slot&, Cursor&)>
-void op(Slot& slot, Frame& frame) {
+void op_status(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     frame.rax = static_cast<uint32_t>(Op(slot, cursor));
 }
+
+template <int32_t (*Op)(Slot&, Cursor&)>
+constexpr Run op = guarded<op_status<Op>>;
 
 int32_t type_of(Slot& s, Cursor& c) { return class_type_of(s.type, as<void**>(c.word())); }
 int32_t cast_to(Slot& s, Cursor& c) {
@@ -729,9 +764,12 @@ int32_t enum_get_type(Slot& s, Cursor& c) {
 }
 
 template <void* (*Make)()>
-void handle_of(Slot&, Frame& frame) {
+void make_handle(Slot&, Frame& frame) {
     frame.rax = reinterpret_cast<uintptr_t>(Make());
 }
+
+template <void* (*Make)()>
+constexpr Run handle_of = guarded<make_handle<Make>>;
 
 void add_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const char* type, bool flag = false) {
     Slot slot{run, cls, name};
@@ -952,10 +990,13 @@ struct ItemCall {
 };
 
 template <void (*Op)(ItemCall&)>
-void item_op(Slot& slot, Frame& frame) {
+void item_call(Slot& slot, Frame& frame) {
     ItemCall call{slot, frame};
     Op(call);
 }
+
+template <void (*Op)(ItemCall&)>
+constexpr Run item_op = guarded<item_call<Op>>;
 
 void length(ItemCall& c) { c.status(items::length(c.self)); }
 void contains(ItemCall& c) { c.status(items::contains(c.self, c.element()) ? 1 : 0); }
@@ -1174,25 +1215,3 @@ void generic_iterable_param(AssemblyRegistry* r, const char* able, const char* t
 
 }  // namespace tzrk
 
-// Runs the slot of a stub's number as managed code runs: logged, an armed
-// fault thrown, and a managed exception handed to the exception callback
-// instead of crossing (the result then zero).
-extern "C" void tzrk_run_entry(uint32_t index, tzrk::Frame* frame) {
-    using namespace tzrk;
-    frame->rax = frame->rdx = frame->xmm0 = 0;
-    Slot& slot = slots()[index];
-    try {
-        // Bench mode: no call log and no armed faults, as a real entry.
-        static const bool checked = !bench_mode();
-        if (checked) check_entry(slot.cls, slot.name);
-        slot.run(slot, *frame);
-    } catch (const PythonErrorPending&) {
-        frame->rax = frame->rdx = frame->xmm0 = 0;
-    } catch (const ManagedException& error) {
-        frame->rax = frame->rdx = frame->xmm0 = 0;
-        raise(error);
-    } catch (const std::exception& error) {
-        frame->rax = frame->rdx = frame->xmm0 = 0;
-        raise({"System.InvalidOperationException", error.what()});
-    }
-}
