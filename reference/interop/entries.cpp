@@ -40,7 +40,7 @@ static_assert(sizeof(Frame) == 144);
 }  // namespace tzrk
 
 extern "C" char tzrk_entry_pool[];
-// The slots by number (80 bytes each), as the common routine reads them.
+// The slots by number (104 bytes each), as the common routine reads them.
 extern "C" void* tzrk_slot_table;
 void* tzrk_slot_table = nullptr;
 
@@ -89,7 +89,7 @@ tzrk_entry_common:
     leaq 16(%rbp), %rax
     movq %rax, 112(%rsp)
     movl %r11d, %r11d
-    imulq $80, %r11, %r11
+    imulq $104, %r11, %r11
     movq tzrk_slot_table(%rip), %rdi
     addq %r11, %rdi
     movq %rsp, %rsi
@@ -111,6 +111,12 @@ namespace {
 
 struct Slot;
 using Run = void (*)(Slot&, Frame&);
+// A result given as its kind gives it (in its registers or its out cell):
+// a function per kind, chosen when the row registers.
+using Giver = void (*)(const Kind*, const Value&, Frame&, uint64_t);
+using FreshGiver = void (*)(const Kind*, Frame&, uint64_t);
+void give_nothing(const Kind*, const Value&, Frame&, uint64_t) {}
+void give_no_fresh(const Kind*, Frame&, uint64_t) {}
 
 // What a stub's number stands for: the answer and what it needs.
 struct Slot {
@@ -123,13 +129,17 @@ struct Slot {
     Rule rule = nullptr;             // a rule word's answer
     size_t field_index = SIZE_MAX;   // bench mode: the property's field index
     const TypeInfo* made = nullptr;  // the type a constructor makes
+    Giver give = give_nothing;       // the result (or element) as its kind gives it
+    FreshGiver give_fresh = give_no_fresh;
+    uint32_t checks = 0;             // bit i: argument i is checked with the log off
     bool flag = false;               // byte-wide enumeration; lowest index first
     bool count = false;              // a getter of Count
     bool outs = false;               // an argument is an out cell
     bool gives_back = false;         // an out cell gives back the value before it
+    bool quiet = false;              // no argument is checked with the log off, no out cell or record
 };
 
-static_assert(sizeof(Slot) == 80 && offsetof(Slot, run) == 0);
+static_assert(sizeof(Slot) == 104 && offsetof(Slot, run) == 0);
 
 std::vector<Slot>& slots() {
     static std::vector<Slot> all;
@@ -188,6 +198,7 @@ void guarded(Slot& slot, Frame& frame) {
 template <class Base>
 struct Declared : Base {
     const Kind* kind;
+    explicit Declared(const Kind* k) : kind(k) {}
     const TypeInfo* declared() const { return resolve(*kind); }
     Value fresh() const { return Base::fresh_of(declared()); }
 };
@@ -195,6 +206,7 @@ struct Declared : Base {
 template <class T>
 struct EnumValue : Number<T, int64_t> {
     const Kind* kind;
+    explicit EnumValue(const Kind* k) : kind(k) {}
     Value fresh() const { return int64_t{kind->first}; }
 };
 
@@ -206,6 +218,7 @@ Value read_python_iterable(const Kind& element, const char* type, PyObj* python,
 // through the element's callbacks (positions -1: kept as the Python object);
 // results are handles.
 struct CollectionValue : Declared<Reference> {
+    using Declared::Declared;
     using Arg = const VariantArg*;
     Value in(Arg value) const {
         if (value == nullptr || value->value == nullptr) return std::monostate{};
@@ -228,6 +241,7 @@ struct CollectionValue : Declared<Reference> {
 // iterable (kind 2) read through the element's iterator callback (position
 // -1: kept as the Python object); results fill an out record.
 struct EnumerableValue : Declared<Reference> {
+    using Declared::Declared;
     using Arg = const VariantArg*;
     using Ret = VariantArg;
     Value in(Arg value) const {
@@ -253,6 +267,7 @@ struct OutCell;
 struct RefValue {
     using Arg = OutCell*;
     const Kind* kind;
+    explicit RefValue(const Kind* k) : kind(k) {}
     static Value in(Arg) { return std::monostate{}; }
 };
 
@@ -284,15 +299,15 @@ R with_kind(const Kind& k, F&& f) {
         case K::Iface: return f(Iface{});
         case K::Finished: return f(Finished{});
         case K::ObjectElement: return f(ObjectElement{});
-        case K::Enum: return f(EnumValue<int32_t>{{}, &k});
-        case K::EnumByte: return f(EnumValue<uint8_t>{{}, &k});
-        case K::Class: return f(Declared<Reference>{{}, &k});
-        case K::Foreign: return f(Declared<ForeignValue>{{}, &k});
-        case K::IfaceClass: return f(Declared<IfaceRecord>{{}, &k});
-        case K::Collection: return f(CollectionValue{{{}, &k}});
-        case K::Enumerable: return f(EnumerableValue{{{}, &k}});
+        case K::Enum: return f(EnumValue<int32_t>(&k));
+        case K::EnumByte: return f(EnumValue<uint8_t>(&k));
+        case K::Class: return f(Declared<Reference>(&k));
+        case K::Foreign: return f(Declared<ForeignValue>(&k));
+        case K::IfaceClass: return f(Declared<IfaceRecord>(&k));
+        case K::Collection: return f(CollectionValue(&k));
+        case K::Enumerable: return f(EnumerableValue(&k));
         case K::Ref:
-        case K::RefOut: return f(RefValue{&k});
+        case K::RefOut: return f(RefValue(&k));
     }
     std::abort();
 }
@@ -372,11 +387,36 @@ void put(Frame& frame, uint64_t out, const T& result) {
     }
 }
 
-void give(const Kind* k, const Value& value, Frame& frame, uint64_t out = 0) {
-    if (k == nullptr) return;
-    with_kind<void>(*k, [&](auto kind) {
-        if constexpr (Giving<decltype(kind)>) put(frame, out, kind.out(value));
-    });
+// The kind object of a row's kind, as with_kind makes it.
+template <class T>
+T kind_object(const Kind* k) {
+    if constexpr (std::is_constructible_v<T, const Kind*>)
+        return T(k);
+    else
+        return T{};
+}
+
+template <class T>
+void give_as(const Kind* k, const Value& value, Frame& frame, uint64_t out) {
+    if constexpr (Giving<T>) put(frame, out, kind_object<T>(k).out(value));
+}
+
+template <class T>
+void give_fresh_as(const Kind* k, Frame& frame, uint64_t out) {
+    if constexpr (Giving<T> && requires(T kind) { kind.fresh(); }) {
+        T kind = kind_object<T>(k);
+        put(frame, out, kind.out(kind.fresh()));
+    }
+}
+
+Giver giver_of(const Kind* k) {
+    if (k == nullptr) return give_nothing;
+    return with_kind<Giver>(*k, [](auto kind) -> Giver { return give_as<decltype(kind)>; });
+}
+
+FreshGiver fresh_giver_of(const Kind* k) {
+    if (k == nullptr) return give_no_fresh;
+    return with_kind<FreshGiver>(*k, [](auto kind) -> FreshGiver { return give_fresh_as<decltype(kind)>; });
 }
 
 Value fresh(const Kind& k) {
@@ -388,12 +428,6 @@ Value fresh(const Kind& k) {
     });
 }
 
-void give_fresh(const Kind* k, Frame& frame, uint64_t out = 0) {
-    if (k == nullptr) return;
-    with_kind<void>(*k, [&](auto kind) {
-        if constexpr (Giving<decltype(kind)> && requires { kind.fresh(); }) put(frame, out, kind.out(kind.fresh()));
-    });
-}
 
 const TypeInfo* declared_type(const Kind* k) {
     if (k == nullptr) return nullptr;
@@ -442,13 +476,26 @@ private:
     } store_;
 };
 
+// Whether reading an argument of the kind can fail or keeps anything: a
+// number never does, so with the log off it is not read at all.
+bool needs_check(const Kind& k) {
+    switch (k.code) {
+        case K::Bool: case K::Int32: case K::UInt32: case K::Int16: case K::UInt16: case K::Int8: case K::UInt8:
+        case K::Int64: case K::UInt64: case K::Double: case K::Single: case K::Char: case K::Enum: case K::EnumByte:
+        case K::DateTime: case K::TimeSpan: return false;
+        default: return true;
+    }
+}
+
 // Arguments whose values are not kept: logged, or only checked with the log off.
-void log_arguments(const Entry& row, const Raw& raw) {
+void log_arguments(const Slot& slot, const Raw& raw) {
+    const Entry& row = *slot.row;
     if (log_enabled()) {
         Values values(row, raw);
         return;
     }
-    for (uint8_t i = 0; i < row.count; ++i) check_in(*row.args[i], raw.words[i]);
+    for (uint32_t mask = slot.checks, i = 0; mask != 0; mask >>= 1, ++i)
+        if (mask & 1) check_in(*row.args[i], raw.words[i]);
 }
 
 void fill_outs(const Slot& slot, const Raw& raw, std::span<const Value> values) {
@@ -464,7 +511,7 @@ void take_arguments(const Slot& slot, const Raw& raw) {
         fill_outs(slot, raw, values.view());
         return;
     }
-    log_arguments(*slot.row, raw);
+    log_arguments(slot, raw);
     if (slot.outs) fill_outs(slot, raw, {});
 }
 
@@ -475,10 +522,16 @@ const TypeInfo* made_type(Slot& slot) {
     return slot.made;
 }
 
+// A call whose arguments need no reading with the log off (numbers only,
+// no out cells) answers without looking at them.
+bool unread(const Slot& slot) { return slot.quiet && !log_enabled(); }
+
 void run_ctor(Slot& slot, Frame& frame) {
-    Cursor cursor{frame};
-    Raw raw(cursor, *slot.row);
-    log_arguments(*slot.row, raw);
+    if (!unread(slot)) {
+        Cursor cursor{frame};
+        Raw raw(cursor, *slot.row);
+        log_arguments(slot, raw);
+    }
     put(frame, 0, new_handle(make_object(made_type(slot))));
 }
 
@@ -506,17 +559,22 @@ void run_keeping(Slot& slot, Frame& frame) {
 void run_call(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     void* self = as<void*>(cursor.word());
+    if (unread(slot)) {
+        self_ref(self);
+        return slot.give_fresh(slot.row->result, frame, 0);
+    }
     Raw raw(cursor, *slot.row);
     self_ref(self);
     take_arguments(slot, raw);
-    give_fresh(slot.row->result, frame, raw.out);
+    slot.give_fresh(slot.row->result, frame, raw.out);
 }
 
 void run_static_call(Slot& slot, Frame& frame) {
+    if (unread(slot)) return slot.give_fresh(slot.row->result, frame, 0);
     Cursor cursor{frame};
     Raw raw(cursor, *slot.row);
     take_arguments(slot, raw);
-    give_fresh(slot.row->result, frame, raw.out);
+    slot.give_fresh(slot.row->result, frame, raw.out);
 }
 
 // A member a rule word of the schema answers from the object model.
@@ -527,7 +585,7 @@ void run_answer(Slot& slot, Frame& frame) {
     ObjectRef object = self_of(self);
     Values values(*slot.row, raw);
     Value result = slot.rule(Asked{object, values.view(), declared_type(slot.row->result), slot.row->text});
-    give(slot.row->result, result, frame, raw.out);
+    slot.give(slot.row->result, result, frame, raw.out);
 }
 
 // A property getter a rule answers (logged without arguments).
@@ -536,7 +594,7 @@ void run_answer_get(Slot& slot, Frame& frame) {
     void* self = as<void*>(cursor.word());
     Raw raw(cursor, *slot.row);
     ObjectRef object = self_of(self);
-    give(slot.row->result, slot.rule(Asked{object, {}, declared_type(slot.row->result), slot.row->text}), frame,
+    slot.give(slot.row->result, slot.rule(Asked{object, {}, declared_type(slot.row->result), slot.row->text}), frame,
          raw.out);
 }
 
@@ -549,17 +607,17 @@ void run_get(Slot& slot, Frame& frame) {
     uint64_t out = row.out_result ? frame.ints[1] : 0;
     // A collection's count is the number of its items.
     if (slot.count && !items_of(object).empty()) {
-        give(row.result, static_cast<int64_t>(items_of(object).size()), frame, out);
+        slot.give(row.result, static_cast<int64_t>(items_of(object).size()), frame, out);
         return;
     }
     FieldCell cell{&object, row.text, &slot.field_index};
-    give(row.result, cell.get(fresh_of_kind, row.result), frame, out);
+    slot.give(row.result, cell.get(fresh_of_kind, row.result), frame, out);
 }
 
 void run_static_get(Slot& slot, Frame& frame) {
     const Entry& row = *slot.row;
     FieldCell cell{nullptr, row.text, nullptr};
-    give(row.result, cell.get(fresh_of_kind, row.result), frame, row.out_result ? frame.ints[0] : 0);
+    slot.give(row.result, cell.get(fresh_of_kind, row.result), frame, row.out_result ? frame.ints[0] : 0);
 }
 
 // A setter's argument stored in its cell, and logged: a kind that can read
@@ -613,7 +671,7 @@ void run_get_item(Slot& slot, Frame& frame) {
         frame.rax = 2;
         return;
     }
-    give(slot.row->result, items[static_cast<size_t>(index)], frame, out);
+    slot.give(slot.row->result, items[static_cast<size_t>(index)], frame, out);
     frame.rax = 0;
 }
 
@@ -663,10 +721,15 @@ void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
             if (slot.rule == nullptr) fail_registration("no answer for the rule word", row.cls, row.name);
         }
         slot.count = row.shape == Shape::Get && std::string_view(row.text) == "Count";
-        for (const Kind* arg : std::span(row.args, row.count)) {
+        for (uint8_t i = 0; i < row.count; ++i) {
+            const Kind* arg = row.args[i];
             slot.outs = slot.outs || arg->code == K::Ref || arg->code == K::RefOut;
             slot.gives_back = slot.gives_back || arg->code == K::RefOut;
+            if (needs_check(*arg)) slot.checks |= uint32_t{1} << i;
         }
+        slot.quiet = slot.checks == 0 && !slot.outs && !row.out_result;
+        slot.give = giver_of(row.result);
+        slot.give_fresh = fresh_giver_of(row.result);
         add_slot(r, slot);
     }
 }
@@ -986,7 +1049,7 @@ struct ItemCall {
     Value element() { return read_in(*slot.element, cursor.take(*slot.element)); }
     const VariantArg* record() { return as<const VariantArg*>(cursor.word()); }
     void status(int32_t value) { frame.rax = static_cast<uint32_t>(value); }
-    void give_item(const Value& item, uint64_t out) { give(slot.element, item, frame, out); }
+    void give_item(const Value& item, uint64_t out) { slot.give(slot.element, item, frame, out); }
 };
 
 template <void (*Op)(ItemCall&)>
@@ -1106,6 +1169,7 @@ void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run
                  bool flag = false) {
     Slot slot{run, cls, name};
     slot.element = element;
+    slot.give = giver_of(element);
     slot.flag = flag;
     add_slot(r, slot);
 }
