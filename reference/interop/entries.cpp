@@ -855,13 +855,23 @@ void static_class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
     add_op(r, cls, "btp_TypeOf", op<type_of>, type);
 }
 
-// A managed interface bound as a sealed class: the casts and the
-// assignability test take records; the extra-binding handle.
-void interface_class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+namespace {
+
+// The type operations of a type whose casts and assignability test take
+// records (interfaces bound as classes, enumerators, indexed collections).
+void record_ops(AssemblyRegistry* r, const char* cls, const char* type) {
     add_op(r, cls, "btp_TypeOf", op<type_of>, type);
     add_op(r, cls, "btp_CastTo", op<cast_to>, type);
     add_op(r, cls, "btp_CastAs", op<cast_to>, type);
     add_op(r, cls, "btp_IsAssignable", op<is_assignable_variant>, type);
+}
+
+}  // namespace
+
+// A managed interface bound as a sealed class: the record operations and
+// the extra-binding handle.
+void interface_class_ops(AssemblyRegistry* r, const char* cls, const char* type) {
+    record_ops(r, cls, type);
     add_op(r, cls, "btp_GetTpExtraBind", handle_of<interface_extra_bind>, type);
 }
 
@@ -1196,14 +1206,6 @@ void ordering_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
     add_item_op(r, cls, "Sort", item_op<sort>, e);
     add_item_op(r, cls, "IndexBy", item_op<index_by>, e);
     add_item_op(r, cls, "CountOf", item_op<count_of>, e);
-}
-
-// The type operations of a collection whose casts take records.
-void record_ops(AssemblyRegistry* r, const char* cls, const char* type) {
-    add_op(r, cls, "btp_TypeOf", op<type_of>, type);
-    add_op(r, cls, "btp_CastTo", op<cast_to>, type);
-    add_op(r, cls, "btp_CastAs", op<cast_to>, type);
-    add_op(r, cls, "btp_IsAssignable", op<is_assignable_variant>, type);
 }
 
 }  // namespace
