@@ -40,7 +40,7 @@ static_assert(sizeof(Frame) == 144);
 }  // namespace tzrk
 
 extern "C" char tzrk_entry_pool[];
-// The slots by number (104 bytes each), as the common routine reads them.
+// The slots by number (120 bytes each; the byte at 108 says whether it takes vector registers), as the common routine reads them.
 extern "C" void* tzrk_slot_table;
 void* tzrk_slot_table = nullptr;
 
@@ -78,6 +78,11 @@ tzrk_entry_common:
     movq %rcx, 24(%rsp)
     movq %r8, 32(%rsp)
     movq %r9, 40(%rsp)
+    movl %r11d, %r11d
+    imulq $120, %r11, %r11
+    addq tzrk_slot_table(%rip), %r11
+    testb $1, 108(%r11)
+    jz 1f
     movq %xmm0, 48(%rsp)
     movq %xmm1, 56(%rsp)
     movq %xmm2, 64(%rsp)
@@ -86,12 +91,10 @@ tzrk_entry_common:
     movq %xmm5, 88(%rsp)
     movq %xmm6, 96(%rsp)
     movq %xmm7, 104(%rsp)
+1:
     leaq 16(%rbp), %rax
     movq %rax, 112(%rsp)
-    movl %r11d, %r11d
-    imulq $104, %r11, %r11
-    movq tzrk_slot_table(%rip), %rdi
-    addq %r11, %rdi
+    movq %r11, %rdi
     movq %rsp, %rsi
     call *(%rdi)
     movq 120(%rsp), %rax
@@ -117,6 +120,10 @@ using Giver = void (*)(const Kind*, const Value&, Frame&, uint64_t);
 using FreshGiver = void (*)(const Kind*, Frame&, uint64_t);
 void give_nothing(const Kind*, const Value&, Frame&, uint64_t) {}
 void give_no_fresh(const Kind*, Frame&, uint64_t) {}
+// An argument checked as its kind reads it (with the call log off), and a
+// setter's argument stored: functions per kind, chosen when the row registers.
+using Checker = void (*)(const Kind*, uint64_t);
+using Storer = Value* (*)(const FieldCell&, const Kind*, uint64_t);
 
 // What a stub's number stands for: the answer and what it needs.
 struct Slot {
@@ -131,7 +138,10 @@ struct Slot {
     const TypeInfo* made = nullptr;  // the type a constructor makes
     Giver give = give_nothing;       // the result (or element) as its kind gives it
     FreshGiver give_fresh = give_no_fresh;
+    const Checker* checkers = nullptr;  // per argument, those checked with the log off
+    Storer store = nullptr;          // a setter's argument
     uint32_t checks = 0;             // bit i: argument i is checked with the log off
+    bool reals = true;               // an argument may come in a vector register
     bool flag = false;               // byte-wide enumeration; lowest index first
     bool count = false;              // a getter of Count
     bool outs = false;               // an argument is an out cell
@@ -139,7 +149,7 @@ struct Slot {
     bool quiet = false;              // no argument is checked with the log off, no out cell or record
 };
 
-static_assert(sizeof(Slot) == 104 && offsetof(Slot, run) == 0);
+static_assert(sizeof(Slot) == 120 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108);
 
 std::vector<Slot>& slots() {
     static std::vector<Slot> all;
@@ -312,6 +322,15 @@ R with_kind(const Kind& k, F&& f) {
     std::abort();
 }
 
+// The kind object of a row's kind, as with_kind makes it.
+template <class T>
+T kind_object(const Kind* k) {
+    if constexpr (std::is_constructible_v<T, const Kind*>)
+        return T(k);
+    else
+        return T{};
+}
+
 template <class A>
 concept Readable = requires { typename A::Arg; };
 template <class A>
@@ -362,10 +381,13 @@ Value read_in(const Kind& k, uint64_t raw) {
     });
 }
 
-void check_in(const Kind& k, uint64_t raw) {
-    with_kind<void>(k, [raw](auto kind) {
-        if constexpr (Readable<decltype(kind)>) check_argument(kind, as<typename decltype(kind)::Arg>(raw));
-    });
+template <class T>
+void check_as(const Kind* k, uint64_t raw) {
+    if constexpr (Readable<T>) check_argument(kind_object<T>(k), as<typename T::Arg>(raw));
+}
+
+Checker checker_of(const Kind& k) {
+    return with_kind<Checker>(k, [](auto kind) -> Checker { return check_as<decltype(kind)>; });
 }
 
 // A result as the caller takes it: in its registers or in its out cell.
@@ -385,15 +407,6 @@ void put(Frame& frame, uint64_t out, const T& result) {
     } else {
         frame.rax = static_cast<uint64_t>(static_cast<int64_t>(result));
     }
-}
-
-// The kind object of a row's kind, as with_kind makes it.
-template <class T>
-T kind_object(const Kind* k) {
-    if constexpr (std::is_constructible_v<T, const Kind*>)
-        return T(k);
-    else
-        return T{};
 }
 
 template <class T>
@@ -488,14 +501,14 @@ bool needs_check(const Kind& k) {
 }
 
 // Arguments whose values are not kept: logged, or only checked with the log off.
-void log_arguments(const Slot& slot, const Raw& raw) {
+[[gnu::always_inline]] inline void log_arguments(const Slot& slot, const Raw& raw) {
     const Entry& row = *slot.row;
     if (log_enabled()) {
         Values values(row, raw);
         return;
     }
     for (uint32_t mask = slot.checks, i = 0; mask != 0; mask >>= 1, ++i)
-        if (mask & 1) check_in(*row.args[i], raw.words[i]);
+        if (mask & 1) slot.checkers[i](row.args[i], raw.words[i]);
 }
 
 void fill_outs(const Slot& slot, const Raw& raw, std::span<const Value> values) {
@@ -505,7 +518,7 @@ void fill_outs(const Slot& slot, const Raw& raw, std::span<const Value> values) 
 }
 
 // A method's arguments: read, logged and the out cells filled.
-void take_arguments(const Slot& slot, const Raw& raw) {
+[[gnu::always_inline]] inline void take_arguments(const Slot& slot, const Raw& raw) {
     if (slot.gives_back) {
         Values values(*slot.row, raw);
         fill_outs(slot, raw, values.view());
@@ -623,26 +636,34 @@ void run_static_get(Slot& slot, Frame& frame) {
 // A setter's argument stored in its cell, and logged: a kind that can read
 // it in place does, into the value kept before; any other is read first,
 // so a value that fails makes no cell.
-void store_argument(const FieldCell& cell, const Kind& k, uint64_t raw) {
-    const LogMark mark = log_mark();
-    Value* kept = with_kind<Value*>(k, [&](auto kind) -> Value* {
-        if constexpr (Readable<decltype(kind)>) {
-            auto arg = as<typename decltype(kind)::Arg>(raw);
-            if constexpr (requires(Value& v) { kind.store(v, arg); }) {
-                record_arg(arg);
-                Value* value = &cell.get();
-                kind.store(*value, arg);
-                return value;
-            } else {
-                Value value = kind.in(record_arg(arg));
-                Value* stored = &cell.get();
-                *stored = std::move(value);
-                return stored;
-            }
+template <class T>
+Value* store_as(const FieldCell& cell, const Kind* k, uint64_t raw) {
+    if constexpr (Readable<T>) {
+        T kind = kind_object<T>(k);
+        auto arg = as<typename T::Arg>(raw);
+        if constexpr (requires(Value& v) { kind.store(v, arg); }) {
+            record_arg(arg);
+            Value* value = &cell.get();
+            kind.store(*value, arg);
+            return value;
         } else {
-            std::abort();
+            Value value = kind.in(record_arg(arg));
+            Value* stored = &cell.get();
+            *stored = std::move(value);
+            return stored;
         }
-    });
+    } else {
+        std::abort();
+    }
+}
+
+Storer storer_of(const Kind& k) {
+    return with_kind<Storer>(k, [](auto kind) -> Storer { return store_as<decltype(kind)>; });
+}
+
+void store_argument(const Slot& slot, const FieldCell& cell, const Kind& k, uint64_t raw) {
+    const LogMark mark = log_mark();
+    Value* kept = slot.store(cell, &k, raw);
     if (log_enabled()) log_values({kept, 1}, mark);
 }
 
@@ -652,13 +673,13 @@ void run_set(Slot& slot, Frame& frame) {
     const Kind& kind = *slot.row->args[0];
     uint64_t value = cursor.take(kind);
     tzref::Object& object = self_ref(self);
-    store_argument({&object, slot.row->text, &slot.field_index}, kind, value);
+    store_argument(slot, {&object, slot.row->text, &slot.field_index}, kind, value);
 }
 
 void run_static_set(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     const Kind& kind = *slot.row->args[0];
-    store_argument({nullptr, slot.row->text, nullptr}, kind, cursor.take(kind));
+    store_argument(slot, {nullptr, slot.row->text, nullptr}, kind, cursor.take(kind));
 }
 
 void run_get_item(Slot& slot, Frame& frame) {
@@ -721,12 +742,19 @@ void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
             if (slot.rule == nullptr) fail_registration("no answer for the rule word", row.cls, row.name);
         }
         slot.count = row.shape == Shape::Get && std::string_view(row.text) == "Count";
+        static std::deque<std::vector<Checker>> checkers;  // kept while the assembly lives
+        auto& own = checkers.emplace_back();
+        slot.reals = false;
         for (uint8_t i = 0; i < row.count; ++i) {
             const Kind* arg = row.args[i];
+            own.push_back(checker_of(*arg));
+            slot.reals = slot.reals || in_vector_register(*arg);
             slot.outs = slot.outs || arg->code == K::Ref || arg->code == K::RefOut;
             slot.gives_back = slot.gives_back || arg->code == K::RefOut;
             if (needs_check(*arg)) slot.checks |= uint32_t{1} << i;
         }
+        slot.checkers = own.data();
+        if (row.shape == Shape::Set || row.shape == Shape::StaticSet) slot.store = storer_of(*row.args[0]);
         slot.quiet = slot.checks == 0 && !slot.outs && !row.out_result;
         slot.give = giver_of(row.result);
         slot.give_fresh = fresh_giver_of(row.result);
