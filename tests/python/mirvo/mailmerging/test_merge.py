@@ -327,3 +327,38 @@ def test_a_table_name_comes_from_the_class_not_the_instance(mirvo, merge, no_lea
     with pytest.raises(AttributeError):
         Assigned()
     del heard
+
+
+def test_kept_callbacks_live_with_the_merge_of_their_document(mirvo, tzref, no_leaks):
+    import gc
+    import weakref
+
+    mm = mirvo.mailmerging
+    heard = []
+
+    class Fields(mm.IFieldMergingCallback):
+        def field_merging(self, args):
+            heard.append(args.field_name)
+
+    class Told(mm.IMailMergeCallback):
+        def tags_replaced(self):
+            heard.append("told")
+
+    doc = mirvo.Document()
+    merge = doc.mail_merge
+    tzref.push_items(handle_of(merge), ["Title"])
+    del merge
+    doc.mail_merge.field_merging_callback = Fields()  # no reference but the managed merge's
+    doc.mail_merge.mail_merge_callback = Told()
+    kept = [weakref.ref(doc.mail_merge.field_merging_callback), weakref.ref(doc.mail_merge.mail_merge_callback)]
+    gc.collect()
+    doc.mail_merge.execute(["Title"], ["x"])
+    assert heard == ["Title", "told"]
+    # a new callback releases the one it replaces; the rest go with the document
+    doc.mail_merge.mail_merge_callback = Told()
+    gc.collect()
+    assert [ref() is None for ref in kept] == [False, True]
+    kept.append(weakref.ref(doc.mail_merge.mail_merge_callback))
+    del doc
+    gc.collect()
+    assert [ref() is None for ref in kept] == [True, True, True]
