@@ -207,7 +207,12 @@ PyObject* push_items(PyObject*, PyObject* args) {
         if (PyLong_Check(item)) {
             status = push_int(h, PyLong_AsLongLong(item));
         } else if (PyUnicode_Check(item)) {
-            status = push_str(h, PyUnicode_AsUTF8(item));
+            // Lone surrogates pass as they are: a managed string may hold them.
+            PyObject* utf8 = PyUnicode_AsEncodedString(item, "utf-8", "surrogatepass");
+            if (utf8 != nullptr) {
+                status = push_str(h, PyBytes_AS_STRING(utf8));
+                Py_DECREF(utf8);
+            }
         } else if (PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 2) {
             PyObject* form = PyTuple_GET_ITEM(item, 0);
             PyObject* value = PyTuple_GET_ITEM(item, 1);

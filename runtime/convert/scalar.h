@@ -61,7 +61,9 @@ TZ_EXPORT PyObject* fn_write_py_char(uint16_t unit);
 TZ_EXPORT int32_t fn_clbk_ucol_get_unicode_bytes(PyObject* value, PyObject** bytes_out, int32_t* units_out,
                                                   const void** data_out);
 
-// E. Strings
+// E. Strings. A str holding a surrogate code point is refused with the
+// UTF-16 encoder's UnicodeEncodeError: the managed side could not give it
+// back. Managed strings are decoded strictly (UnicodeDecodeError).
 int fn_conv_py_string_to_clr_string_value(PyObject* str, PyStringArg* out);
 int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out);
 int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out);

@@ -268,6 +268,23 @@ PyObject* format_fallback(PyObject* type, PyObject* value) {
     return text;
 }
 
+// Fills the view of an error's text. A text holding surrogate code points,
+// which a string argument refuses (a message made from a str that held
+// them), is handed over with those written as escapes instead of being lost;
+// *text is then the escaped str.
+bool view_error_text(PyObject** text, PyStringArg* view) {
+    if (fn_conv_py_string_to_clr_string_value(*text, view)) return true;
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return false;
+    PyErr_Clear();
+    PyObject* units = PyUnicode_AsEncodedString(*text, "utf-16-le", "backslashreplace");
+    if (units == nullptr) return false;
+    PyObject* escaped = fn_conv_clr_string_to_py_string_value(PyBytes_AS_STRING(units), PyBytes_GET_SIZE(units) / 2);
+    Py_DECREF(units);
+    if (escaped == nullptr) return false;
+    Py_SETREF(*text, escaped);
+    return fn_conv_py_string_to_clr_string_value(*text, view);
+}
+
 }  // namespace
 
 int32_t fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view_out) {
@@ -292,7 +309,7 @@ int32_t fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view_out) 
 
     int32_t result = -1;
     if (text != nullptr) {
-        if (fn_conv_py_string_to_clr_string_value(text, view_out)) {
+        if (view_error_text(&text, view_out)) {
             *text_out = text;
             result = 0;
         } else {

@@ -122,18 +122,32 @@ def test_catch_and_clear_without_error_leaves_outputs():
     assert _probe_a.catch_and_clear(None) == (-1, None, True, False)
 
 
-def test_catch_and_clear_formats_traceback(probe):
+# message raised, as the text hands it over, code-unit size of the text
+MESSAGES = [
+    ("bad value", "bad value", 1),
+    ("bad €", "bad €", 2),
+    # a string argument refuses surrogate code points: the text keeps them as escapes
+    ("bad \ud800 € \U0001F600\udfff", "bad \\ud800 € \U0001F600\\udfff", 4),
+]
+
+
+@pytest.mark.parametrize("message, sent, size", MESSAGES)
+def test_catch_and_clear_formats_traceback(probe, monkeypatch, message, sent, size):
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", seen.append)
+
     def fails():
-        raise ValueError("bad value")
+        raise ValueError(message)
 
     code, text, (length, unit_size), pending = probe.catch_and_clear(fails)
-    assert code == 0 and not pending
+    assert code == 0 and not pending and seen == []
     assert text.startswith("Traceback (most recent call last):\n")
-    assert text.endswith("ValueError: bad value\n")
-    assert length == len(text) and unit_size == 1
+    assert text.endswith("ValueError: %s\n" % sent)
+    assert length == len(text) and unit_size == size
 
 
-def test_catch_and_clear_falls_back_when_formatting_fails(probe, monkeypatch):
+@pytest.mark.parametrize("message, sent, size", MESSAGES[1:])
+def test_catch_and_clear_falls_back_when_formatting_fails(probe, monkeypatch, message, sent, size):
     def broken(*args):
         raise LookupError("formatter broke")
 
@@ -142,10 +156,10 @@ def test_catch_and_clear_falls_back_when_formatting_fails(probe, monkeypatch):
     monkeypatch.setattr(sys, "unraisablehook", seen.append)
 
     def fails():
-        raise ValueError("bad €")
+        raise ValueError(message)
 
     code, text, (length, unit_size), pending = probe.catch_and_clear(fails)
-    assert (code, text, unit_size, pending) == (0, "ValueError: bad €", 2, False)
+    assert (code, text, length, unit_size, pending) == (0, "ValueError: " + sent, len(sent) + 12, size, False)
     # the formatter's own error is reported, not raised
     assert len(seen) == 1 and isinstance(seen[0].exc_value, LookupError)
     assert seen[0].object == "FormatCallbackException"

@@ -136,10 +136,40 @@ def test_char_results_and_unicode_bytes():
         ("a€", (2, 2, "a€".encode("utf-16-le"))),
         ("\U0001F600", (1, 4, "\U0001F600".encode("utf-32-le"))),
         ("", (0, 1, b"")),
+        # the code points next to the surrogate range pass
+        ("\ud7ff\ue000", (2, 2, "\ud7ff\ue000".encode("utf-16-le"))),
+        ("\ud7ff\U0010ffff", (2, 4, "\ud7ff\U0010ffff".encode("utf-32-le"))),
+        ("\U0001d800" * 70, (70, 4, "\U0001d800".encode("utf-32-le") * 70)),  # low half like a surrogate
     ],
 )
 def test_string_view_reads_interpreter_storage(value, expected):
     assert binding.conv_string(value) == expected
+
+
+@pytest.mark.parametrize(
+    "convert, value, position",
+    [
+        ("conv_string", "\ud800", 0),
+        ("conv_string", "a\udfff", 1),
+        ("conv_string", "\ud83d\ude00", 0),  # a pair written as two code points
+        ("conv_string", "\U0001F600x\udc00", 2),  # four-byte storage
+        ("conv_string", "é" * 200 + "\udbff", 200),  # past the first blocks scanned
+        ("conv_strorpath", "x\ud800", 1),
+        ("conv_strorpath", b"x/\xff", 2),  # decoded with surrogate escapes
+        ("conv_strorpath", pathlib.Path("\udcff"), 0),
+    ],
+    ids=lambda value: ascii(value)[:24] if isinstance(value, (str, bytes)) else None,
+)
+def test_string_view_refuses_surrogate_code_points(convert, value, position):
+    # the managed side could not give them back: refused as a char is
+    with pytest.raises(UnicodeEncodeError) as refused:
+        getattr(binding, convert)(value)
+    error = refused.value
+    assert (error.encoding, error.start, error.end, error.reason) == ("utf-16", position, position + 1,
+                                                                      "surrogates not allowed")
+    with pytest.raises(UnicodeEncodeError) as encoded:  # the text of the interpreter's encoder
+        error.object.encode("utf-16")
+    assert str(error) == str(encoded.value)
 
 
 def test_string_refusals_and_paths():
