@@ -50,6 +50,27 @@ def test_a_tag_is_one_object_by_both_routes(markup, tagged, tzref, no_leaks):
     del through, ranged, cast
 
 
+def test_both_kinds_of_tag_node_are_tags_through_the_interface(mirvo, markup, doc, no_leaks):
+    node = markup.StructuredDocumentTag(doc, markup.SdtType.CHECKBOX, markup.MarkupLevel.CELL)
+    start = markup.StructuredDocumentTagRangeStart(doc, markup.SdtType.BIBLIOGRAPHY)
+    for tag in (node, start):
+        tag.tag = "by the class"
+        assert markup.IStructuredDocumentTag._is_assignable(tag) is True
+        for cast in (markup.IStructuredDocumentTag._cast_to, markup.IStructuredDocumentTag._cast_as):
+            face = cast(tag).value
+            assert type(face) is markup.IStructuredDocumentTag and face.tag == "by the class"
+            assert face.sdt_type is tag.sdt_type and face.level is tag.level
+            face.lock_contents = True
+            assert tag.lock_contents is True and type(tag)._cast_to(face).value == tag
+            tag.lock_contents = False
+    # the other nodes of the markup namespace are no tags
+    others = [markup.StructuredDocumentTagRangeEnd(doc, 1), markup.SmartTag(doc), mirvo.Paragraph(doc)]
+    for other in others:
+        assert markup.IStructuredDocumentTag._is_assignable(other) is False
+        assert markup.IStructuredDocumentTag._cast_as(other).value is None
+    del node, start, others
+
+
 def test_the_collection_finds_and_iterates_interface_objects(markup, tagged, no_leaks):
     doc, node, start = tagged
     tags = doc.range.structured_document_tags
