@@ -209,6 +209,36 @@ def test_a_python_tag_that_gives_wrong_values_fails_its_calls(markup, vistrel, t
     del partial
 
 
+def test_the_child_nodes_a_python_tag_gives(mirvo, markup, doc, tzref, no_leaks):
+    builder = mirvo.DocumentBuilder(doc)
+    builder.write("text")
+    children = doc.first_section.body.get_child_nodes(mirvo.NodeType.ANY, True)
+    paragraph = doc.first_section.body.first_paragraph
+
+    class Tag(markup.IStructuredDocumentTag):
+        def __init__(self, answer):
+            self.answer = answer
+
+        def get_child_nodes(self, node_type, is_deep):
+            if isinstance(self.answer, Exception):
+                raise self.answer
+            return self.answer
+
+    tzref.log_enable(True)
+    # status, then the handle or the error, then the cells the record kept
+    cases = [(children, "1, Tazvel.Mirvo.NodeCollection, kept 3"), (None, "1, null, kept 3"),
+             (paragraph, "0, TypeError: can't build NodeCollection value from 'tazvel.mirvo.Paragraph', kept 3"),
+             ([], "0, TypeError: can't build NodeCollection value from 'list', kept 3"),
+             (LookupError("no children"), "0, LookupError: no children, kept 2")]
+    for answer, outcome in cases:
+        assert tzref.reverse_call(51, Tag(answer), 0, 1) == int(outcome[0]), answer
+        assert reverse_outcome(tzref) == outcome
+    # a node type without a member fails before the method is called
+    assert tzref.reverse_call(51, Tag(children), 12345, 1) == 0
+    assert reverse_outcome(tzref) == "0, ValueError: 12345 is not a valid NodeType, kept 0"
+    del children, paragraph
+
+
 def test_the_interface_is_not_made_and_an_unbound_one_refuses(markup, no_leaks):
     with pytest.raises(TypeError, match=re.escape("Can't directly instantiate the '%s' abstract class. '%s' must be "
                                                   "subclassed." % (IFACE, IFACE))):
