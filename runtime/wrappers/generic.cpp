@@ -119,7 +119,8 @@ int fn_iterable_argument(PyTypeObject* type, const PyHostState& state, const Hos
 }
 
 PyObject* fn_collection_record_result(const VariantArg& value, PyTypeObject* type) {
-    if (type == nullptr && value.kind != kVariantPyObject && value.value != nullptr) {
+    bool handle = value.kind == kVariantHandle || value.kind == kVariantValueHandle;
+    if (type == nullptr && handle && value.value != nullptr) {
         PyShWrp_FreeTwinOriginObj(&value);
         PyErr_SetString(PyExc_TypeError, "the collection type has no Python type");
         return nullptr;

@@ -221,8 +221,7 @@ struct ByVariant : VariantArgument<Convert> {
 
 // System.Object: any Python value; results may be Python objects.
 inline PyObject* wrap_object_result(const VariantArg& value) {
-    if (value.kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value.value);
-    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (PyObject* object; fn_record_object_result(value, &object)) return object;
     return wrpPye_tran_clr_to_py_FFFFFFF_Object(value.value);
 }
 using Object = ByVariant<fn_conv_py_variant_to_clr_variant, wrap_object_result>;

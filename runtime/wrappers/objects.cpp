@@ -417,20 +417,41 @@ PyObject* fn_conv_clr_derivltp_to_py_derivltp(void* handle, PyTypeObject* type) 
     return object;
 }
 
+bool fn_record_object_result(const VariantArg& value, PyObject** out) {
+    switch (value.kind) {
+        case kVariantHandle:
+        case kVariantValueHandle:
+            return false;
+        case kVariantPyObject:
+            *out = Py_XNewRef(static_cast<PyObject*>(value.value));
+            break;
+        case kVariantOwnedPyObject:
+            *out = static_cast<PyObject*>(value.value);
+            break;
+        default:
+            // Nothing says what such a value is or how to release it: it is left alone.
+            PyErr_Format(PyExc_SystemError, "a managed result came in a record of unknown kind %d", value.kind);
+            *out = nullptr;
+            return true;
+    }
+    if (*out == nullptr) *out = Py_NewRef(Py_None);
+    return true;
+}
+
 PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp(const VariantArg& value, PyTypeObject* type) {
-    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (PyObject* object; fn_record_object_result(value, &object)) return object;
     return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
 }
 
 PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(const VariantArg& value, PyTypeObject* type) {
-    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (PyObject* object; fn_record_object_result(value, &object)) return object;
     if (value.value == nullptr) Py_RETURN_NONE;
     if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
     return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
 }
 
 PyObject* fn_conv_clr_icnpt_to_py_icnpt(const VariantArg& value, PyTypeObject* type) {
-    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (PyObject* object; fn_record_object_result(value, &object)) return object;
     return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
 }
 
@@ -532,11 +553,11 @@ void* fn_gettpextratie(PyObject** names, int32_t flag, PyObject** out) {
 }
 
 PyObject* fn_from_obj_and_pytype(PyObject** names, const VariantArg* value) {
-    // A handed-over Python object is the answer as it stands.
-    if (value->kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value->value);
+    // A Python object is the answer as it stands.
+    if (PyObject* object; fn_record_object_result(*value, &object)) return object;
     PyObject* type = PyShImport_ImportTypeEx(names);
     if (type == nullptr) {
-        if (value->kind != kVariantPyObject) PyShWrp_FreeGcHandlePtr(value->value);
+        PyShWrp_FreeGcHandlePtr(value->value);
         return nullptr;
     }
     PyObject* result =

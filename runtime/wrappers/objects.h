@@ -51,6 +51,12 @@ int fn_conv_py_variant_to_clr_variant(PyObject* object, VariantArg* out);
 // Managed results; the handle is always consumed.
 PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type);
 PyObject* fn_conv_clr_derivltp_to_py_derivltp(void* handle, PyTypeObject* type);
+// A result record that carries a Python object, not a handle: kind 2 lends it
+// (answered as a new reference), kind 6 hands it over with its reference (None
+// for a null one). Any kind but these and the two handle kinds fails with
+// SystemError. True when the record was answered so (*out is the object, or
+// null with the error); false for a handle.
+bool fn_record_object_result(const VariantArg& value, PyObject** out);
 PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp(const VariantArg& value, PyTypeObject* type);
 PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(const VariantArg& value, PyTypeObject* type);
 PyObject* fn_conv_clr_icnpt_to_py_icnpt(const VariantArg& value, PyTypeObject* type);

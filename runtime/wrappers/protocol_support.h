@@ -262,8 +262,7 @@ int protocol_argument(PyObject* value, VariantArg* out) {
 // back, or a managed handle (consumed) in a new wrapper.
 template <const ProtocolSpec& P>
 PyObject* protocol_result(const VariantArg& value) {
-    if (value.kind == kVariantOwnedPyObject) return static_cast<PyObject*>(value.value);
-    if (value.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(value.value));
+    if (PyObject* object; fn_record_object_result(value, &object)) return object;
     return protocol_wrap<P>(value.value);
 }
 

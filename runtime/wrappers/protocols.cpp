@@ -171,10 +171,9 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
     VariantArg out{0, nullptr};
     int32_t result = PyHost_ph_Iterable().entry<int32_t (*)(void*, VariantArg*)>(0)(fn_handle_of(self), &out);
     if (PyErr_Occurred() || result < 0) {
-        if (out.kind != kVariantPyObject) PyShWrp_FreeGcHandlePtr(out.value);
+        PyShWrp_FreeTwinOriginObj(&out);
         if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "the enumerable gave no enumerator");
         return nullptr;
     }
-    if (out.kind == kVariantPyObject) return Py_NewRef(static_cast<PyObject*>(out.value));
-    return protocol_wrap<kIter>(out.value);
+    return wrpPye_conv_clr_to_py_iter(out);
 }

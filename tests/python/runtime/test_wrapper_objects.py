@@ -133,6 +133,28 @@ def test_result_wrapping(tzref, no_leaks):
     assert w.wrap_sealed(None, w.Thing) is None and w.wrap_interface(None) is None
 
 
+RECORD_RESULTS = ["twin", "extern", "icnpt", "disposable", "iter", "iterable"]
+
+
+def test_result_records_that_carry_no_handle(tzref, no_leaks):
+    """A Python object the managed side hands over (kind 6) is the result with
+    the reference it brings; a record of a kind no result comes in is refused
+    and its value left alone, never taken for a handle."""
+    token = object()
+    for which in RECORD_RESULTS:
+        before = sys.getrefcount(token)
+        assert w.result(which, 6, token, w.Thing) is token, which
+        assert sys.getrefcount(token) == before, which
+    bad_frees = tzref.counter("bad_frees")
+    handle = tzref.new_object("Tazvel.Test.Thing")
+    for which in RECORD_RESULTS:
+        for kind in (3, 4, 14, -1):
+            with pytest.raises(SystemError, match="^a managed result came in a record of unknown kind %d$" % kind):
+                w.result(which, kind, handle, w.Thing)
+    assert tzref.type_name_of(handle) == "Tazvel.Test.Thing" and tzref.counter("bad_frees") == bad_frees
+    tzref.free_handle(handle)
+
+
 def test_result_whose_wrapper_cannot_be_made_releases_the_handle(tzref, no_leaks):
     handle = tzref.new_object("Tazvel.Test.Thing")
     with pytest.raises(TypeError):

@@ -50,6 +50,27 @@ def test_a_tag_is_one_object_by_both_routes(markup, tagged, tzref, no_leaks):
     del through, ranged, cast
 
 
+def test_both_kinds_of_tag_node_are_tags_through_the_interface(mirvo, markup, doc, no_leaks):
+    node = markup.StructuredDocumentTag(doc, markup.SdtType.CHECKBOX, markup.MarkupLevel.CELL)
+    start = markup.StructuredDocumentTagRangeStart(doc, markup.SdtType.BIBLIOGRAPHY)
+    for tag in (node, start):
+        tag.tag = "by the class"
+        assert markup.IStructuredDocumentTag._is_assignable(tag) is True
+        for cast in (markup.IStructuredDocumentTag._cast_to, markup.IStructuredDocumentTag._cast_as):
+            face = cast(tag).value
+            assert type(face) is markup.IStructuredDocumentTag and face.tag == "by the class"
+            assert face.sdt_type is tag.sdt_type and face.level is tag.level
+            face.lock_contents = True
+            assert tag.lock_contents is True and type(tag)._cast_to(face).value == tag
+            tag.lock_contents = False
+    # the other nodes of the markup namespace are no tags
+    others = [markup.StructuredDocumentTagRangeEnd(doc, 1), markup.SmartTag(doc), mirvo.Paragraph(doc)]
+    for other in others:
+        assert markup.IStructuredDocumentTag._is_assignable(other) is False
+        assert markup.IStructuredDocumentTag._cast_as(other).value is None
+    del node, start, others
+
+
 def test_the_collection_finds_and_iterates_interface_objects(markup, tagged, no_leaks):
     doc, node, start = tagged
     tags = doc.range.structured_document_tags
@@ -186,6 +207,36 @@ def test_a_python_tag_that_gives_wrong_values_fails_its_calls(markup, vistrel, t
     assert tzref.reverse_call(54, Flag()) == 0
     assert "integer argument expected, got 'bool'" in reverse_outcome(tzref)
     del partial
+
+
+def test_the_child_nodes_a_python_tag_gives(mirvo, markup, doc, tzref, no_leaks):
+    builder = mirvo.DocumentBuilder(doc)
+    builder.write("text")
+    children = doc.first_section.body.get_child_nodes(mirvo.NodeType.ANY, True)
+    paragraph = doc.first_section.body.first_paragraph
+
+    class Tag(markup.IStructuredDocumentTag):
+        def __init__(self, answer):
+            self.answer = answer
+
+        def get_child_nodes(self, node_type, is_deep):
+            if isinstance(self.answer, Exception):
+                raise self.answer
+            return self.answer
+
+    tzref.log_enable(True)
+    # status, then the handle or the error, then the cells the record kept
+    cases = [(children, "1, Tazvel.Mirvo.NodeCollection, kept 3"), (None, "1, null, kept 3"),
+             (paragraph, "0, TypeError: can't build NodeCollection value from 'tazvel.mirvo.Paragraph', kept 3"),
+             ([], "0, TypeError: can't build NodeCollection value from 'list', kept 3"),
+             (LookupError("no children"), "0, LookupError: no children, kept 2")]
+    for answer, outcome in cases:
+        assert tzref.reverse_call(51, Tag(answer), 0, 1) == int(outcome[0]), answer
+        assert reverse_outcome(tzref) == outcome
+    # a node type without a member fails before the method is called
+    assert tzref.reverse_call(51, Tag(children), 12345, 1) == 0
+    assert reverse_outcome(tzref) == "0, ValueError: 12345 is not a valid NodeType, kept 0"
+    del children, paragraph
 
 
 def test_the_interface_is_not_made_and_an_unbound_one_refuses(markup, no_leaks):

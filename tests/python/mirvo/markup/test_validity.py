@@ -1,5 +1,7 @@
 """What an unusable host of these types reaches: a collection waits for its
-element's enumerable, the XML mapping does not wait for the part's type."""
+element's enumerable, a node for its base and the node enumerable, the XML
+mapping does not wait for the part's type, nor the tag collection for the tag
+interface, whose objects it then cannot make."""
 import pytest
 
 from conftest import assert_guarded, guard_outcomes, run_python
@@ -19,6 +21,14 @@ ENUMERABLE = "Tazvel.Braxil.Generic.SiApiEnumerable_%s.GetEnumerator"
     (NS + "WrpCs_XmlMappi_40EFE1B6.get_StoreItemId", ["XmlMapping"], False),
     (NS + "WrpCs_SdtCalen_4CA1CA90.btp_GetType", ["SdtCalendarType"], False),
     (NS + "WrpCs_SdtType_BED39448.btp_IsAssignable", ["SdtType"], False),
+    (ENUMERABLE % "54B1B9AB", ["StructuredDocumentTagCollection"], True),
+    (ENUMERABLE % "9D360B78", ["SdtListItemCollection"], True),
+    (ENUMERABLE % "9F81C906", ["StructuredDocumentTag", "StructuredDocumentTagRangeStart", "SmartTag"], True),
+    ("WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Node_5537FA29.btp_IsAssignable",
+     ["StructuredDocumentTag", "StructuredDocumentTagRangeStart", "StructuredDocumentTagRangeEnd", "SmartTag"], True),
+    (NS + "WrpCs_Structur_B9F28BF7.get_WordOpenXMLMinimal", ["StructuredDocumentTag"], False),
+    (NS + "WrpCs_SdtListI_C124F9C1.get_Value", ["SdtListItem"], False),
+    (NS + "WrpCs_IStructu_E8522990.btp_GetTpExtraBind", ["IStructuredDocumentTag"], False),
 ])
 def test_an_unusable_host_guards_the_type(hidden, names, chained):
     outcomes = guard_outcomes(f"""
@@ -47,3 +57,31 @@ for attempt in (lambda: mapping.custom_xml_part, lambda: mapping.set_mapping(map
     lines = out.stdout.splitlines()
     assert lines[0] == "False True"
     assert all("Method 'get_DataChecksum' not found" in line for line in lines[1:]), lines
+
+
+def test_the_tag_collection_does_not_wait_for_the_interface():
+    out = run_python("""
+import tazvel.mirvo as m
+import tzref
+mk = m.markup
+doc = m.Document()
+m.DocumentBuilder(doc).write("x")
+tag = mk.StructuredDocumentTag(doc, mk.SdtType.DATE, mk.MarkupLevel.INLINE)
+tag.title = "T"
+doc.first_section.body.first_paragraph.append_child(tag)
+tags = doc.range.structured_document_tags
+print(tags.count, type(mk.StructuredDocumentTagCollection._type_of()).__name__)
+live = tzref.live_handles()
+for attempt in (lambda: tags[0], lambda: list(tags), lambda: tags.get_by_title("T"), mk.IStructuredDocumentTag._type_of):
+    try:
+        attempt()
+        print("usable")
+    except TypeError as error:
+        print(error, "|", error.__cause__)
+print(tzref.live_handles() == live, type(type("Mine", (mk.IStructuredDocumentTag,), {})()).__name__)
+""", TZREF_HIDE=NS + "WrpCs_IStructu_E8522990.get_Color")
+    out.check()
+    lines = out.stdout.splitlines()
+    assert lines[0] == "1 Type" and lines[-1] == "True Mine"
+    assert len(lines) == 6 and all("Method 'get_Color' not found" in line and line.endswith("| None")
+                                   for line in lines[1:-1]), lines
