@@ -1,10 +1,13 @@
 // What the stand-in's assemblies share to read and write the streams their
 // members are given: a Python file object through the module's raw-I/O
-// callbacks, or a managed memory stream through its fields.
+// callbacks, or a managed stream through its own Read and Write. Either
+// way a write puts all its bytes in the stream or fails, and a read gathers
+// short reads until it has what it asked for or the stream has no more.
 #pragma once
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
+#include <string>
 
 #include "../interop/bound.h"
 
@@ -23,62 +26,56 @@ inline int32_t python_read(void* file, void* data, int32_t count) {
     return fn(file, data, count);
 }
 
-// The managed memory stream behind a handle, or null.
-inline ObjectRef managed_stream(const VariantArg* stream) {
-    if (stream->kind != 0 && stream->kind != 1) return nullptr;
-    ObjectRef object = require_object(stream->value);
-    const TypeInfo* type = find_type("System.IO.Stream");
-    if (type == nullptr || !object->type->is_assignable_to(type))
-        throw_managed("System.ArgumentException", "Stream does not support writing.");
-    if (object->disposed) throw_managed("System.ObjectDisposedException", "Cannot access a closed Stream.");
-    return object;
-}
+// A managed stream by its handle; otherwise the Python file object itself.
+inline bool is_managed_stream(const VariantArg* stream) { return stream->kind == 0 || stream->kind == 1; }
 
-inline int64_t& stream_position(tzref::Object& stream) {
-    Value& value = stream.fields["position"];
-    if (!std::holds_alternative<int64_t>(value)) value = int64_t{0};
-    return std::get<int64_t>(value);
-}
+// The most bytes one call moves.
+inline int32_t part_of(size_t count) { return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX)); }
 
-inline std::vector<uint8_t>& stream_data(tzref::Object& stream) {
-    Value& value = stream.fields["data"];
-    if (!std::holds_alternative<std::vector<uint8_t>>(value)) value = std::vector<uint8_t>();
-    return std::get<std::vector<uint8_t>>(value);
-}
-
-// Writes the bytes at the stream's position; false with the stream's
-// Python error pending.
+// Writes all the bytes at the stream's position; false with the stream's
+// Python error pending. A managed stream refuses what it cannot do with its
+// own exception, also for no bytes. A Python stream may take fewer bytes
+// than it was given, and is given the rest; one that takes none (a write
+// answering 0, or None as a raw stream that cannot take bytes now does)
+// would lose them, so the write fails.
 inline bool write_bytes(const VariantArg* stream, const void* data, size_t count) {
-    if (ObjectRef managed = managed_stream(stream)) {
-        std::vector<uint8_t>& bytes = stream_data(*managed);
-        int64_t& position = stream_position(*managed);
-        if (bytes.size() < static_cast<size_t>(position) + count) bytes.resize(static_cast<size_t>(position) + count);
-        if (count > 0) std::memcpy(bytes.data() + position, data, count);
-        position += static_cast<int64_t>(count);
+    const auto* at = static_cast<const uint8_t*>(data);
+    if (is_managed_stream(stream)) {
+        do {
+            const int32_t part = part_of(count);
+            write_stream(stream->value, at, part);
+            at += part;
+            count -= static_cast<size_t>(part);
+        } while (count > 0);
         return true;
     }
-    return python_write(stream->value, data, static_cast<int32_t>(count)) >= 0;
+    while (count > 0) {
+        const int32_t part = python_write(stream->value, at, part_of(count));
+        if (part < 0) return false;
+        if (part == 0)
+            throw_managed("System.IO.IOException",
+                          "The stream took none of the " + std::to_string(count) + " bytes written to it.");
+        at += part;
+        count -= static_cast<size_t>(part);
+    }
+    return true;
 }
 
-// Reads up to count bytes from the stream's position (fewer at its end); -1
-// with the stream's Python error pending.
+// Reads up to count bytes from the stream's position, fewer only at its
+// end (a read answering 0; for a Python stream also one answering None);
+// -1 with the stream's Python error pending.
 inline int64_t read_bytes(const VariantArg* stream, void* data, size_t count) {
-    if (ObjectRef managed = managed_stream(stream)) {
-        const std::vector<uint8_t>& bytes = stream_data(*managed);
-        int64_t& position = stream_position(*managed);
-        const size_t at = std::min(bytes.size(), static_cast<size_t>(position));
-        const size_t got = std::min(count, bytes.size() - at);
-        if (got > 0) std::memcpy(data, bytes.data() + at, got);
-        position += static_cast<int64_t>(got);
-        return static_cast<int64_t>(got);
-    }
+    auto* at = static_cast<uint8_t*>(data);
+    const bool managed = is_managed_stream(stream);
     size_t got = 0;
-    while (got < count) {
-        const int32_t part = python_read(stream->value, static_cast<uint8_t*>(data) + got, static_cast<int32_t>(count - got));
+    do {
+        const int32_t want = part_of(count - got);
+        const int32_t part =
+            managed ? read_stream(stream->value, at + got, want) : python_read(stream->value, at + got, want);
         if (part < 0) return -1;
         if (part == 0) break;
         got += static_cast<size_t>(part);
-    }
+    } while (got < count);
     return static_cast<int64_t>(got);
 }
 

@@ -147,6 +147,12 @@ void ensure_capacity(void* handle, int32_t count);
 void register_interop_classes(AssemblyRegistry* registry);
 void register_protocol_classes(AssemblyRegistry* registry);
 void register_stream_classes(AssemblyRegistry* registry);
+
+// A managed stream's Read and Write, without a line of the call log: the
+// refusals (a closed stream, a capability taken away, a negative count)
+// are the managed exceptions of the stream's own entries.
+int32_t read_stream(void* handle, void* destination, int32_t count);
+void write_stream(void* handle, const void* source, int32_t count);
 void register_collection_classes(AssemblyRegistry* registry);
 
 }  // namespace tzref::interop

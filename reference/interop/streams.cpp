@@ -92,6 +92,32 @@ void check_count(int32_t count) {
         throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'count')");
 }
 
+}  // namespace
+
+// Stream.Read and Stream.Write, which the entries log and the assemblies'
+// own members call for the streams they are given.
+int32_t read_stream(void* handle, void* destination, int32_t count) {
+    check_count(count);
+    StreamState stream = stream_for(handle, kNotReadable, "Stream does not support reading.");
+    int64_t available = std::max<int64_t>(0, stream.length() - stream.position);
+    int64_t take = std::min<int64_t>(available, count);
+    if (stream.chunk > 0) take = std::min(take, stream.chunk);
+    if (take > 0) std::memcpy(destination, stream.data.data() + stream.position, static_cast<size_t>(take));
+    stream.position += take;
+    return static_cast<int32_t>(take);
+}
+
+void write_stream(void* handle, const void* source, int32_t count) {
+    check_count(count);
+    StreamState stream = stream_for(handle, kNotWritable, "Stream does not support writing.");
+    const int64_t end = stream.position + count;
+    if (end > static_cast<int64_t>(stream.data.size())) stream.data.resize(static_cast<size_t>(end));
+    if (count > 0) std::memcpy(stream.data.data() + stream.position, source, static_cast<size_t>(count));
+    stream.position = end;
+}
+
+namespace {
+
 // ------------------------------------------------------------ entries
 
 // A closed stream can do nothing; the flags never throw.
@@ -112,14 +138,7 @@ void flush(void* handle) { open_stream(handle); }
 
 int32_t read(void* handle, void* destination, int32_t count) {
     log_args(std::to_string(count));
-    check_count(count);
-    StreamState stream = stream_for(handle, kNotReadable, "Stream does not support reading.");
-    int64_t available = std::max<int64_t>(0, stream.length() - stream.position);
-    int64_t take = std::min<int64_t>(available, count);
-    if (stream.chunk > 0) take = std::min(take, stream.chunk);
-    if (take > 0) std::memcpy(destination, stream.data.data() + stream.position, static_cast<size_t>(take));
-    stream.position += take;
-    return static_cast<int32_t>(take);
+    return read_stream(handle, destination, count);
 }
 
 int64_t seek(void* handle, int64_t offset, int32_t origin) {
@@ -150,12 +169,7 @@ int64_t set_length(void* handle, int32_t at_position, int64_t length) {
 
 void write(void* handle, const void* source, int32_t count) {
     log_args(std::to_string(count));
-    check_count(count);
-    StreamState stream = stream_for(handle, kNotWritable, "Stream does not support writing.");
-    const int64_t end = stream.position + count;
-    if (end > static_cast<int64_t>(stream.data.size())) stream.data.resize(static_cast<size_t>(end));
-    if (count > 0) std::memcpy(stream.data.data() + stream.position, source, static_cast<size_t>(count));
-    stream.position = end;
+    write_stream(handle, source, count);
 }
 
 // ---------------------------------------------------- type operations
