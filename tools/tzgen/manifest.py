@@ -30,6 +30,8 @@ def generic_entry(module, t):
 def full_kind(module, ns, kind):
     """A kind with its type named in full (class:tazvel.mirvo.lists.ListFormat)."""
     head, ref = kinds.split(kind)
+    if head in kinds.BY_REFERENCE:
+        return head + ":" + full_kind(module, ns, ref)
     if head in ("enum", "class", "iface"):
         return head + ":" + python_type(module, ns, kind)
     return kind

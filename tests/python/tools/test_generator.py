@@ -419,3 +419,15 @@ def test_the_immutable_word_makes_an_interface_an_immutable_type(tmp_path):
     assert "TZ_INTERFACE_FLAGS," in outcomes[""] and "TZ_INTERFACE_FLAGS_IMMUTABLE," in outcomes[" immutable"]
     result = generate(tmp_path, GOOD.replace("class Base 0000000B", "class Base 0000000B immutable"))
     assert result.returncode == 1 and "unknown class option(s): immutable" in result.stderr, result.stderr
+
+
+def test_the_manifest_names_the_type_of_a_by_reference_parameter_in_full(tmp_path):
+    # the witness compares these names with the expected surface's, which it names in full
+    types = GOOD.replace("  method go Go(x: int) -> str",
+                         "  method go Go(x: int) -> str\n  method swap Swap(c: out:enum:Color, b: ref:class:Base, n: ref:int)")
+    result = generate(tmp_path, types)
+    assert result.returncode == 0, result.stderr
+    derived = next(t for t in json.loads((tmp_path / "out" / "manifest.json").read_text())["types"] if t["name"] == "Derived")
+    swap = next(m for m in derived["methods"] if m["name"] == "swap")
+    assert swap["overloads"][0]["params"] == [["c", "out:enum:tazvel.probe.Color"], ["b", "ref:class:tazvel.probe.Base"],
+                                              ["n", "ref:int"]]
