@@ -16,6 +16,7 @@ import os
 import sys
 
 from . import emit_module, emit_reference, manifest
+from .surface import SurfaceError
 from .schema import SchemaError, load
 
 
@@ -52,7 +53,7 @@ def main(argv):
     try:
         module = load(schema)
         files = outputs(module, table)
-    except SchemaError as error:
+    except (SchemaError, SurfaceError) as error:
         print("tzgen: %s" % error, file=sys.stderr)
         return 1
     if "--list" in options:

@@ -21,14 +21,19 @@ class Table:
     A type the table lists with rows=none (its members still to be
     transcribed) takes its members from the schema, a type pending.list
     names all of it; a described type the table neither lists nor names
-    pending stops the generator."""
+    pending stops the generator. An element id of the generic collections
+    is a `generic` line, by its id; pending.list names one still to come as
+    <namespace>.<id>."""
 
     def __init__(self, package, folder, module=None):
         self.package, self.folder, self.module = package, folder, module
         self.types = {}
+        self.generics = {}  # element id -> its generic line
         for ns in surface.load(folder).values():
             for t in ns.types:
-                if t.what != "generic":
+                if t.what == "generic":
+                    self.generics[t.id] = t
+                else:
                     self.types[table_name(t)] = t
         self.pending = set()
         listing = os.path.join(folder, "pending.list")
@@ -51,6 +56,18 @@ class Table:
                 t = from_schema(c, t)
             self.made[full] = t
         return self.made[full]
+
+    def element(self, g):
+        """(element kind, namespace that names its type, line) of a
+        described element id: the table's, or the schema's while the id is
+        pending."""
+        t = self.generics.get(g.id)
+        if t is not None:
+            return t.element, t.namespace.python, t.line
+        if g.ns.python + "." + g.id not in self.pending:
+            raise SchemaError("%s: generic %s is neither in the surface table %s nor in its pending.list" % (
+                g.where, g.id, self.folder))
+        return g.element, g.ns.python, g.where
 
     def find(self, ns, ref):
         """A type named in the table: in the namespace, then the module
@@ -173,10 +190,11 @@ def callback_position(module, form, ref):
 
 
 def element(table, g):
-    """The element kind of a generic id's entries."""
-    if g.element == "object":
+    """The element kind of a generic id's entries, as the table gives it."""
+    text, ns, where = table.element(g)
+    if text == "object":
         return ("ObjectElement",)
-    return kind(table, g.ns.python, g.element, g.where)
+    return kind(table, ns, text, where)
 
 
 def byte_wide(row):
@@ -220,7 +238,8 @@ def kind(table, ns, text, where):
         g = module.generics.get(ref)
         if g is None:
             raise SchemaError("%s: no element id %s for %r" % (where, ref, text))
-        e = kind(table, g.ns.python, g.element, g.where)
+        element_kind, element_ns, line = table.element(g)
+        e = kind(table, element_ns, element_kind, line)
         if head == "iterable":
             return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(module, "pyiter", ref))
         if head == "ilist":

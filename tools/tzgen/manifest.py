@@ -96,7 +96,11 @@ def build(module):
         else:
             entry.update(kind="generic", element=t.generic.element, **generic_entry(module, t))
         types.append(entry)
-    return {"package": module.package, "types": types, "reverse_calls": reverse_calls(module)}
+    # every element id, those without a Python type of their own too
+    generics = [{"module": g.ns.python, "id": g.id, "element": g.element,
+                 "full_element": full_kind(module, g.ns, g.element), "kinds": list(g.kinds)}
+                for g in module.generics.values()]
+    return {"package": module.package, "types": types, "generics": generics, "reverse_calls": reverse_calls(module)}
 
 
 def python_type(module, ns, kind):

@@ -22,7 +22,9 @@ agreeing with itself. Plain text, one line per type or member:
 
 An enumeration whose values cross as one byte says `width=uint8`.
 A generic element id is `type <ID8> <ID8> generic element=<kind>
-kinds=<k1,k2,...>`. Standard library only: the generator may read it.
+kinds=<k1,k2,...>` (the schema's collection words, kept in the namespace of
+the element table, _braxil/_generic.surface) and has no member lines.
+Standard library only: the generator may read it.
 """
 
 import os
@@ -188,6 +190,8 @@ def parse_type(words, namespace, where):
         options[key] = value
     if "kinds" in options:
         options["kinds"] = options["kinds"].split(",")
+    if what == "generic" and (name != id_ or not options.get("element") or not options.get("kinds")):
+        raise SurfaceError("%s: type <ID8> <ID8> generic element=<kind> kinds=<k1,k2,...>" % where)
     return Type(name, id_, what, options, namespace, where)
 
 
@@ -214,6 +218,8 @@ def read(path):
                 namespace.types.append(current)
             elif current is None or not line[0].isspace():
                 raise SurfaceError("%s: member line outside a type" % where)
+            elif current.what == "generic":
+                raise SurfaceError("%s: an element id has no member lines" % where)
             else:
                 current.members.append(parse_member(words, text, where))
     if namespace is None:

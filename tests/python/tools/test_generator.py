@@ -39,12 +39,12 @@ interface ICall 0000000E
 
 
 def pending(types):
-    """Every type a schema text describes, as a pending.list names them (the
-    stand-in then takes all of them from the schema)."""
+    """Every type and element id a schema text describes, as a pending.list
+    names them (the stand-in then takes all of them from the schema)."""
     names = []
     for line in types.splitlines():
         words = line.split()
-        if words and words[0] in ("enum", "class", "interface"):
+        if words and words[0] in ("enum", "class", "interface", "generic"):
             outer = [w[3:] for w in words if w.startswith("in=")]
             names.append("tazvel.probe." + (outer[0] + "+" if outer else "") + words[1])
     return "\n".join(names) + "\n"
@@ -182,6 +182,47 @@ submodule tazvel.probe._braxil._generic
   _ArrayWrapper_0000000F 0 type
   _ListWrapper_0000000F 0 type
 """
+
+
+def test_the_stand_in_takes_the_element_kind_from_the_surface_table(tmp_path):
+    # The element a generic id's collections hold is the table's, not the
+    # schema's (the module still binds the schema's); an id the table
+    # neither lists nor names pending stops the generator with its id.
+    types = """
+    namespace tazvel.probe managed=Tazvel.Probe
+    type Color 0000000A enum
+      member RED 0
+    type Base 0000000B class rows=none
+    type Derived 0000000C class base=Base rows=none
+    type ICall 0000000E interface rows=none
+    """
+    line = "type 0000000F 0000000F generic element=int kinds=iterable,iter,array,list\n"
+    result = generate(tmp_path, GENERIC, GENERIC_REGISTRATION, GENERIC_MODULE, surface=types + line)
+    assert result.returncode == 0, result.stderr
+    reference = (tmp_path / "out" / "ref_generic.cpp").read_text()
+    for call in ('generic_iteration(r, "Tazvel.Braxil.Generic.SiApiEnumerable_0000000F", '
+                 '"Tazvel.Braxil.Generic.SiApiEnumerator_0000000F", &kInt32)',
+                 'generic_array(r, "Tazvel.Braxil.Generic.SiApiArray_0000000F", "Tazvel.Braxil.Generic.Array_0000000F", '
+                 '&kInt32)'):
+        assert call in reference, reference
+    assert "tzgen_0000000B.h" in (tmp_path / "out" / "generic.cpp").read_text() + "".join(
+        unit.read_text() for unit in (tmp_path / "out").glob("generic.*.cpp"))
+    missing = generate(tmp_path, GENERIC, GENERIC_REGISTRATION, GENERIC_MODULE, surface=types)
+    assert missing.returncode == 1
+    assert "generic 0000000F is neither in the surface table" in missing.stderr, missing.stderr
+
+
+@pytest.mark.parametrize("line, message", [
+    ("type 0000000F 0000000F generic kinds=iterable,iter", "type <ID8> <ID8> generic element=<kind> kinds="),
+    ("type 0000000F 0000000F generic element=int", "type <ID8> <ID8> generic element=<kind> kinds="),
+    ("type Base 0000000F generic element=int kinds=iterable,iter", "type <ID8> <ID8> generic element=<kind> kinds="),
+    ("type 0000000F 0000000F generic element=int kinds=iterable,iter\n  member RED 0", "has no member lines"),
+])
+def test_malformed_element_ids_in_the_surface_table_are_refused(tmp_path, line, message):
+    surface = "namespace tazvel.probe managed=Tazvel.Probe\n" + line + "\n"
+    result = generate(tmp_path, GOOD, surface=surface)
+    assert result.returncode == 1
+    assert "root.surface:" in result.stderr and message in result.stderr, result.stderr
 
 
 def test_module_options(tmp_path):

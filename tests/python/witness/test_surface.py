@@ -1,7 +1,8 @@
 """The generated manifests held against the expected surface of
 reference/surface/: every bound type, member, overload, keyword, kind,
-access, enumeration value and reverse-call position, each difference named
-as (type, member, field, expected, found)."""
+access, enumeration value, reverse-call position and element id of the
+generic collections, each difference named as (type, member, field,
+expected, found)."""
 import json
 import os
 import sys
@@ -13,7 +14,7 @@ from conftest import BUILD
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
-from tzgen import surface  # noqa: E402
+from tzgen import schema, surface  # noqa: E402
 
 MODULES = ("mirvo", "vistrel")
 TYPED = ("enum", "class", "iface", "value")
@@ -41,10 +42,14 @@ class Table:
         self.package = "tazvel." + module
         self.namespaces = surface.load(os.path.join(ROOT, "reference", "surface", module))
         self.types = {}
+        self.generics = {}  # element id -> its generic line
         self.pending = pending(module)
         for ns in self.namespaces.values():
             for t in ns.types:
-                self.types[self.path(t)] = t
+                if t.what == "generic":
+                    self.generics[t.id] = t
+                else:
+                    self.types[self.path(t)] = t
 
     def path(self, t):
         outer = t.place
@@ -207,6 +212,37 @@ def diff_reverse(table, data, out):
                 out.append((name, m.py, field, a, b))
 
 
+def diff_generics(table, data, out):
+    """Each element id: its element kind, its collections and the Python
+    types they give; an id named by its path in the element table's
+    namespace (pending.list may name one as still to come)."""
+    found = {g["id"]: g for g in data["generics"]}
+    wrappers = {}
+    for e in data["types"]:
+        if e["kind"] == "generic":
+            wrappers.setdefault(e["id"], []).append(e)
+    for i, t in table.generics.items():
+        name = t.namespace.python + "." + i
+        g = found.get(i)
+        if g is None:
+            out.append((name, "-", "id", "listed", "not in the manifest"))
+            continue
+        element = table.kind(t, t.element)
+        for field, expected, got in (("element", element, g["full_element"]),
+                                     ("kinds", sorted(t.kinds), sorted(g["kinds"]))):
+            if expected != got:
+                out.append((name, "-", field, expected, got))
+        # the Python types its collections give
+        expected = sorted(n for n, _ in schema.Generic(None, i, t.element, t.kinds, t.line).wrapper_types())
+        bound = sorted(e["name"] for e in wrappers.get(i, []))
+        if expected != bound:
+            out.append((name, "-", "wrapper types", expected, bound))
+    for i, g in found.items():
+        name = g["module"] + "." + i
+        if i not in table.generics and name not in table.pending:
+            out.append((name, "-", "id", "bound", "missing from the table"))
+
+
 def differences(module):
     data = manifest(module)
     table = Table(module)
@@ -227,6 +263,7 @@ def differences(module):
     for name in sorted(set(table.types) - bound):
         out.append((name, "-", "type", "bound", "not in the manifest"))
     diff_reverse(table, data, out)
+    diff_generics(table, data, out)
     return out
 
 
