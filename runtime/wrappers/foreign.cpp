@@ -1,9 +1,6 @@
 #include "foreign.h"
 
-#include <cstring>
-
 #include "../convert/identifiers.h"
-#include "../convert/imports.h"
 #include "../convert/scalar.h"
 #include "../host/bridge.h"
 #include "host.h"
@@ -21,33 +18,12 @@ struct AssignabilityHost {
     static constexpr auto state = host_state<host>;
 };
 
-// Whether a type's name is module.name.
-bool has_full_name(const PyTypeObject* type, PyObject* module, PyObject* name) {
-    Py_ssize_t length = 0;
-    const char* prefix = PyUnicode_AsUTF8AndSize(module, &length);
-    const char* last = prefix != nullptr ? PyUnicode_AsUTF8(name) : nullptr;
-    if (last == nullptr) {
-        PyErr_Clear();
-        return false;
-    }
-    const char* full = type->tp_name;
-    return std::strncmp(full, prefix, static_cast<size_t>(length)) == 0 && full[length] == '.' &&
-           std::strcmp(full + length + 1, last) == 0;
-}
-
-// The bound type module.name, looked up at each conversion. The conversion
-// reads or writes the wrapper layout of its instances, so whatever Python
-// code has put under the name instead (a class of its own, another bound
-// type) is refused. Python code makes heap types only and cannot rename a
-// static type: a static type of that full name is the one the module made.
+// The bound type module.name, looked up at each conversion: the
+// conversion reads or writes the wrapper layout of its instances, so
+// whatever Python code has put under the name instead is refused.
 PyObject* bound_type(PyObject* module, PyObject* name) {
-    PyObject* type = PyShImport_ImportType(module, name);
-    if (type == nullptr) return nullptr;
-    auto* found = reinterpret_cast<PyTypeObject*>(type);
-    if (!(found->tp_flags & Py_TPFLAGS_HEAPTYPE) && has_full_name(found, module, name)) return type;
-    PyErr_Format(PyExc_TypeError, "%U.%U must be the module's bound type, not %R", module, name, type);
-    Py_DECREF(type);
-    return nullptr;
+    PyObject* const names[] = {module, name, nullptr};
+    return fn_import_bound_type(names, kBoundStatic);
 }
 
 PyObject* selvane_type(PyObject* name) { return bound_type(PyWrpIdUcsO_ModSelvane, name); }

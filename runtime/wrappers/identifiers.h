@@ -1,5 +1,6 @@
 // Interned names of the wrapper runtime: the referenced modules and the
-// foreign types the binding modules borrow, and the comparison methods.
+// foreign types the binding modules borrow, the comparison methods and the
+// module name a class keeps.
 #pragma once
 
 #include <Python.h>
@@ -23,7 +24,8 @@
     X(PyWrpIdObject_Eq, "__eq__")               \
     X(PyWrpIdObject_Ne, "__ne__")               \
     X(PyWrpIdObject_Gt, "__gt__")               \
-    X(PyWrpIdObject_Ge, "__ge__")
+    X(PyWrpIdObject_Ge, "__ge__")               \
+    X(PyWrpIdObject_Module, "__module__")
 
 #define TZ_DECLARE_WRAPPER_IDENTIFIER(name, text) extern PyObject* name;
 TZ_WRAPPER_IDENTIFIERS(TZ_DECLARE_WRAPPER_IDENTIFIER)

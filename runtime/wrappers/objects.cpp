@@ -2,6 +2,8 @@
 
 #include <datetime.h>
 
+#include <cstring>
+
 #include "../convert/identifiers.h"
 #include "../convert/imports.h"
 #include "../convert/scalar.h"
@@ -509,7 +511,92 @@ void* type_binding_handle(PyObject* type, PyObject* method, int32_t flag, PyObje
     return handle;
 }
 
+// Whether full is names[0] "." names[1], then "+" and each nested name:
+// the name the module gives a bound type (a nested class keeps its outer
+// classes in it).
+bool is_full_name(const char* full, PyObject* const* names) {
+    size_t rest = std::strlen(full);
+    for (PyObject* const* name = names; *name != nullptr; ++name) {
+        if (name != names) {
+            if (rest == 0 || *full != (name == names + 1 ? '.' : '+')) return false;
+            ++full;
+            --rest;
+        }
+        Py_ssize_t length = 0;
+        const char* part = PyUnicode_AsUTF8AndSize(*name, &length);
+        if (part == nullptr) {
+            PyErr_Clear();
+            return false;
+        }
+        if (static_cast<size_t>(length) > rest || std::memcmp(full, part, static_cast<size_t>(length)) != 0)
+            return false;
+        full += length;
+        rest -= static_cast<size_t>(length);
+    }
+    return rest == 0;
+}
+
+// Whether a heap type is an interface a binding module made from its spec
+// under that full name: Python code makes its classes (subclasses of an
+// interface too) without a module.
+bool is_bound_interface(PyTypeObject* type, PyObject* const* names) {
+    return reinterpret_cast<PyHeapTypeObject*>(type)->ht_module != nullptr && is_full_name(type->tp_name, names);
+}
+
+// An entry of a class's own dictionary, held.
+PyObject* own_entry(PyTypeObject* type, PyObject* name) {
+    PyObject* entry = PyDict_GetItemWithError(type->tp_dict, name);
+    if (entry == nullptr) PyErr_Clear();
+    return Py_XNewRef(entry);
+}
+
+// Whether a heap type is an enumeration class a binding module built under
+// that name: only the module's start-up puts a helper made for the class
+// itself into the class's own dictionary (Python code can copy the helper
+// into a class of its own, but it stays made for the bound class), and
+// the class keeps its module's name and its simple name.
+bool is_bound_enum(PyTypeObject* type, PyObject* const* names) {
+    const char* simple = names[2] == nullptr ? PyUnicode_AsUTF8(names[1]) : nullptr;
+    if (simple == nullptr || std::strcmp(type->tp_name, simple) != 0 || !PyType_IsSubtype(type, &PyLong_Type)) {
+        PyErr_Clear();
+        return false;
+    }
+    PyObject* helper = own_entry(type, PyWrpIdCastMeth_AssertTp);
+    PyObject* module = own_entry(type, PyWrpIdObject_Module);
+    bool bound = helper != nullptr && Py_IS_TYPE(helper, &PyClassMethodDescr_Type) && PyDescr_TYPE(helper) == type &&
+                 module != nullptr && PyUnicode_CheckExact(module) && PyUnicode_Compare(module, names[0]) == 0;
+    Py_XDECREF(helper);
+    Py_XDECREF(module);
+    return bound;
+}
+
+// The TypeError of a lookup that found something else than the bound type.
+[[gnu::cold, gnu::noinline]] void refuse_bound_type(PyObject* const* names, PyObject* found) {
+    PyObject* path = Py_NewRef(names[0]);
+    for (PyObject* const* name = names + 1; path != nullptr && *name != nullptr; ++name)
+        Py_SETREF(path, PyUnicode_FromFormat("%U.%U", path, *name));
+    if (path == nullptr) return;
+    PyErr_Format(PyExc_TypeError, "%U must be the module's bound type, not %R", path, found);
+    Py_DECREF(path);
+}
+
 }  // namespace
+
+PyObject* fn_import_bound_type(PyObject* const* names, unsigned kinds) {
+    PyObject* found = PyShImport_ImportTypeEx(names);
+    if (found == nullptr) return nullptr;
+    auto* type = reinterpret_cast<PyTypeObject*>(found);
+    // Python code makes heap types only and cannot rename a static type: a
+    // static type of that full name is the one the module made.
+    bool bound = type->tp_flags & Py_TPFLAGS_HEAPTYPE
+                     ? ((kinds & kBoundInterface) && is_bound_interface(type, names)) ||
+                           ((kinds & kBoundEnum) && is_bound_enum(type, names))
+                     : (kinds & kBoundStatic) && is_full_name(type->tp_name, names);
+    if (bound) return found;
+    refuse_bound_type(names, found);
+    Py_DECREF(found);
+    return nullptr;
+}
 
 PyObject** PyWrpIdUcsbTpNamesGlobAreaFrm[kForeignTypeNameCount] = {
     color_path, rectanglef_path, size_path, rectangle_path, sizef_path, pointf_path, point_path,
@@ -535,7 +622,7 @@ void* fn_gettpextrabind_of(int32_t index, int32_t flag, PyObject** out) {
         if (!flag) PyErr_Format(PyExc_IndexError, "foreign type index %d is out of range", index);
         return nullptr;
     }
-    PyObject* type = PyShImport_ImportTypeEx(PyWrpIdUcsbTpNamesGlobAreaFrm[index]);
+    PyObject* type = fn_import_bound_type(PyWrpIdUcsbTpNamesGlobAreaFrm[index], kBoundStatic);
     if (type == nullptr) {
         if (flag) PyErr_Clear();
         return nullptr;
@@ -544,7 +631,7 @@ void* fn_gettpextrabind_of(int32_t index, int32_t flag, PyObject** out) {
 }
 
 void* fn_gettpextratie(PyObject** names, int32_t flag, PyObject** out) {
-    PyObject* type = PyShImport_ImportTypeEx(names);
+    PyObject* type = fn_import_bound_type(names, kBoundStatic);
     if (type == nullptr) {
         if (flag) PyErr_Clear();
         return nullptr;
@@ -555,7 +642,9 @@ void* fn_gettpextratie(PyObject** names, int32_t flag, PyObject** out) {
 PyObject* fn_from_obj_and_pytype(PyObject** names, const VariantArg* value) {
     // A Python object is the answer as it stands.
     if (PyObject* object; fn_record_object_result(*value, &object)) return object;
-    PyObject* type = PyShImport_ImportTypeEx(names);
+    // A class or value type gets the handle in its wrapper record, an
+    // interface in the handle attribute of a new instance.
+    PyObject* type = fn_import_bound_type(names, kBoundStatic | kBoundInterface);
     if (type == nullptr) {
         PyShWrp_FreeGcHandlePtr(value->value);
         return nullptr;
@@ -572,7 +661,7 @@ PyObject* fn_from_enum_and_pytype(PyObject** names, PyObject* value) {
         PyErr_SetString(PyExc_SystemError, "no enumeration value given");
         return nullptr;
     }
-    PyObject* type = PyShImport_ImportTypeEx(names);
+    PyObject* type = fn_import_bound_type(names, kBoundEnum);
     if (type == nullptr) {
         Py_DECREF(value);
         return nullptr;

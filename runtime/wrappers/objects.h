@@ -68,6 +68,22 @@ PyObject* wrapClrObject_conv_clr_to_py_capsifc(const void* unused);
 
 // ------------------------------------------------------------ type functions
 
+// The kinds of bound type a lookup by name accepts.
+enum BoundTypeKind : unsigned {
+    kBoundStatic = 1,     // a class or value type: the static type of that full name
+    kBoundInterface = 2,  // an interface Python classes implement: the heap type its module made from its spec
+    kBoundEnum = 4,       // an enumeration: the class its module built
+};
+
+// The bound type a names vector {module, type, nested types ..., null}
+// names, looked up at each call: a new reference, or null with the
+// lookup's error, or with TypeError "<module>.<type> must be the module's
+// bound type, not <repr>" when something else stands under the name (a
+// Python class, another bound type, a type of another kind). The callers
+// read or write the layout of the type's instances, so only the type the
+// module made under that full name will do.
+PyObject* fn_import_bound_type(PyObject* const* names, unsigned kinds);
+
 // {module, type, null} name paths of the graphics value types, by the
 // index the managed side passes: Color, RectangleF, Size, Rectangle,
 // SizeF, PointF, Point.

@@ -2,7 +2,6 @@
 import enum
 import re
 import sys
-import types
 
 import pytest
 
@@ -196,22 +195,14 @@ def test_type_binding_without_graphics_and_bad_index(no_graphics):
             w.gettpextrabind(index, 0)
 
 
-class Mode(enum.IntEnum):
-    FIRST = 1
-    SECOND = 2
-
-
-def test_objects_and_enumerations_by_type_name(tzref, no_leaks, monkeypatch):
-    fake = types.ModuleType("tz_fake_enums")
-    fake.Mode = Mode
-    monkeypatch.setitem(sys.modules, "tz_fake_enums", fake)
-    assert w.from_enum(("tz_fake_enums", "Mode"), 2) is Mode.SECOND
+def test_objects_and_enumerations_by_type_name(mirvo, tzref, no_leaks):
+    assert w.from_enum(("tazvel.mirvo", "NodeType"), 2) is mirvo.NodeType(2)
     value = 123456789
     before = sys.getrefcount(value)
     with pytest.raises(ImportError):
-        w.from_enum(("tz_fake_enums", "Missing"), value)
+        w.from_enum(("tazvel.mirvo", "Missing"), value)
     with pytest.raises(ValueError):
-        w.from_enum(("tz_fake_enums", "Mode"), 7)
+        w.from_enum(("tazvel.mirvo", "NodeType"), value)
     assert sys.getrefcount(value) == before  # consumed on every path, never twice
 
     token = object()
@@ -226,6 +217,113 @@ def test_objects_and_enumerations_by_type_name(tzref, no_leaks, monkeypatch):
         w.from_obj(("_wrapprobe", "Missing"), 0, handle)
     assert tzref.type_name_of(handle) is None
     assert w.from_obj(("_wrapprobe", "Thing"), 0, None) is None
+
+
+def test_type_functions_take_the_bound_types_of_every_kind(mirvo, vistrel, tzref, no_leaks):
+    """A class, a nested class (its name keeps its outer class) and an
+    interface of a binding module wrap a handle; an enumeration makes a member."""
+    for names, cls in ((("tazvel.mirvo", "Document"), mirvo.Document),
+                       (("tazvel.vistrel", "FontConverter", "FontNameConverter"),
+                        vistrel.FontConverter.FontNameConverter),
+                       (("tazvel.mirvo", "IWarningCallback"), mirvo.IWarningCallback)):
+        handle = tzref.new_object("Tazvel.Test.Thing")
+        result = w.from_obj(names, 0, handle)
+        assert type(result) is cls and w.variant(result)[1] == handle
+    assert w.from_enum(("tazvel.mirvo", "BreakType"), 1) is mirvo.BreakType(1)
+
+
+def python_enum(real):
+    """A Python enumeration that looks like a bound one: the same name, module
+    and members, and the bound class's own helper copied into it."""
+    fake = enum.IntEnum(real.__name__, [(m.name, m.value) for m in real], module=real.__module__,
+                        qualname=real.__qualname__)
+    fake._velqoru_asserttp = real.__dict__["_velqoru_asserttp"]
+    return fake
+
+
+class Answering:
+    """A Python class answering the binding methods as the value types do."""
+
+    @classmethod
+    def _velqoru_gettpextrabind(cls):
+        return w.extrabind_hook()
+
+    @classmethod
+    def _velqoru_gettpextratie(cls):
+        return w.extratie_hook()
+
+
+def replacements(mirvo):
+    """Per type function, the bound type its names name and what may stand
+    under the name instead: int, a Python class that would pass for the
+    bound type, another bound type of the same kind and bound types of other
+    kinds; None: the name deleted."""
+    implementation = type("Implementation", (mirvo.IWarningCallback,), {})
+    return {
+        "bind": ("tazvel.vistrel", "Color", [int, Answering, w.Point, w.Thing, w.ICallback, None]),
+        "tie": ("tazvel.vistrel", "Point", [int, Answering, w.Color, w.Thing, None]),
+        "class": ("tazvel.mirvo", "Document",
+                  [int, Impostor, mirvo.Paragraph, mirvo.IWarningCallback, mirvo.NodeType, None]),
+        "interface": ("tazvel.mirvo", "IWarningCallback",
+                      [int, implementation, mirvo.IHyphenationCallback, mirvo.Document, None]),
+        "enum": ("tazvel.mirvo", "NodeType",
+                 [int, python_enum(mirvo.NodeType), mirvo.BreakType, mirvo.Document, mirvo.IWarningCallback, None]),
+    }
+
+
+def refused_call(function, names, tzref):
+    """Calls a type function as the managed side does, expecting a failure:
+    what it was given must be released and, when the binding functions are
+    asked to stay quiet, nothing left pending."""
+    if function == "bind":
+        assert w.gettpextrabind(0, 1) == (None, None, False)
+        w.gettpextrabind(0, 0)
+    elif function == "tie":
+        assert w.gettpextratie(names, 1) == (None, None)
+        w.gettpextratie(names, 0)
+    elif function == "enum":
+        value = 123456789
+        before = sys.getrefcount(value)
+        try:
+            w.from_enum(names, value)
+        finally:
+            assert sys.getrefcount(value) == before
+    else:
+        handle = tzref.new_object("Tazvel.Test.Thing")
+        try:
+            w.from_obj(names, 0, handle)
+        finally:
+            assert tzref.type_name_of(handle) is None  # released
+
+
+@pytest.mark.parametrize("function", ["bind", "tie", "class", "interface", "enum"])
+def test_type_functions_refuse_what_is_not_the_bound_type(mirvo, graphics, tzref, no_leaks, monkeypatch, function):
+    """Each type function takes only the module's own bound type of the full
+    name: whatever else stands under the name fails it with TypeError, and
+    a deleted name with the lookup's ImportError."""
+    module, name, found = replacements(mirvo)[function]
+    home = graphics if module == "tazvel.vistrel" else mirvo
+    monkeypatch.setattr(w, "extrabind_hook", lambda: safe(tzref), raising=False)
+    monkeypatch.setattr(w, "extratie_hook", lambda: safe(tzref), raising=False)
+    real = getattr(home, name)
+    for stand_in in found:
+        with monkeypatch.context() as patch:
+            if stand_in is None:
+                patch.delattr(home, name)
+                error, message = ImportError, None
+            else:
+                patch.setattr(home, name, stand_in)
+                error = TypeError
+                message = "^" + re.escape(f"{module}.{name} must be the module's bound type, not {stand_in!r}") + "$"
+            with pytest.raises(error, match=message):
+                refused_call(function, (module, name), tzref)
+    assert getattr(home, name) is real
+    if function in ("class", "interface"):
+        assert type(w.from_obj((module, name), 0, tzref.new_object("Tazvel.Test.Thing"))) is real
+    elif function == "enum":
+        assert w.from_enum((module, name), 1) is real(1)
+    else:
+        assert (w.gettpextrabind(0, 0) if function == "bind" else w.gettpextratie((module, name), 0))[0]
 
 
 class Broken:
