@@ -467,16 +467,58 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
 
 }  // namespace
 
-int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out) {
-    PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-    if (attribute == nullptr) {
-        PyErr_Clear();
+namespace {
+
+// The safe-handle object under _velqoru_handle of an object, as ordinary
+// attribute lookup finds it: a new reference, or null (no error pending)
+// for a missing attribute, a failed lookup or another value. *kept tells
+// whether it is the object the instance keeps in its own dictionary. The
+// common case, a generic lookup on a type with no attribute of that name,
+// reads the dictionary alone; any other runs the lookup.
+PyObject* handle_attribute(PyObject* value, bool* kept) {
+    PyTypeObject* type = Py_TYPE(value);
+    PyObject** dict = _PyObject_GetDictPtr(value);
+    PyObject* attribute = nullptr;
+    if (type->tp_getattro == PyObject_GenericGetAttr && dict != nullptr && *dict != nullptr &&
+        _PyType_Lookup(type, PyWrpIdMarkattr_Handle) == nullptr) {
+        attribute = Py_XNewRef(PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle));
+        *kept = attribute != nullptr;
+    } else {
+        attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
+        if (attribute != nullptr && dict != nullptr && *dict != nullptr) {
+            *kept = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle) == attribute;
+        }
+    }
+    if (attribute != nullptr && fn_is_safe_handle(attribute)) return attribute;
+    Py_XDECREF(attribute);
+    PyErr_Clear();
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out, PyObject** owner) {
+    bool kept = false;
+    PyObject* attribute = handle_attribute(value, &kept);
+    *out = attribute != nullptr ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    if (*out == nullptr) {
+        Py_XDECREF(attribute);
         return 0;
     }
-    *out = fn_is_safe_handle(attribute) ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
-    Py_DECREF(attribute);
-    return *out != nullptr ? 1 : 0;
+    Py_XSETREF(*owner, attribute);
+    return 1;
 }
+
+void* fn_get_clr_obj_kept_handle(PyObject* value) {
+    bool kept = false;
+    PyObject* attribute = handle_attribute(value, &kept);
+    if (attribute == nullptr) return nullptr;
+    void* handle = kept ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    Py_DECREF(attribute);  // a kept one lives on in the dictionary
+    return handle;
+}
+
+bool AttrHandle::read(PyObject* value) { return fn_get_clr_obj_handle_from_attr(value, &handle, &owner) == 1; }
 
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out) {
     VariantArg variant{0, nullptr};
