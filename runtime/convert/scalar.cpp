@@ -429,8 +429,20 @@ bool is_host_marked_sealtp(PyObject* value, int32_t* kind) {
     return fn_is_instance_has_host_markattr(value, kind);
 }
 
+// Whether attribute is the _velqoru_handle the object keeps in its own
+// dictionary: a record may then borrow its handle while the caller holds the
+// object, which one a property or __getattr__ makes afresh would not outlive.
+bool kept_in_dict(PyObject* value, PyObject* attribute) {
+    PyObject** dict = _PyObject_GetDictPtr(value);
+    if (dict == nullptr || *dict == nullptr) return false;
+    PyObject* stored = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);
+    if (stored == nullptr) PyErr_Clear();
+    return stored == attribute;
+}
+
 // Shared rule of the two not-null probes; reference_only refuses
-// value-type instances.
+// value-type instances. A safe-handle attribute counts only when the object
+// keeps it (kept_in_dict).
 int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
     PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
     if (attribute != nullptr) {
@@ -444,7 +456,7 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
                     kind = sealed->kind;
                 }
             }
-        } else if (fn_is_safe_handle(attribute)) {
+        } else if (fn_is_safe_handle(attribute) && kept_in_dict(value, attribute)) {
             handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
         }
         Py_DECREF(attribute);
@@ -485,9 +497,7 @@ PyObject* handle_attribute(PyObject* value, bool* kept) {
         *kept = attribute != nullptr;
     } else {
         attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-        if (attribute != nullptr && dict != nullptr && *dict != nullptr) {
-            *kept = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle) == attribute;
-        }
+        *kept = attribute != nullptr && kept_in_dict(value, attribute);
     }
     if (attribute != nullptr && fn_is_safe_handle(attribute)) return attribute;
     Py_XDECREF(attribute);

@@ -187,18 +187,35 @@ def test_a_bound_instance_whose_handle_is_made_afresh_crosses_as_itself(mirvo, d
     del made, bound, kept, warnings, source
 
 
+@pytest.mark.parametrize("form", [_property_form, _getattr_form], ids=["property", "__getattr__"])
+def test_the_cast_helpers_take_only_a_handle_the_object_keeps(mirvo, tzref, no_leaks, form):
+    charts = mirvo.drawing.charts
+    source, _ = _bound_pair(mirvo, tzref)
+    bound = charts.IChartDataPoint._cast_to(source).value
+    made = type("Point", (charts.IChartDataPoint,), form(charts.IChartDataPoint, source))()
+    assert charts.IChartDataPoint._is_assignable(bound) is True
+    assert type(charts.IChartDataPoint._cast_as(bound).value) is charts.IChartDataPoint
+    tzref.log_enable(True)
+    tzref.log_clear()
+    assert charts.IChartDataPoint._is_assignable(made) is False
+    assert (charts.IChartDataPoint._cast_to(made).status, charts.IChartDataPoint._cast_as(made).value) == (0, None)
+    # only the three casts the lookups make themselves: no handle of made reached the managed side
+    assert [e.rsplit(".", 1)[1] for e in tzref.log()] == ["btp_CastTo"] * 3 and tzref.take_pending() is None
+    del bound, made, source
+
+
 class _Dropping:
     """An object whose handle lookup first deletes the handle the target
-    instance keeps, then gives a safe handle of its own."""
+    instance keeps, then gives the safe handle it keeps itself."""
 
     def __init__(self, target, kept):
-        self.target, self.kept = target, kept
+        self.target = target
+        self.__dict__["_velqoru_handle"] = kept
 
-    def __getattr__(self, name):
-        if name == "_velqoru_handle" and "_velqoru_handle" in self.target.__dict__:
-            del self.target._velqoru_handle
-            return self.kept
-        raise AttributeError(name)
+    @property
+    def _velqoru_handle(self):
+        self.target.__dict__.pop("_velqoru_handle", None)
+        return self.__dict__["_velqoru_handle"]
 
 
 def test_the_handle_is_held_while_the_call_runs_python_code(mirvo, tzref, no_leaks):
