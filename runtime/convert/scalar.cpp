@@ -441,11 +441,16 @@ bool kept_in_dict(PyObject* value, PyObject* attribute) {
 }
 
 // Shared rule of the two not-null probes; reference_only refuses
-// value-type instances. A safe-handle attribute counts only when the object
-// keeps it (kept_in_dict).
+// value-type instances. An object with an instance dictionary (no bound
+// sealed type has one) counts only with a safe handle it keeps there.
 int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
-    PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-    if (attribute != nullptr) {
+    if (Py_TYPE(value)->tp_dictoffset != 0) {
+        if (void* handle = fn_get_clr_obj_kept_handle(value)) {
+            out->kind = 0;
+            out->value = handle;
+            return 1;
+        }
+    } else if (PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle)) {
         void* handle = nullptr;
         int32_t kind = 0;
         if (attribute == Py_Ellipsis) {
@@ -456,7 +461,8 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
                     kind = sealed->kind;
                 }
             }
-        } else if (fn_is_safe_handle(attribute) && kept_in_dict(value, attribute)) {
+        } else if (fn_is_safe_handle(attribute) && Py_REFCNT(attribute) > 1) {
+            // one that only this lookup holds (made afresh) dies at the release below
             handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
         }
         Py_DECREF(attribute);
