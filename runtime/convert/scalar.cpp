@@ -476,11 +476,28 @@ bool is_host_marked_sealtp(PyObject* value, int32_t* kind) {
     return fn_is_instance_has_host_markattr(value, kind);
 }
 
+// Whether attribute is the _velqoru_handle the object keeps in its own
+// dictionary: a record may then borrow its handle while the caller holds the
+// object, which one a property or __getattr__ makes afresh would not outlive.
+bool kept_in_dict(PyObject* value, PyObject* attribute) {
+    PyObject** dict = _PyObject_GetDictPtr(value);
+    if (dict == nullptr || *dict == nullptr) return false;
+    PyObject* stored = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);
+    if (stored == nullptr) PyErr_Clear();
+    return stored == attribute;
+}
+
 // Shared rule of the two not-null probes; reference_only refuses
-// value-type instances.
+// value-type instances. An object with an instance dictionary (no bound
+// sealed type has one) counts only with a safe handle it keeps there.
 int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
-    PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-    if (attribute != nullptr) {
+    if (Py_TYPE(value)->tp_dictoffset != 0) {
+        if (void* handle = fn_get_clr_obj_kept_handle(value)) {
+            out->kind = 0;
+            out->value = handle;
+            return 1;
+        }
+    } else if (PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle)) {
         void* handle = nullptr;
         int32_t kind = 0;
         if (attribute == Py_Ellipsis) {
@@ -491,7 +508,8 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
                     kind = sealed->kind;
                 }
             }
-        } else if (fn_is_safe_handle(attribute)) {
+        } else if (fn_is_safe_handle(attribute) && Py_REFCNT(attribute) > 1) {
+            // one that only this lookup holds (made afresh) dies at the release below
             handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
         }
         Py_DECREF(attribute);
@@ -514,16 +532,56 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
 
 }  // namespace
 
-int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out) {
-    PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-    if (attribute == nullptr) {
-        PyErr_Clear();
+namespace {
+
+// The safe-handle object under _velqoru_handle of an object, as ordinary
+// attribute lookup finds it: a new reference, or null (no error pending)
+// for a missing attribute, a failed lookup or another value. *kept tells
+// whether it is the object the instance keeps in its own dictionary. The
+// common case, a generic lookup on a type with no attribute of that name,
+// reads the dictionary alone; any other runs the lookup.
+PyObject* handle_attribute(PyObject* value, bool* kept) {
+    PyTypeObject* type = Py_TYPE(value);
+    PyObject** dict = _PyObject_GetDictPtr(value);
+    PyObject* attribute = nullptr;
+    if (type->tp_getattro == PyObject_GenericGetAttr && dict != nullptr && *dict != nullptr &&
+        _PyType_Lookup(type, PyWrpIdMarkattr_Handle) == nullptr) {
+        attribute = Py_XNewRef(PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle));
+        *kept = attribute != nullptr;
+    } else {
+        attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
+        *kept = attribute != nullptr && kept_in_dict(value, attribute);
+    }
+    if (attribute != nullptr && fn_is_safe_handle(attribute)) return attribute;
+    Py_XDECREF(attribute);
+    PyErr_Clear();
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out, PyObject** owner) {
+    bool kept = false;
+    PyObject* attribute = handle_attribute(value, &kept);
+    *out = attribute != nullptr ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    if (*out == nullptr) {
+        Py_XDECREF(attribute);
         return 0;
     }
-    *out = fn_is_safe_handle(attribute) ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
-    Py_DECREF(attribute);
-    return *out != nullptr ? 1 : 0;
+    Py_XSETREF(*owner, attribute);
+    return 1;
 }
+
+void* fn_get_clr_obj_kept_handle(PyObject* value) {
+    bool kept = false;
+    PyObject* attribute = handle_attribute(value, &kept);
+    if (attribute == nullptr) return nullptr;
+    void* handle = kept ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    Py_DECREF(attribute);  // a kept one lives on in the dictionary
+    return handle;
+}
+
+bool AttrHandle::read(PyObject* value) { return fn_get_clr_obj_handle_from_attr(value, &handle, &owner) == 1; }
 
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out) {
     VariantArg variant{0, nullptr};

@@ -93,7 +93,28 @@ bool PyShlObject_HasLength(PyObject* value);
 bool PyShlObject_HasIter(PyObject* value);
 
 // H. Managed handles held by Python objects (probes: 0, no exception)
-int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out);
+// The handle of an object's _velqoru_handle safe-handle attribute: 1 with
+// *owner set to a new reference to the safe-handle object (an earlier one
+// released), which the caller holds until its last use of the handle, since
+// the handle dies with that object; a lookup may make it afresh (a property,
+// __getattr__) and Python code run meanwhile may drop the stored one.
+int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out, PyObject** owner);
+// The handle of the safe-handle object an instance keeps under
+// _velqoru_handle in its own dictionary, for a record that outlives the
+// conversion (the instance keeps it alive while the caller holds the
+// instance); null for any other (one a property or __getattr__ makes
+// afresh would die before the managed side used the record).
+void* fn_get_clr_obj_kept_handle(PyObject* value);
+// fn_get_clr_obj_handle_from_attr held for a scope.
+struct AttrHandle {
+    void* handle = nullptr;
+    PyObject* owner = nullptr;
+    AttrHandle() = default;
+    AttrHandle(const AttrHandle&) = delete;
+    AttrHandle& operator=(const AttrHandle&) = delete;
+    ~AttrHandle() { Py_XDECREF(owner); }
+    bool read(PyObject* value);
+};
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
 int32_t fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* value, VariantArg* out);
 int32_t fn_conv_py_obj_to_clr_gen_handle(PyObject* value, VariantArg* out);

@@ -58,8 +58,15 @@ int set_dict(const InterfaceSpec& spec, PyObject* self, PyObject* value, void* c
     return PyObject_GenericSetDict(self, value, closure);
 }
 
-bool stub_handle(const InterfaceSpec& spec, PyObject* self, const char* method, void** handle) {
-    if (fn_get_clr_obj_handle_from_attr(self, handle) && *handle != nullptr) return true;
+PyObject* unbound_call() {
+    if (!PyErr_Occurred())
+        PyErr_SetString(PyExc_NotImplementedError,
+                        "the method cannot be invoked on an object that is not bound to clr object");
+    return nullptr;
+}
+
+bool stub_handle(const InterfaceSpec& spec, PyObject* self, const char* method, AttrHandle& handle) {
+    if (handle.read(self)) return true;
     if (PyErr_Occurred()) return false;
     if (exact(spec, self))
         PyErr_SetString(PyExc_NotImplementedError,
@@ -123,15 +130,10 @@ PyObject* get_type(const InterfaceSpec& spec, PyObject* self) {
         PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
         return nullptr;
     }
-    void* handle = nullptr;
-    if (!fn_get_clr_obj_handle_from_attr(self, &handle) || handle == nullptr) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_NotImplementedError,
-                            "the method cannot be invoked on an object that is not bound to clr object");
-        return nullptr;
-    }
+    AttrHandle handle;
+    if (!handle.read(self)) return unbound_call();
     void* type = nullptr;
-    spec.host().entry<GetTypeFn>(spec.get_type)(handle, &type);
+    spec.host().entry<GetTypeFn>(spec.get_type)(handle.handle, &type);
     if (PyErr_Occurred()) {
         PyShWrp_FreeGcHandlePtr(type);
         return nullptr;
@@ -165,13 +167,10 @@ int argument(const InterfaceSpec& spec, PyObject* value, VariantArg* out) {
         instance = 0;
     }
     if (instance) {
-        void* handle = nullptr;
-        if (fn_get_clr_obj_handle_from_attr(value, &handle) && handle != nullptr) {
-            *out = {kVariantHandle, handle};
-        } else {
-            PyErr_Clear();
-            *out = {kVariantPyObject, value};
-        }
+        // A record outlives this conversion: only a handle the instance keeps
+        // is taken; without one the instance crosses as itself.
+        void* handle = fn_get_clr_obj_kept_handle(value);
+        *out = handle != nullptr ? VariantArg{kVariantHandle, handle} : VariantArg{kVariantPyObject, value};
         return 1;
     }
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, out)) {
@@ -192,8 +191,8 @@ PyObject* result(const InterfaceSpec& spec, const VariantArg& value) {
 
 namespace tzi {
 
-bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, void** handle) {
-    if (fn_get_clr_obj_handle_from_attr(self, handle) && *handle != nullptr) return true;
+bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, AttrHandle& handle) {
+    if (handle.read(self)) return true;
     if (PyErr_Occurred()) return false;
     if (exact(spec, self))
         PyErr_SetString(PyExc_NotImplementedError,

@@ -31,8 +31,12 @@ Py_hash_t tp_hash(const InterfaceSpec& spec, PyObject* self);
 PyObject* tp_richcompare(const InterfaceSpec& spec, PyObject* self, PyObject* other, int op);
 int set_dict(const InterfaceSpec& spec, PyObject* self, PyObject* value, void* closure);
 
-// The handle of a bound instance; without one the stub's NotImplementedError.
-bool stub_handle(const InterfaceSpec& spec, PyObject* self, const char* method, void** handle);
+// The handle of a bound instance, held for the call; without one the stub's
+// NotImplementedError.
+bool stub_handle(const InterfaceSpec& spec, PyObject* self, const char* method, AttrHandle& handle);
+// The NotImplementedError of a call on an unbound instance (unless an error
+// is pending); null.
+PyObject* unbound_call();
 
 PyObject* type_of(const InterfaceSpec& spec);
 PyObject* cast(const InterfaceSpec& spec, PyObject* source, bool as);
@@ -81,24 +85,27 @@ PyObject* m_velqoru_gettpextrabind(PyObject*, PyObject*) {
 // One method of the interface: the bound instance's entry.
 template <const InterfaceSpec& I, const char* Name, int Slot, class R, const char* const* Keywords, class... A>
 PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
-    void* handle = nullptr;
-    if (!stub_handle(I, self, Name, &handle)) return nullptr;
+    AttrHandle handle;
+    if (!stub_handle(I, self, Name, handle)) return nullptr;
     tzb::Arguments<A...> arguments;
     if (!arguments.parse(args, kwargs, Keywords)) return nullptr;
     void* entry = I.host().template entry<void*>(Slot);
-    return tzb::finish_call<R>(
-        arguments, [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
+    return tzb::finish_call<R>(arguments, [&] {
+        return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle.handle, natives...); });
+    });
 }
 
 template <const InterfaceSpec& I, const char* Name, int Slot, class R>
 PyObject* method_noargs(PyObject* self, PyObject*) {
-    void* handle = nullptr;
-    if (!stub_handle(I, self, Name, &handle)) return nullptr;
+    AttrHandle handle;
+    if (!stub_handle(I, self, Name, handle)) return nullptr;
     void* entry = I.host().template entry<void*>(Slot);
-    return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle); });
+    return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle.handle); });
 }
 
-// One signature of an overloaded method; the stub has checked the handle.
+// One signature of an overloaded method; the stub has checked the handle,
+// which is read again (and held) once the arguments, which may run Python
+// code, are converted.
 template <const InterfaceSpec& I, int Slot, class R, const char* const* Keywords, class... A>
 struct Overload {
     static constexpr size_t arity = sizeof...(A);
@@ -106,19 +113,25 @@ struct Overload {
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         tzb::Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* handle = nullptr;
-        fn_get_clr_obj_handle_from_attr(self, &handle);
+        AttrHandle handle;
+        if (!handle.read(self)) {
+            *result = unbound_call();
+            return true;
+        }
         void* entry = I.host().template entry<void*>(Slot);
-        *result = tzb::finish_call<R>(
-            arguments, [&] { return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle, natives...); }); });
+        *result = tzb::finish_call<R>(arguments, [&] {
+            return arguments.call([&](auto... natives) { return tzb::invoke<R>(entry, handle.handle, natives...); });
+        });
         return true;
     }
 };
 
 template <const InterfaceSpec& I, const char* Name, class... O>
 PyObject* overloaded(PyObject* self, PyObject* args, PyObject* kwargs) {
-    void* handle = nullptr;
-    if (!stub_handle(I, self, Name, &handle)) return nullptr;
+    {
+        AttrHandle handle;
+        if (!stub_handle(I, self, Name, handle)) return nullptr;
+    }
     return tzb::dispatch<O...>(self, args, kwargs);
 }
 
@@ -206,24 +219,24 @@ namespace tzi {
 // A property of a bound instance: the host's get_/set_ entry with the
 // instance's handle; on a Python implementation that does not define it,
 // the stub's NotImplementedError.
-bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, void** handle);
+bool property_handle(const InterfaceSpec& spec, PyObject* self, const char* property, AttrHandle& handle);
 
 template <const InterfaceSpec& I, const char* Name, int Slot, class R>
 PyObject* getter(PyObject* self, void*) {
-    void* handle = nullptr;
-    if (!property_handle(I, self, Name, &handle)) return nullptr;
+    AttrHandle handle;
+    if (!property_handle(I, self, Name, handle)) return nullptr;
     void* entry = I.host().template entry<void*>(Slot);
-    return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle); });
+    return tzb::finish<R>([&] { return tzb::invoke<R>(entry, handle.handle); });
 }
 
 template <const InterfaceSpec& I, const char* Name, int Slot, class A>
 int setter(PyObject* self, PyObject* value, void*) {
     if (value == nullptr) return tzb::fn_refuse_deletion(self, Name);
-    void* handle = nullptr;
-    if (!property_handle(I, self, Name, &handle)) return -1;
+    AttrHandle handle;
+    if (!property_handle(I, self, Name, handle)) return -1;
     tzb::SetterValue<A> converted;
     if (!converted.convert(value)) return -1;
-    I.host().template entry<void (*)(void*, typename A::Native)>(Slot)(handle, A::pass(converted.local));
+    I.host().template entry<void (*)(void*, typename A::Native)>(Slot)(handle.handle, A::pass(converted.local));
     return PyErr_Occurred() ? -1 : 0;
 }
 

@@ -90,9 +90,10 @@ void release_sealed(PyObject* self) {
     Py_TYPE(self)->tp_free(self);
 }
 
-// The handle of an interface instance; NotImplementedError when unbound.
-bool bound_handle(PyObject* self, void** handle) {
-    if (fn_get_clr_obj_handle_from_attr(self, handle)) return true;
+// The handle of an interface instance, held for the call; NotImplementedError
+// when unbound.
+bool bound_handle(PyObject* self, AttrHandle& handle) {
+    if (handle.read(self)) return true;
     PyErr_SetString(PyExc_NotImplementedError,
                     "the method cannot be invoked on an object that is not bound to the clr object");
     return false;
@@ -178,21 +179,21 @@ int wrapPyDerivlTp_tp_clear(PyObject* self) {
 
 PyObject* wrapPyDerivlTp_tp_str(PyObject* self) {
     HeldError held;
-    void* handle = nullptr;
-    if (!bound_handle(self, &handle)) return nullptr;
-    return managed_text(self, handle, &ObjectHost::to_string_of_obj);
+    AttrHandle handle;
+    if (!bound_handle(self, handle)) return nullptr;
+    return managed_text(self, handle.handle, &ObjectHost::to_string_of_obj);
 }
 
 Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self) {
-    void* handle = nullptr;
-    if (!bound_handle(self, &handle)) return -1;
-    return managed_hash(handle, &ObjectHost::get_hash_code_of_obj);
+    AttrHandle handle;
+    if (!bound_handle(self, handle)) return -1;
+    return managed_hash(handle.handle, &ObjectHost::get_hash_code_of_obj);
 }
 
 PyObject* wrapPyDerivlTp_tp_richcompare(PyObject* self, PyObject* other, int op) {
-    void* handle = nullptr;
-    if (!bound_handle(self, &handle)) return nullptr;
-    return managed_compare(self, handle, other, op, &ObjectHost::equals_of_obj);
+    AttrHandle handle;
+    if (!bound_handle(self, handle)) return nullptr;
+    return managed_compare(self, handle.handle, other, op, &ObjectHost::equals_of_obj);
 }
 
 // --------------------------------------------------------- rightmost super

@@ -474,8 +474,10 @@ PyObject* probe_refobj(PyObject*, PyObject* value) {
 }
 
 PyObject* probe_attr(PyObject*, PyObject* value) {
+    AttrHandle read;
     VariantArg out{0, nullptr};
-    int32_t ok = fn_get_clr_obj_handle_from_attr(value, &out.value);
+    int32_t ok = read.read(value) ? 1 : 0;
+    out.value = read.handle;
     return probe_result(ok, out);
 }
 

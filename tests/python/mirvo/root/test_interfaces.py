@@ -96,6 +96,143 @@ def test_a_bound_instance_reaches_the_managed_members(mirvo, managed, tzref, no_
     del point, formatter
 
 
+def _bound_pair(mirvo, tzref):
+    """A managed data point and formatter, each as the sealed object that keeps
+    it (a fresh bound interface instance per cast)."""
+    import _wrapprobe
+
+    tzref.define_type("Tazvel.Test.DataPoint", "System.Object", 0, "Tazvel.Mirvo.Drawing.Charts.IChartDataPoint")
+    tzref.define_type("Tazvel.Test.Formatter", "System.Object", 0, "Tazvel.Mirvo.Fields.IFieldResultFormatter")
+    return (_wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.DataPoint"), mirvo.Style),
+            _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Formatter"), mirvo.Style))
+
+
+def _fresh_handle(interface, source):
+    """A safe handle of a new cast of source, which nothing else keeps."""
+    return interface._cast_to(source).value._velqoru_handle
+
+
+def _property_form(interface, source):
+    return {"_velqoru_handle": property(lambda self: _fresh_handle(interface, source))}
+
+
+def _getattr_form(interface, source):
+    def __getattr__(self, name):
+        if name == "_velqoru_handle":
+            return _fresh_handle(interface, source)
+        raise AttributeError(name)
+    return {"__getattr__": __getattr__}
+
+
+def _raising(self):
+    raise ValueError("no handle here")
+
+
+# How a Python subclass may answer _velqoru_handle, and whether its instance
+# then stands for the managed object.
+HANDLE_FORMS = [
+    ("property making a fresh safe handle", _property_form, True),
+    ("__getattr__ making a fresh safe handle", _getattr_form, True),
+    ("an attribute that is not a safe handle", lambda interface, source: {"_velqoru_handle": 5}, False),
+    ("a property that raises", lambda interface, source: {"_velqoru_handle": property(_raising)}, False),
+]
+
+
+@pytest.mark.parametrize("form, bound", [case[1:] for case in HANDLE_FORMS], ids=[case[0] for case in HANDLE_FORMS])
+def test_a_handle_the_lookup_makes_lives_through_the_call(mirvo, managed, tzref, no_leaks, form, bound):
+    charts, fields = mirvo.drawing.charts, mirvo.fields
+    point_source, formatter_source = _bound_pair(mirvo, tzref)
+    point = type("Point", (charts.IChartDataPoint,), form(charts.IChartDataPoint, point_source))()
+    formatter = type("Formatter", (fields.IFieldResultFormatter,), form(fields.IFieldResultFormatter,
+                                                                        formatter_source))()
+    tzref.log_enable(True)
+    tzref.log_clear()
+    if bound:
+        point.explosion = 12  # a setter, a getter and an overloaded method, each on a live handle
+        assert (point.explosion, point.bubble_3d) == (12, False)
+        assert formatter.format("x", fields.GeneralFormat.CAPS) == ""
+        assert formatter.format(1.5, fields.GeneralFormat.CAPS) == ""
+        logged = [e[e.index(".", e.index("WrpCs_")) + 1:] for e in tzref.log()
+                  if ("IFieldRe_" in e or "IChartDa_" in e) and ".btp_" not in e]
+        assert logged == ["set_Explosion(12)", "get_Explosion", "get_Bubble3D", "call_000_Format('x', 49)",
+                          "call_001_Format(1.500000, 49)"]
+    else:
+        calls = [(lambda: setattr(point, "explosion", 12), "'explosion' abstract property"),
+                 (lambda: point.explosion, "'explosion' abstract property"),
+                 (lambda: formatter.format("x", fields.GeneralFormat.CAPS), "'format' abstract method")]
+        for call, message in calls:
+            with pytest.raises(NotImplementedError, match="^" + message):
+                call()
+        assert tzref.log() == []
+    assert tzref.take_pending() is None
+    del point, formatter, point_source, formatter_source
+
+
+def test_a_bound_instance_whose_handle_is_made_afresh_crosses_as_itself(mirvo, document, tzref, no_leaks):
+    doc, _ = document
+    source, _ = _bound_pair(mirvo, tzref)
+    tzref.define_type("Tazvel.Test.Warnings", "System.Object", 0, "Tazvel.Mirvo.IWarningCallback")
+    import _wrapprobe
+
+    warnings = _wrapprobe.wrap_sealed(tzref.new_object("Tazvel.Test.Warnings"), mirvo.Style)
+    bound = mirvo.IWarningCallback._cast_to(warnings).value
+    for form, _name in [(_property_form, "property"), (_getattr_form, "__getattr__")]:
+        made = type("Warnings", (mirvo.IWarningCallback,), form(mirvo.IWarningCallback, warnings))()
+        doc.warning_callback = made  # no handle it keeps: the managed side holds the Python object
+        assert doc.warning_callback is made
+    doc.warning_callback = bound  # the handle the instance keeps reaches the managed side
+    kept = doc.warning_callback
+    assert type(kept) is mirvo.IWarningCallback and kept is not bound
+    doc.warning_callback = None
+    del made, bound, kept, warnings, source
+
+
+@pytest.mark.parametrize("form", [_property_form, _getattr_form], ids=["property", "__getattr__"])
+def test_the_cast_helpers_take_only_a_handle_the_object_keeps(mirvo, tzref, no_leaks, form):
+    charts = mirvo.drawing.charts
+    source, _ = _bound_pair(mirvo, tzref)
+    bound = charts.IChartDataPoint._cast_to(source).value
+    made = type("Point", (charts.IChartDataPoint,), form(charts.IChartDataPoint, source))()
+    assert charts.IChartDataPoint._is_assignable(bound) is True
+    assert type(charts.IChartDataPoint._cast_as(bound).value) is charts.IChartDataPoint
+    tzref.log_enable(True)
+    tzref.log_clear()
+    assert charts.IChartDataPoint._is_assignable(made) is False
+    assert (charts.IChartDataPoint._cast_to(made).status, charts.IChartDataPoint._cast_as(made).value) == (0, None)
+    # only the three casts the lookups make themselves: no handle of made reached the managed side
+    assert [e.rsplit(".", 1)[1] for e in tzref.log()] == ["btp_CastTo"] * 3 and tzref.take_pending() is None
+    del bound, made, source
+
+
+class _Dropping:
+    """An object whose handle lookup first deletes the handle the target
+    instance keeps, then gives the safe handle it keeps itself."""
+
+    def __init__(self, target, kept):
+        self.target = target
+        self.__dict__["_velqoru_handle"] = kept
+
+    @property
+    def _velqoru_handle(self):
+        self.target.__dict__.pop("_velqoru_handle", None)
+        return self.__dict__["_velqoru_handle"]
+
+
+def test_the_handle_is_held_while_the_call_runs_python_code(mirvo, tzref, no_leaks):
+    charts = mirvo.drawing.charts
+    point_source, _ = _bound_pair(mirvo, tzref)
+    point = charts.IChartDataPoint._cast_to(point_source).value
+    tzref.log_enable(True)
+    tzref.log_clear()
+    # converting the other side drops the instance's own safe handle
+    assert (point == _Dropping(point, _fresh_handle(charts.IChartDataPoint, point_source))) is True
+    assert "_velqoru_handle" not in vars(point)
+    assert any("Equals" in e for e in tzref.log()) and tzref.take_pending() is None
+    with pytest.raises(NotImplementedError, match="^the property cannot be get/set on an object that is not bound"):
+        point.explosion
+    del point, point_source
+
+
 # ---------------------------------------------------- callbacks it holds
 
 def test_the_warning_callback_a_document_holds_is_called_back(mirvo, document, calls, no_leaks):
