@@ -17,15 +17,20 @@ REPEAT = 300
 
 def growth(call, measure):
     """What measure grows by over REPEAT calls, after a warm-up (caches,
-    interned names and types made on first use)."""
+    interned names and types made on first use): the smaller of two rounds in
+    a row, since a container that resizes once (a dict's key table, a free
+    list) can add a step of blocks in one round that a leak adds in both."""
     for _ in range(20):
         call()
-    gc.collect()
-    before = measure()
-    for _ in range(REPEAT):
-        call()
-    gc.collect()
-    return measure() - before
+    rounds = []
+    for _ in range(2):
+        gc.collect()
+        before = measure()
+        for _ in range(REPEAT):
+            call()
+        gc.collect()
+        rounds.append(measure() - before)
+    return min(rounds)
 
 
 def refused(error, fn, *args):
