@@ -866,6 +866,7 @@ void add_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, con
     Slot slot{run, cls, name};
     slot.type = type;
     slot.flag = flag;
+    slot.reals = false;  // handles, records, out cells and enumeration values only
     add_slot(r, slot);
 }
 
@@ -1209,6 +1210,7 @@ void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run
     slot.element = element;
     slot.give = giver_of(element);
     slot.flag = flag;
+    slot.reals = in_vector_register(*element);  // the other arguments are handles and numbers
     add_slot(r, slot);
 }
 
