@@ -433,14 +433,18 @@ struct Words {
     uint64_t take(const Kind&) { return word(); }
 };
 
-// The raw arguments of a row, after the receiver; then its out record, if any.
+// The raw arguments of a row, after the receiver; then its out record, if
+// any. Words already in order are read where they are.
 struct Raw {
-    uint64_t words[kMaxArgs];
+    uint64_t store[kMaxArgs];
+    const uint64_t* words = store;
     uint64_t out = 0;
-    template <class Source>
-    Raw(Source& source, const Entry& row) {
-        for (uint8_t i = 0; i < row.count; ++i) words[i] = source.take(*row.args[i]);
+    Raw(Cursor& source, const Entry& row) {
+        for (uint8_t i = 0; i < row.count; ++i) store[i] = source.take(*row.args[i]);
         if (row.out_result) out = source.word();
+    }
+    Raw(Words& source, const Entry& row) : words(source.next) {
+        if (row.out_result) out = words[row.count];
     }
 };
 
@@ -699,7 +703,7 @@ struct DirectCall<Self, Real, std::index_sequence<I...>> {
         const uint64_t given[] = {words..., 0};
         Frame frame;  // the result registers only
         frame.rax = frame.rdx = frame.xmm0 = 0;
-        guard(*slot, [&] {
+        guard(*slot, [&]() __attribute__((always_inline)) {
             Words source{given};
             void* self = Self ? as<void*>(source.word()) : nullptr;
             answer_call<Self>(*slot, frame, self, source);
@@ -711,10 +715,18 @@ struct DirectCall<Self, Real, std::index_sequence<I...>> {
     }
 };
 
+template <bool Self, bool Real, size_t N>
+void* direct_answer() {
+    if constexpr (Self && N == 0)
+        return nullptr;  // the receiver is a word
+    else
+        return address(&DirectCall<Self, Real, std::make_index_sequence<N>>::answer);
+}
+
 template <bool Self, bool Real, size_t... N>
 void* direct_call_of(size_t words, std::index_sequence<N...>) {
     void* found = nullptr;
-    ((found = words == N ? address(&DirectCall<Self, Real, std::make_index_sequence<N>>::answer) : found), ...);
+    ((found = words == N ? direct_answer<Self, Real, N>() : found), ...);
     return found;
 }
 
