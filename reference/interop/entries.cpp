@@ -1395,24 +1395,48 @@ void ensure_capacity(ItemCall& c) {
     items::ensure_capacity(c.self, c.number());
     c.status(0);
 }
-void move_next(ItemCall& c) {
-    uint64_t out = c.cursor.word();
-    tzref::Object& enumerator = self_ref(c.self);  // the module's iterator holds it meanwhile
+// An enumerator's next item given, or 1 at its end.
+template <class Give>
+[[gnu::always_inline]] inline int32_t next_item(void* self, Give&& give) {
+    tzref::Object& enumerator = self_ref(self);  // the module's iterator holds it meanwhile
     if (!enumerator.source) throw_managed("System.InvalidOperationException", "not an enumerator");
     auto& items = items_of(*enumerator.source);
-    if (enumerator.position >= items.size()) return c.status(1);
-    c.give_item(items[enumerator.position++], out);
-    c.status(0);
+    if (enumerator.position >= items.size()) return 1;
+    give(items[enumerator.position++]);
+    return 0;
+}
+
+void move_next(ItemCall& c) {
+    uint64_t out = c.cursor.word();
+    c.status(next_item(c.self, [&](const Value& item) { c.give_item(item, out); }));
+}
+
+// MoveNext answered directly, its item given as its element kind gives it.
+template <class T>
+int32_t direct_move_next(void* self, uint64_t out, Slot* slot) {
+    int32_t status = 0;
+    guard(*slot, [&]() __attribute__((always_inline)) {
+        status = next_item(self, [&](const Value& item) {
+            Frame unused;  // the item goes into its out cell
+            give_as<T>(slot->element, item, unused, out);
+        });
+    });
+    return status;
+}
+
+void* direct_move_next_of(const Kind& element) {
+    return with_kind<void*>(element, [](auto kind) { return address(&direct_move_next<decltype(kind)>); });
 }
 void enumerator_of(ItemCall& c) { c.status(get_enumerator(c.self, as<VariantArg*>(c.cursor.word()))); }
 
 void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const Kind* element,
-                 bool flag = false) {
+                 bool flag = false, void* direct = nullptr, int words = 0) {
     Slot slot{run, cls, name};
     slot.element = element;
     slot.give = giver_of(element);
     slot.flag = flag;
     slot.reals = in_vector_register(*element);  // the other arguments are handles and numbers
+    if (direct != nullptr) use_direct(slot, direct, words);
     add_slot(r, slot);
 }
 
@@ -1445,7 +1469,7 @@ void ordering_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
 // The enumerable and enumerator classes of one element id.
 void generic_iteration(AssemblyRegistry* r, const char* able, const char* iter, const Kind* e) {
     add_item_op(r, able, "GetEnumerator", item_op<enumerator_of>, e);
-    add_item_op(r, iter, "MoveNext", item_op<move_next>, e);
+    add_item_op(r, iter, "MoveNext", item_op<move_next>, e, false, direct_move_next_of(*e), 2);
     record_ops(r, iter, "Tazvel.Reference.Enumerator");
 }
 
