@@ -7,7 +7,10 @@
 // reads the arguments the row's kinds say, in the order the x86-64 System V
 // convention passes them; the routine then returns what the answer left in
 // the frame's result registers. So any signature the modules call reaches
-// the row it was bound to, and no entry needs code of its own.
+// the row it was bound to, and no entry needs code of its own. The rows of
+// the common shapes (getters, setters, methods taking integer registers
+// only) skip the frame: the common routine sends them, with their slot as
+// one more argument, to a precompiled answer of their own signature.
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -40,13 +43,23 @@ static_assert(sizeof(Frame) == 144);
 }  // namespace tzrk
 
 extern "C" char tzrk_entry_pool[];
-// The slots by number (120 bytes each; the byte at 108 says whether it takes vector registers), as the common routine reads them.
+// The routine that stores the registers in a frame, and the adapters of
+// the direct answers (adapter n at tzrk_direct_adapters + 16 n).
+extern "C" char tzrk_entry_frame[];
+extern "C" char tzrk_direct_adapters[];
+// The slots by number (136 bytes each), as the common routine reads them:
+// at 120 where the call goes on (tzrk_entry_frame or an adapter), at 128
+// the direct answer, at 108 whether the frame keeps the vector registers.
 extern "C" void* tzrk_slot_table;
 void* tzrk_slot_table = nullptr;
 
 // The pool: kPoolSize stubs of 16 bytes, stub i at tzrk_entry_pool + 16 i.
-// The common routine calls the run function of slot i, the first field of
-// the slot, with the slot and the frame.
+// The common routine goes on where slot i says, with the slot in r11:
+// tzrk_entry_frame calls the run function of the slot, its first field,
+// with the slot and the frame; adapter n puts the slot in the integer
+// argument register after the n the call uses and jumps to the slot's
+// direct answer, a function of the row's own signature with the slot
+// as its last parameter.
 asm(R"(
     .pushsection .text
     .p2align 4
@@ -65,6 +78,38 @@ tzrk_entry_pool:
     .p2align 4
     .type tzrk_entry_common, @function
 tzrk_entry_common:
+    imulq $136, %r11, %r11
+    addq tzrk_slot_table(%rip), %r11
+    jmp *120(%r11)
+    .size tzrk_entry_common, . - tzrk_entry_common
+
+    .p2align 4
+    .hidden tzrk_direct_adapters
+    .type tzrk_direct_adapters, @function
+tzrk_direct_adapters:
+    movq %r11, %rdi
+    jmp *128(%r11)
+    .p2align 4
+    movq %r11, %rsi
+    jmp *128(%r11)
+    .p2align 4
+    movq %r11, %rdx
+    jmp *128(%r11)
+    .p2align 4
+    movq %r11, %rcx
+    jmp *128(%r11)
+    .p2align 4
+    movq %r11, %r8
+    jmp *128(%r11)
+    .p2align 4
+    movq %r11, %r9
+    jmp *128(%r11)
+    .size tzrk_direct_adapters, . - tzrk_direct_adapters
+
+    .p2align 4
+    .hidden tzrk_entry_frame
+    .type tzrk_entry_frame, @function
+tzrk_entry_frame:
     .cfi_startproc
     pushq %rbp
     .cfi_def_cfa_offset 16
@@ -78,9 +123,6 @@ tzrk_entry_common:
     movq %rcx, 24(%rsp)
     movq %r8, 32(%rsp)
     movq %r9, 40(%rsp)
-    movl %r11d, %r11d
-    imulq $120, %r11, %r11
-    addq tzrk_slot_table(%rip), %r11
     testb $1, 108(%r11)
     jz 1f
     movq %xmm0, 48(%rsp)
@@ -104,7 +146,7 @@ tzrk_entry_common:
     .cfi_def_cfa %rsp, 8
     ret
     .cfi_endproc
-    .size tzrk_entry_common, . - tzrk_entry_common
+    .size tzrk_entry_frame, . - tzrk_entry_frame
     .popsection
 )");
 
@@ -147,9 +189,12 @@ struct Slot {
     bool outs = false;               // an argument is an out cell
     bool gives_back = false;         // an out cell gives back the value before it
     bool quiet = false;              // no argument is checked with the log off, no out cell or record
+    void* enter = tzrk_entry_frame;  // where the common routine goes on
+    void* direct = nullptr;          // the direct answer an adapter goes to
 };
 
-static_assert(sizeof(Slot) == 120 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108);
+static_assert(sizeof(Slot) == 136 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
+              offsetof(Slot, enter) == 120 && offsetof(Slot, direct) == 128);
 
 std::vector<Slot>& slots() {
     static std::vector<Slot> all;
@@ -187,19 +232,38 @@ const TypeInfo* resolve(const Kind& kind) {
 // Runs a slot as managed code runs an entry: logged, an armed fault
 // thrown, and a managed exception handed to the exception callback instead
 // of crossing (the result then zero).
-template <Run R>
-void guarded(Slot& slot, Frame& frame) {
+// guard runs f so and says whether it answered.
+template <class F>
+[[gnu::always_inline]] inline bool guard(const Slot& slot, F&& f) {
     try {
         if (g_checked) check_entry(slot.cls, slot.name);
-        R(slot, frame);
-        return;
+        f();
+        return true;
     } catch (const PythonErrorPending&) {
     } catch (const ManagedException& error) {
         raise(error);
     } catch (const std::exception& error) {
         raise({"System.InvalidOperationException", error.what()});
     }
-    frame.rax = frame.rdx = frame.xmm0 = 0;
+    return false;
+}
+
+template <Run R>
+void guarded(Slot& slot, Frame& frame) {
+    if (!guard(slot, [&] { R(slot, frame); })) frame.rax = frame.rdx = frame.xmm0 = 0;
+}
+
+// A direct answer: the slot's adapter goes to it with the row's own
+// signature, its slot after the n integer registers it takes.
+void use_direct(Slot& slot, void* answer, int n) {
+    if (n > 5) return;  // the slot would not fit in a register: through the frame
+    slot.direct = answer;
+    slot.enter = tzrk_direct_adapters + 16 * n;
+}
+
+template <class F>
+void* address(F* f) {
+    return reinterpret_cast<void*>(f);
 }
 
 // ---------------------------------------------------------- kinds by row
@@ -362,15 +426,40 @@ struct Cursor {
     uint64_t take(const Kind& k) { return in_vector_register(k) ? real() : word(); }
 };
 
-// The raw arguments of a row, after the receiver; then its out record, if any.
+// Arguments that all came in integer registers, in order.
+struct Words {
+    const uint64_t* next;
+    uint64_t word() { return *next++; }
+    uint64_t take(const Kind&) { return word(); }
+};
+
+// The raw arguments of a row, after the receiver; then its out record, if
+// any. Words already in order are read where they are.
 struct Raw {
-    uint64_t words[kMaxArgs];
+    uint64_t store[kMaxArgs];
+    const uint64_t* words = store;
     uint64_t out = 0;
-    Raw(Cursor& cursor, const Entry& row) {
-        for (uint8_t i = 0; i < row.count; ++i) words[i] = cursor.take(*row.args[i]);
-        if (row.out_result) out = cursor.word();
+    Raw(Cursor& source, const Entry& row) {
+        for (uint8_t i = 0; i < row.count; ++i) store[i] = source.take(*row.args[i]);
+        if (row.out_result) out = source.word();
+    }
+    Raw(Words& source, const Entry& row) : words(source.next) {
+        if (row.out_result) out = words[row.count];
     }
 };
+
+// A typed argument as the register's bits.
+template <class T>
+uint64_t word_of(T value) {
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<uintptr_t>(value);
+    else if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<uint64_t>(value);
+    else if constexpr (std::is_same_v<T, float>)
+        return std::bit_cast<uint32_t>(value);
+    else
+        return static_cast<uint64_t>(value);
+}
 
 Value read_in(const Kind& k, uint64_t raw) {
     return with_kind<Value>(k, [raw](auto kind) -> Value {
@@ -569,25 +658,84 @@ void run_keeping(Slot& slot, Frame& frame) {
     put(frame, 0, new_handle(object));
 }
 
-void run_call(Slot& slot, Frame& frame) {
-    Cursor cursor{frame};
-    void* self = as<void*>(cursor.word());
+// A method: the receiver (Self) checked, the arguments after it taken
+// from the source, a fresh result in the frame's result registers.
+template <bool Self, class Source>
+[[gnu::always_inline]] inline void answer_call(Slot& slot, Frame& frame, void* self, Source& source) {
     if (unread(slot)) {
-        self_ref(self);
+        if constexpr (Self) self_ref(self);
         return slot.give_fresh(slot.row->result, frame, 0);
     }
-    Raw raw(cursor, *slot.row);
-    self_ref(self);
+    Raw raw(source, *slot.row);
+    if constexpr (Self) self_ref(self);
     take_arguments(slot, raw);
     slot.give_fresh(slot.row->result, frame, raw.out);
 }
 
-void run_static_call(Slot& slot, Frame& frame) {
-    if (unread(slot)) return slot.give_fresh(slot.row->result, frame, 0);
+void run_call(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
-    Raw raw(cursor, *slot.row);
-    take_arguments(slot, raw);
-    slot.give_fresh(slot.row->result, frame, raw.out);
+    void* self = as<void*>(cursor.word());
+    answer_call<true>(slot, frame, self, cursor);
+}
+
+void run_static_call(Slot& slot, Frame& frame) {
+    Cursor cursor{frame};
+    answer_call<false>(slot, frame, nullptr, cursor);
+}
+
+// A method whose receiver and arguments (and out record) all come in the
+// integer registers, answered directly: its result in rax and rdx, or in
+// xmm0 (Real).
+template <size_t>
+using Word = uint64_t;
+
+struct Pair {
+    uint64_t rax, rdx;
+};
+
+template <bool Self, bool Real, class Sequence>
+struct DirectCall;
+
+template <bool Self, bool Real, size_t... I>
+struct DirectCall<Self, Real, std::index_sequence<I...>> {
+    using Result = std::conditional_t<Real, double, Pair>;
+    static Result answer(Word<I>... words, Slot* slot) {
+        const uint64_t given[] = {words..., 0};
+        Frame frame;  // the result registers only
+        frame.rax = frame.rdx = frame.xmm0 = 0;
+        guard(*slot, [&]() __attribute__((always_inline)) {
+            Words source{given};
+            void* self = Self ? as<void*>(source.word()) : nullptr;
+            answer_call<Self>(*slot, frame, self, source);
+        });
+        if constexpr (Real)
+            return std::bit_cast<double>(frame.xmm0);
+        else
+            return {frame.rax, frame.rdx};
+    }
+};
+
+template <bool Self, bool Real, size_t N>
+void* direct_answer() {
+    if constexpr (Self && N == 0)
+        return nullptr;  // the receiver is a word
+    else
+        return address(&DirectCall<Self, Real, std::make_index_sequence<N>>::answer);
+}
+
+template <bool Self, bool Real, size_t... N>
+void* direct_call_of(size_t words, std::index_sequence<N...>) {
+    void* found = nullptr;
+    ((found = words == N ? direct_answer<Self, Real, N>() : found), ...);
+    return found;
+}
+
+// The direct answer of a method by receiver, result register and number
+// of words (at most five: the slot takes the sixth register).
+void* direct_call(bool self, bool real, size_t words) {
+    constexpr auto upto = std::make_index_sequence<6>{};
+    if (self) return real ? direct_call_of<true, true>(words, upto) : direct_call_of<true, false>(words, upto);
+    return real ? direct_call_of<false, true>(words, upto) : direct_call_of<false, false>(words, upto);
 }
 
 // A member a rule word of the schema answers from the object model.
@@ -614,17 +762,30 @@ void run_answer_get(Slot& slot, Frame& frame) {
 Value fresh_of_kind(const void* kind) { return fresh(*static_cast<const Kind*>(kind)); }
 
 // A getter takes the receiver, then its out record if it has one.
-void run_get(Slot& slot, Frame& frame) {
+template <class Give>
+[[gnu::always_inline]] inline void get_value(Slot& slot, void* self, Give&& give) {
     const Entry& row = *slot.row;
-    tzref::Object& object = self_ref(as<void*>(frame.ints[0]));
-    uint64_t out = row.out_result ? frame.ints[1] : 0;
+    tzref::Object& object = self_ref(self);
     // A collection's count is the number of its items.
-    if (slot.count && !items_of(object).empty()) {
-        slot.give(row.result, static_cast<int64_t>(items_of(object).size()), frame, out);
-        return;
-    }
+    if (slot.count && !items_of(object).empty()) return give(Value(static_cast<int64_t>(items_of(object).size())));
     FieldCell cell{&object, row.text, &slot.field_index};
-    slot.give(row.result, cell.get(fresh_of_kind, row.result), frame, out);
+    give(cell.get(fresh_of_kind, row.result));
+}
+
+void run_get(Slot& slot, Frame& frame) {
+    uint64_t out = slot.row->out_result ? frame.ints[1] : 0;
+    get_value(slot, as<void*>(frame.ints[0]),
+              [&](const Value& value) { slot.give(slot.row->result, value, frame, out); });
+}
+
+// A getter of a result in registers, answered directly.
+template <class T>
+typename T::Ret direct_get(void* self, Slot* slot) {
+    typename T::Ret result{};
+    guard(*slot, [&] {
+        get_value(*slot, self, [&](const Value& value) { result = kind_object<T>(slot->row->result).out(value); });
+    });
+    return result;
 }
 
 void run_static_get(Slot& slot, Frame& frame) {
@@ -661,25 +822,34 @@ Storer storer_of(const Kind& k) {
     return with_kind<Storer>(k, [](auto kind) -> Storer { return store_as<decltype(kind)>; });
 }
 
-void store_argument(const Slot& slot, const FieldCell& cell, const Kind& k, uint64_t raw) {
+[[gnu::always_inline]] inline void store_argument(Storer store, const FieldCell& cell, const Kind& k, uint64_t raw) {
     const LogMark mark = log_mark();
-    Value* kept = slot.store(cell, &k, raw);
+    Value* kept = store(cell, &k, raw);
     if (log_enabled()) log_values({kept, 1}, mark);
+}
+
+[[gnu::always_inline]] inline void set_value(Slot& slot, Storer store, void* self, uint64_t value) {
+    tzref::Object& object = self_ref(self);
+    store_argument(store, {&object, slot.row->text, &slot.field_index}, *slot.row->args[0], value);
 }
 
 void run_set(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     void* self = as<void*>(cursor.word());
-    const Kind& kind = *slot.row->args[0];
-    uint64_t value = cursor.take(kind);
-    tzref::Object& object = self_ref(self);
-    store_argument(slot, {&object, slot.row->text, &slot.field_index}, kind, value);
+    uint64_t value = cursor.take(*slot.row->args[0]);
+    set_value(slot, slot.store, self, value);
+}
+
+// A setter answered directly, its value as its kind takes it.
+template <class T>
+void direct_set(void* self, typename T::Arg value, Slot* slot) {
+    guard(*slot, [&] { set_value(*slot, store_as<T>, self, word_of(value)); });
 }
 
 void run_static_set(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     const Kind& kind = *slot.row->args[0];
-    store_argument(slot, {nullptr, slot.row->text, nullptr}, kind, cursor.take(kind));
+    store_argument(slot.store, {nullptr, slot.row->text, nullptr}, kind, cursor.take(kind));
 }
 
 void run_get_item(Slot& slot, Frame& frame) {
@@ -708,6 +878,37 @@ void run_set_item(Slot& slot, Frame& frame) {
     }
     items[static_cast<size_t>(index)] = read_in(*slot.row->args[0], value);
     frame.rax = 0;
+}
+
+// The rows of the common shapes are answered directly: getters of a
+// result in registers, setters, and methods whose arguments all come in
+// integer registers; the others go through the frame.
+void choose_direct(Slot& slot, const Entry& row) {
+    bool ints = true;
+    for (uint8_t i = 0; i < row.count; ++i) ints = ints && !in_vector_register(*row.args[i]);
+    bool real = row.result != nullptr && !row.out_result && in_vector_register(*row.result);
+    switch (row.shape) {
+        case Shape::Get:
+            if (row.out_result || row.result == nullptr || row.count != 0) return;
+            return with_kind<void>(*row.result, [&](auto kind) {
+                if constexpr (Giving<decltype(kind)>) use_direct(slot, address(&direct_get<decltype(kind)>), 1);
+            });
+        case Shape::Set:
+            if (row.count != 1 || row.out_result) return;
+            return with_kind<void>(*row.args[0], [&](auto kind) {
+                if constexpr (Readable<decltype(kind)>)
+                    use_direct(slot, address(&direct_set<decltype(kind)>), ints ? 2 : 1);
+            });
+        case Shape::Call:
+        case Shape::StaticCall: {
+            if (!ints) return;
+            bool self = row.shape == Shape::Call;
+            size_t words = self + row.count + row.out_result;
+            if (words <= 5) use_direct(slot, direct_call(self, real, words), static_cast<int>(words));
+            return;
+        }
+        default: return;
+    }
 }
 
 Run run_of(Shape shape) {
@@ -758,6 +959,7 @@ void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
         slot.quiet = slot.checks == 0 && !slot.outs && !row.out_result;
         slot.give = giver_of(row.result);
         slot.give_fresh = fresh_giver_of(row.result);
+        choose_direct(slot, row);
         add_slot(r, slot);
     }
 }
@@ -866,6 +1068,7 @@ void add_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, con
     Slot slot{run, cls, name};
     slot.type = type;
     slot.flag = flag;
+    slot.reals = false;  // handles, records, out cells and enumeration values only
     add_slot(r, slot);
 }
 
@@ -1192,23 +1395,48 @@ void ensure_capacity(ItemCall& c) {
     items::ensure_capacity(c.self, c.number());
     c.status(0);
 }
-void move_next(ItemCall& c) {
-    uint64_t out = c.cursor.word();
-    tzref::Object& enumerator = self_ref(c.self);  // the module's iterator holds it meanwhile
+// An enumerator's next item given, or 1 at its end.
+template <class Give>
+[[gnu::always_inline]] inline int32_t next_item(void* self, Give&& give) {
+    tzref::Object& enumerator = self_ref(self);  // the module's iterator holds it meanwhile
     if (!enumerator.source) throw_managed("System.InvalidOperationException", "not an enumerator");
     auto& items = items_of(*enumerator.source);
-    if (enumerator.position >= items.size()) return c.status(1);
-    c.give_item(items[enumerator.position++], out);
-    c.status(0);
+    if (enumerator.position >= items.size()) return 1;
+    give(items[enumerator.position++]);
+    return 0;
+}
+
+void move_next(ItemCall& c) {
+    uint64_t out = c.cursor.word();
+    c.status(next_item(c.self, [&](const Value& item) { c.give_item(item, out); }));
+}
+
+// MoveNext answered directly, its item given as its element kind gives it.
+template <class T>
+int32_t direct_move_next(void* self, uint64_t out, Slot* slot) {
+    int32_t status = 0;
+    guard(*slot, [&]() __attribute__((always_inline)) {
+        status = next_item(self, [&](const Value& item) {
+            Frame unused;  // the item goes into its out cell
+            give_as<T>(slot->element, item, unused, out);
+        });
+    });
+    return status;
+}
+
+void* direct_move_next_of(const Kind& element) {
+    return with_kind<void*>(element, [](auto kind) { return address(&direct_move_next<decltype(kind)>); });
 }
 void enumerator_of(ItemCall& c) { c.status(get_enumerator(c.self, as<VariantArg*>(c.cursor.word()))); }
 
 void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const Kind* element,
-                 bool flag = false) {
+                 bool flag = false, void* direct = nullptr, int words = 0) {
     Slot slot{run, cls, name};
     slot.element = element;
     slot.give = giver_of(element);
     slot.flag = flag;
+    slot.reals = in_vector_register(*element);  // the other arguments are handles and numbers
+    if (direct != nullptr) use_direct(slot, direct, words);
     add_slot(r, slot);
 }
 
@@ -1241,7 +1469,7 @@ void ordering_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
 // The enumerable and enumerator classes of one element id.
 void generic_iteration(AssemblyRegistry* r, const char* able, const char* iter, const Kind* e) {
     add_item_op(r, able, "GetEnumerator", item_op<enumerator_of>, e);
-    add_item_op(r, iter, "MoveNext", item_op<move_next>, e);
+    add_item_op(r, iter, "MoveNext", item_op<move_next>, e, false, direct_move_next_of(*e), 2);
     record_ops(r, iter, "Tazvel.Reference.Enumerator");
 }
 
