@@ -161,6 +161,8 @@ def enumerations_module():
                 base = "enum.IntFlag" if issubclass(value, enum.IntFlag) else "enum.IntEnum"
                 lines.append("class %s(%s):" % (value.__name__, base))
                 lines.extend("    %s = %d" % (k, v.value) for k, v in value.__members__.items())
+                if not value.__members__:  # an enumeration with no members at all
+                    lines.append("    pass")
             elif type(value) is type(m) and value.__name__.startswith(module.__name__ + ".") and value is not module:
                 visit(value)
 
