@@ -304,17 +304,28 @@ def assert_types_guarded(namespace, names, hidden, chained):
     assert_guarded(outcomes, hidden, chained)
 
 
+def guard_state(outcome, hidden):
+    """What one attempt of guard_outcomes met with the entry hidden: "usable",
+    "own" (the hidden entry's binding message, no cause) or "chained" (the
+    dependency's message over the hidden entry's); any other failure text
+    fails the assertion."""
+    if outcome is None:
+        return "usable"
+    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
+    message, cause = outcome
+    if message == "one or more refereced type is not initialized":
+        assert missing in cause, outcome
+        return "chained"
+    assert missing in message and cause == "None", outcome
+    return "own"
+
+
 def assert_guarded(outcomes, hidden, chained):
     """Every attempt failed: with the dependency message over the hidden
     entry's when chained, else with the hidden entry's own and no cause."""
-    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
     for outcome in outcomes:
         assert outcome is not None, "an attempt worked"
-        message, cause = outcome
-        if chained:
-            assert message == "one or more refereced type is not initialized" and missing in cause, outcome
-        else:
-            assert missing in message and cause == "None", outcome
+        assert guard_state(outcome, hidden) == ("chained" if chained else "own"), outcome
 
 
 def guard_states(names, hidden):
@@ -329,20 +340,9 @@ def guard_states(names, hidden):
             attempts += [cls._type_of, lambda cls=cls: cls._is_assignable(None)]
         """, hidden)
     assert len(outcomes) == 2 * len(names)
-    missing = f"Method '{hidden.rsplit('.', 1)[1]}' not found"
     states = {}
     for index, name in enumerate(names):
-        pair = outcomes[2 * index:2 * index + 2]
-        if pair == [None, None]:
-            states[name] = "usable"
-            continue
-        assert None not in pair, (name, pair)
-        (message, cause), again = pair
-        assert again == (message, cause), (name, pair)
-        if message == "one or more refereced type is not initialized":
-            assert missing in cause, (name, pair)
-            states[name] = "chained"
-        else:
-            assert missing in message and cause == "None", (name, pair)
-            states[name] = "own"
+        first, again = outcomes[2 * index:2 * index + 2]
+        assert again == first, (name, first, again)
+        states[name] = guard_state(first, hidden)
     return states
