@@ -20,6 +20,7 @@ agreeing with itself. Plain text, one line per type or member:
       member <NAME> <value>
       reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
 
+A kind names a nested class (`place=<Outer>`) as Outer+Name.
 An enumeration whose values cross as one byte says `width=uint8`.
 A generic element id is `type <ID8> <ID8> generic element=<kind>
 kinds=<k1,k2,...>` (the schema's collection words, kept in the namespace of

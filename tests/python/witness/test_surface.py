@@ -56,10 +56,13 @@ class Table:
         return t.namespace.python + ("." + outer if outer else "") + "." + t.name
 
     def resolve(self, t, name):
+        """A type's full name as the manifest writes it: a nested class as
+        Outer+Name, as the table names it."""
         ns = t.namespace.python
         for candidate in (ns + "." + name, self.package + "." + name):
-            if candidate in self.types:
-                return self.types[candidate].full_name
+            found = self.types.get(candidate.replace("+", "."))
+            if found is not None:
+                return found.namespace.python + "." + (found.place + "+" if found.place else "") + found.name
             if candidate in self.pending:
                 return candidate
         return "?" + name
