@@ -19,7 +19,8 @@ class Table:
     managed and interop names resolved from the table's own lines.
 
     A type the table lists with rows=none (its members still to be
-    transcribed) takes its members from the schema, a type pending.list
+    transcribed) takes its members from the schema, an enumeration member
+    whose value is `?` the schema's value of that name, a type pending.list
     names all of it; a described type the table neither lists nor names
     pending stops the generator. An element id of the generic collections
     is a `generic` line, by its id; pending.list names one still to come as
@@ -54,6 +55,8 @@ class Table:
                 t = from_schema(c, identity(c))
             elif t.options.get("rows") == "none":
                 t = from_schema(c, t)
+            elif isinstance(c, Enum) and any(r.value is None for r in t.of("member")):
+                t = untranscribed_values(c, t)
             self.made[full] = t
         return self.made[full]
 
@@ -159,6 +162,22 @@ def from_schema(c, t):
         if m.positions:
             made.members.append(row("reverse", m, py=m.py, entries=m.entries[:1], positions=m.positions,
                                     params=params if m.what == "method" else [], result=m.result))
+    return made
+
+
+def untranscribed_values(c, t):
+    """An enumeration whose table leaves some values untranscribed (`?`):
+    those members take the schema's value of the same name."""
+    made = surface.Type(t.name, t.id, t.what, t.options, t.namespace, t.line)
+    values = dict(c.members)
+    for r in t.of("member"):
+        if r.value is None:
+            if r.py not in values:
+                raise SchemaError("%s: %s.%s has no value in the schema" % (r.line, t.name, r.py))
+            copy = surface.Member("member", r.line)
+            copy.py, copy.value = r.py, values[r.py]
+            r = copy
+        made.members.append(r)
     return made
 
 

@@ -17,10 +17,12 @@ agreeing with itself. Plain text, one line per type or member:
       sprop <py> <get entry>[,<set entry>] <kind> ro|rw
       field <py> <get entry> <kind>
       item <kind> ro|rw
-      member <NAME> <value>
+      member <NAME> <value>|?
       reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
 
-An enumeration whose values cross as one byte says `width=uint8`.
+An enumeration whose values cross as one byte says `width=uint8`. A member
+value `?` is one not transcribed: the member's name and place are checked,
+its value is the schema's.
 A generic element id is `type <ID8> <ID8> generic element=<kind>
 kinds=<k1,k2,...>` (the schema's collection words, kept in the namespace of
 the element table, _braxil/_generic.surface) and has no member lines.
@@ -50,7 +52,7 @@ class Member:
         self.params = []
         self.result = "void"
         self.access = None  # "ro" / "rw" for prop, sprop, item
-        self.value = None  # enumeration member value
+        self.value = None  # enumeration member value (None: not transcribed, `?`)
         self.positions = []  # reverse-call positions
 
     @property
@@ -155,8 +157,10 @@ def parse_member(words, rest, where):
         m.result, m.access = words[1], words[2]
     elif what == "member":
         if len(words) != 3:
-            raise SurfaceError("%s: member <NAME> <value>" % where)
+            raise SurfaceError("%s: member <NAME> <value>|?" % where)
         m.py = words[1]
+        if words[2] == "?":
+            return m
         try:
             m.value = int(words[2])
         except ValueError:

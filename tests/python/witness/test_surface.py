@@ -145,7 +145,7 @@ def diff_type(table, t, e, out):
         differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
         values = dict(found)
         for n, v in expected:
-            if n in values:
+            if n in values and v is not None:  # None: a value not transcribed
                 differ(n, "value", v, values[n])
         return
     base = table.resolve(t, t.base) if t.base else None
