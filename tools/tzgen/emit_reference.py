@@ -24,13 +24,16 @@ class Table:
     names all of it; a described type the table neither lists nor names
     pending stops the generator. An element id of the generic collections
     is a `generic` line, by its id; pending.list names one still to come as
-    <namespace>.<id>."""
+    <namespace>.<id>. The stand-in calls the list, sequence and iterator
+    callbacks at the table's places (`callback` lines)."""
 
     def __init__(self, package, folder, module=None):
         self.package, self.folder, self.module = package, folder, module
         self.types = {}
         self.generics = {}  # element id -> its generic line
-        for ns in surface.load(folder).values():
+        namespaces = surface.load(folder)
+        self.callbacks = surface.callbacks(namespaces)  # (form, element id) -> its place
+        for ns in namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
                     self.generics[t.id] = t
@@ -201,8 +204,14 @@ def member_name(entry):
     return re.sub(r"^(call|ctor)_\d{3}_", "", entry)
 
 
-def callback_position(module, form, ref):
-    for position, entry in enumerate(module.generic_callbacks):
+def callback_position(table, form, ref):
+    """The place in the callback table through which the stand-in calls an
+    id's callback: the table's (a callback it does not list yet, the
+    schema's), -1 for none."""
+    c = table.callbacks.get((form, ref))
+    if c is not None:
+        return c.position
+    for position, entry in enumerate(table.module.generic_callbacks):
         if entry == (form, ref):
             return position
     return -1
@@ -260,11 +269,11 @@ def kind(table, ns, text, where):
         element_kind, element_ns, line = table.element(g)
         e = kind(table, element_ns, element_kind, line)
         if head == "iterable":
-            return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(module, "pyiter", ref))
+            return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(table, "pyiter", ref))
         if head == "ilist":
             return ("Enumerable", "Tazvel.Braxil.Generic.IList_" + ref, e)
         return ("Collection", "Tazvel.Braxil.Generic.%s_%s" % (head.capitalize(), ref), e,
-                callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
+                callback_position(table, "pylist", ref), callback_position(table, "pyseq", ref))
     t = table.resolve(ns, ref, where)
     if head == "enum":
         values = [r.value for r in t.members if r.what == "member"]

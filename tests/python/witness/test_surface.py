@@ -1,8 +1,8 @@
 """The generated manifests held against the expected surface of
 reference/surface/: every bound type, member, overload, keyword, kind,
-access, enumeration value, reverse-call position and element id of the
-generic collections, each difference named as (type, member, field,
-expected, found)."""
+access, enumeration value, reverse-call position, element id of the
+generic collections and place in their callback table, each difference
+named as (type, member, field, expected, found)."""
 import json
 import os
 import sys
@@ -44,6 +44,7 @@ class Table:
         self.types = {}
         self.generics = {}  # element id -> its generic line
         self.pending = pending(module)
+        self.callbacks = surface.callbacks(self.namespaces)  # (form, id) -> its place
         for ns in self.namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
@@ -243,6 +244,25 @@ def diff_generics(table, data, out):
             out.append((name, "-", "id", "bound", "missing from the table"))
 
 
+def diff_callbacks(table, data, out):
+    """The callback table: the place of each element id's list, sequence and
+    iterator callback, named by the id (as in the element table's namespace)
+    and the callback's form; an empty place in the manifest ("reserved")
+    stands where the table has no line."""
+    found = {(c["form"], c["id"]): c["position"] for c in data["generic_callbacks"] if c["form"] != "reserved"}
+    namespace = next((c.namespace.python for c in table.callbacks.values()), table.package + "._braxil._generic")
+    keys = sorted(set(table.callbacks) | set(found),
+                  key=lambda k: (table.callbacks[k].position if k in table.callbacks else found[k], k))
+    for form, i in keys:
+        expected = table.callbacks[(form, i)].position if (form, i) in table.callbacks else None
+        got = found.get((form, i))
+        if expected != got:
+            out.append((namespace + "." + i, form, "callback position", expected, got))
+    size = max((c.position + 1 for c in table.callbacks.values()), default=0)
+    if size != len(data["generic_callbacks"]):
+        out.append((namespace, "-", "callback table size", size, len(data["generic_callbacks"])))
+
+
 def differences(module):
     data = manifest(module)
     table = Table(module)
@@ -264,6 +284,7 @@ def differences(module):
         out.append((name, "-", "type", "bound", "not in the manifest"))
     diff_reverse(table, data, out)
     diff_generics(table, data, out)
+    diff_callbacks(table, data, out)
     return out
 
 
