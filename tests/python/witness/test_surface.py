@@ -144,6 +144,10 @@ def diff_type(table, t, e, out):
         differ("-", "width", t.options.get("width"), e.get("width"))
         expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
         differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
+        places = {n: k for k, (n, _) in enumerate(found)}
+        if sorted(places) == sorted(n for n, _ in expected):  # the same members in another order: each moved one
+            for k, (n, _) in enumerate(expected):
+                differ(n, "place", k, places[n])
         values = dict(found)
         for n, v in expected:
             if n in values and v is not None:  # None: a value not transcribed
