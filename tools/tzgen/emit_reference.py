@@ -19,17 +19,21 @@ class Table:
     managed and interop names resolved from the table's own lines.
 
     A type the table lists with rows=none (its members still to be
-    transcribed) takes its members from the schema, a type pending.list
+    transcribed) takes its members from the schema, an enumeration member
+    whose value is `?` the schema's value of that name, a type pending.list
     names all of it; a described type the table neither lists nor names
     pending stops the generator. An element id of the generic collections
     is a `generic` line, by its id; pending.list names one still to come as
-    <namespace>.<id>."""
+    <namespace>.<id>. The stand-in calls the list, sequence and iterator
+    callbacks at the table's places (`callback` lines)."""
 
     def __init__(self, package, folder, module=None):
         self.package, self.folder, self.module = package, folder, module
         self.types = {}
         self.generics = {}  # element id -> its generic line
-        for ns in surface.load(folder).values():
+        namespaces = surface.load(folder)
+        self.callbacks = surface.callbacks(namespaces)  # (form, element id) -> its place
+        for ns in namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
                     self.generics[t.id] = t
@@ -54,6 +58,8 @@ class Table:
                 t = from_schema(c, identity(c))
             elif t.options.get("rows") == "none":
                 t = from_schema(c, t)
+            elif isinstance(c, Enum) and any(r.value is None for r in t.of("member")):
+                t = untranscribed_values(c, t)
             self.made[full] = t
         return self.made[full]
 
@@ -162,6 +168,22 @@ def from_schema(c, t):
     return made
 
 
+def untranscribed_values(c, t):
+    """An enumeration whose table leaves some values untranscribed (`?`):
+    those members take the schema's value of the same name."""
+    made = surface.Type(t.name, t.id, t.what, t.options, t.namespace, t.line)
+    values = dict(c.members)
+    for r in t.of("member"):
+        if r.value is None:
+            if r.py not in values:
+                raise SchemaError("%s: %s.%s has no value in the schema" % (r.line, t.name, r.py))
+            copy = surface.Member("member", r.line)
+            copy.py, copy.value = r.py, values[r.py]
+            r = copy
+        made.members.append(r)
+    return made
+
+
 def managed_name(t):
     outer = t.options.get("place")
     return t.options.get("managed") or t.namespace.managed + "." + (outer + "+" if outer else "") + t.name
@@ -182,8 +204,14 @@ def member_name(entry):
     return re.sub(r"^(call|ctor)_\d{3}_", "", entry)
 
 
-def callback_position(module, form, ref):
-    for position, entry in enumerate(module.generic_callbacks):
+def callback_position(table, form, ref):
+    """The place in the callback table through which the stand-in calls an
+    id's callback: the table's (a callback it does not list yet, the
+    schema's), -1 for none."""
+    c = table.callbacks.get((form, ref))
+    if c is not None:
+        return c.position
+    for position, entry in enumerate(table.module.generic_callbacks):
         if entry == (form, ref):
             return position
     return -1
@@ -241,11 +269,11 @@ def kind(table, ns, text, where):
         element_kind, element_ns, line = table.element(g)
         e = kind(table, element_ns, element_kind, line)
         if head == "iterable":
-            return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(module, "pyiter", ref))
+            return ("Enumerable", "Tazvel.Braxil.Generic.Enumerable_" + ref, e, callback_position(table, "pyiter", ref))
         if head == "ilist":
             return ("Enumerable", "Tazvel.Braxil.Generic.IList_" + ref, e)
         return ("Collection", "Tazvel.Braxil.Generic.%s_%s" % (head.capitalize(), ref), e,
-                callback_position(module, "pylist", ref), callback_position(module, "pyseq", ref))
+                callback_position(table, "pylist", ref), callback_position(table, "pyseq", ref))
     t = table.resolve(ns, ref, where)
     if head == "enum":
         values = [r.value for r in t.members if r.what == "member"]

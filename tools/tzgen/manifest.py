@@ -100,7 +100,12 @@ def build(module):
     generics = [{"module": g.ns.python, "id": g.id, "element": g.element,
                  "full_element": full_kind(module, g.ns, g.element), "kinds": list(g.kinds)}
                 for g in module.generics.values()]
-    return {"package": module.package, "types": types, "generics": generics, "reverse_calls": reverse_calls(module)}
+    # the callback table as the module hands it over: each place's callback
+    # (form and element id), an empty place as "reserved"
+    callbacks = [{"position": position, "form": form, "id": i}
+                 for position, (form, i) in enumerate(module.generic_callbacks)]
+    return {"package": module.package, "types": types, "generics": generics, "generic_callbacks": callbacks,
+            "reverse_calls": reverse_calls(module)}
 
 
 def python_type(module, ns, kind):

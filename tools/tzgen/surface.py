@@ -17,20 +17,27 @@ agreeing with itself. Plain text, one line per type or member:
       sprop <py> <get entry>[,<set entry>] <kind> ro|rw
       field <py> <get entry> <kind>
       item <kind> ro|rw
-      member <NAME> <value>
+      member <NAME> <value>|?
       reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
 
 A kind names a nested class (`place=<Outer>`) as Outer+Name.
-An enumeration whose values cross as one byte says `width=uint8`.
+An enumeration whose values cross as one byte says `width=uint8`. A member
+value `?` is one not transcribed: the member's name and place are checked,
+its value is the schema's.
 A generic element id is `type <ID8> <ID8> generic element=<kind>
 kinds=<k1,k2,...>` (the schema's collection words, kept in the namespace of
 the element table, _braxil/_generic.surface) and has no member lines.
+The module's callback table (the places through which the managed side
+reaches the list, sequence and iterator callbacks of the element ids) is
+one unindented line per place in that file, `callback @<position>
+pylist|pyseq|pyiter <ID8>`; a place without a line is an empty one.
 Standard library only: the generator may read it.
 """
 
 import os
 
 WHATS = ("class", "static", "value", "interface", "enum", "flag", "ifaceclass", "generic")
+CALLBACK_FORMS = ("pylist", "pyseq", "pyiter")
 MEMBERS = ("ctor", "method", "static", "prop", "sprop", "field", "item", "member", "reverse")
 
 
@@ -51,7 +58,7 @@ class Member:
         self.params = []
         self.result = "void"
         self.access = None  # "ro" / "rw" for prop, sprop, item
-        self.value = None  # enumeration member value
+        self.value = None  # enumeration member value (None: not transcribed, `?`)
         self.positions = []  # reverse-call positions
 
     @property
@@ -88,12 +95,26 @@ class Type:
         return "<type %s %s %s>" % (self.full_name, self.id, self.what)
 
 
+class Callback:
+    """One place of the callback table: the form of the callback (pylist,
+    pyseq, pyiter) and the element id it reads."""
+
+    __slots__ = ("position", "form", "id", "namespace", "line")
+
+    def __init__(self, position, form, id_, namespace, line):
+        self.position, self.form, self.id, self.namespace, self.line = position, form, id_, namespace, line
+
+    def __repr__(self):
+        return "<callback @%d %s %s>" % (self.position, self.form, self.id)
+
+
 class Namespace:
-    __slots__ = ("python", "managed", "types", "path")
+    __slots__ = ("python", "managed", "types", "callbacks", "path")
 
     def __init__(self, python, managed, path):
         self.python, self.managed, self.path = python, managed, path
         self.types = []
+        self.callbacks = []  # the callback table's places, in position order
 
 
 def split_params(text, where):
@@ -156,8 +177,10 @@ def parse_member(words, rest, where):
         m.result, m.access = words[1], words[2]
     elif what == "member":
         if len(words) != 3:
-            raise SurfaceError("%s: member <NAME> <value>" % where)
+            raise SurfaceError("%s: member <NAME> <value>|?" % where)
         m.py = words[1]
+        if words[2] == "?":
+            return m
         try:
             m.value = int(words[2])
         except ValueError:
@@ -196,6 +219,21 @@ def parse_type(words, namespace, where):
     return Type(name, id_, what, options, namespace, where)
 
 
+def parse_callback(words, namespace, where):
+    if len(words) != 4 or not words[1].startswith("@") or words[2] not in CALLBACK_FORMS:
+        raise SurfaceError("%s: callback @<position> pylist|pyseq|pyiter <ID8>" % where)
+    try:
+        position = int(words[1][1:])
+    except ValueError:
+        raise SurfaceError("%s: bad position %r" % (where, words[1])) from None
+    for c in namespace.callbacks:
+        if c.position >= position:
+            raise SurfaceError("%s: callback @%d after @%d (one line per place, in order)" % (where, position, c.position))
+        if (c.form, c.id) == (words[2], words[3]):
+            raise SurfaceError("%s: callback %s %s is also at @%d" % (where, words[2], words[3], c.position))
+    return Callback(position, words[2], words[3], namespace, where)
+
+
 def read(path):
     """One .surface file as a Namespace."""
     namespace = None
@@ -214,6 +252,9 @@ def read(path):
                 namespace = Namespace(words[1], words[2][len("managed="):], path)
             elif namespace is None:
                 raise SurfaceError("%s: the namespace line comes first" % where)
+            elif words[0] == "callback" and not line[0].isspace():
+                namespace.callbacks.append(parse_callback(words, namespace, where))
+                current = None
             elif words[0] == "type" and not line[0].isspace():
                 current = parse_type(words, namespace, where)
                 namespace.types.append(current)
@@ -244,3 +285,12 @@ def load(folder):
 def types(folder):
     """Every type of a module's surface by its full Python name."""
     return {t.full_name: t for ns in load(folder).values() for t in ns.types}
+
+
+def callbacks(namespaces):
+    """The module's callback table, {(form, element id): Callback}, from the
+    namespaces load() gave (one of them holds it)."""
+    holders = [ns for ns in namespaces.values() if ns.callbacks]
+    if len(holders) > 1:
+        raise SurfaceError("%s: the callback table is also in %s" % (holders[1].path, holders[0].path))
+    return {(c.form, c.id): c for ns in holders for c in ns.callbacks}

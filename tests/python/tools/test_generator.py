@@ -212,13 +212,52 @@ def test_the_stand_in_takes_the_element_kind_from_the_surface_table(tmp_path):
     assert "generic 0000000F is neither in the surface table" in missing.stderr, missing.stderr
 
 
+def test_the_stand_in_calls_the_callbacks_at_the_tables_places(tmp_path):
+    # The module hands over its callback table in the schema's order; the
+    # stand-in reads a Python collection through the place the surface table
+    # gives (here the two swapped), and the manifest reports the module's.
+    # An enumeration member whose value the table leaves open (?) takes the
+    # schema's.
+    types = GENERIC.replace("method go Go(x: int)", "method go Go(x: array:0000000F)").replace("RED = 0", "RED = 7")
+    types += "callback pylist 0000000F\ncallback pyseq 0000000F\n"
+    surface = """
+    namespace tazvel.probe managed=Tazvel.Probe
+    type Color 0000000A enum
+      member RED ?
+    type Base 0000000B class rows=none
+    type Derived 0000000C class base=Base rows=none
+    type ICall 0000000E interface rows=none
+    type 0000000F 0000000F generic element=class:Base kinds=iterable,iter,array,list
+    callback @0 pyseq 0000000F
+    callback @1 pylist 0000000F
+    """
+    result = generate(tmp_path, types, GENERIC_REGISTRATION, GENERIC_MODULE, surface=surface)
+    assert result.returncode == 0, result.stderr
+    out = tmp_path / "out"
+    assert ("void* m_all_genconcptp_pytocsfx[2] = {m_pygn_pylist_0000000F_pytocsfx, m_pygn_pyseq_0000000F_pytocsfx};"
+            in (out / "generic.cpp").read_text())
+    reference = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ref"))
+    assert ('{K::Collection, "Tazvel.Braxil.Generic.Array_0000000F", &kClass_Tazvel_Probe_Base, 1, 0};'
+            in reference), reference
+    assert "const Kind kEnum_7{K::Enum, nullptr, nullptr, 7};" in reference
+    manifest = json.loads((out / "manifest.json").read_text())
+    assert manifest["generic_callbacks"] == [{"position": 0, "form": "pylist", "id": "0000000F"},
+                                             {"position": 1, "form": "pyseq", "id": "0000000F"}]
+
+
 @pytest.mark.parametrize("line, message", [
     ("type 0000000F 0000000F generic kinds=iterable,iter", "type <ID8> <ID8> generic element=<kind> kinds="),
     ("type 0000000F 0000000F generic element=int", "type <ID8> <ID8> generic element=<kind> kinds="),
     ("type Base 0000000F generic element=int kinds=iterable,iter", "type <ID8> <ID8> generic element=<kind> kinds="),
     ("type 0000000F 0000000F generic element=int kinds=iterable,iter\n  member RED 0", "has no member lines"),
+    ("callback 0 pylist 0000000F", "callback @<position> pylist|pyseq|pyiter <ID8>"),
+    ("callback @0 pyvec 0000000F", "callback @<position> pylist|pyseq|pyiter <ID8>"),
+    ("callback @one pylist 0000000F", "bad position '@one'"),
+    ("callback @1 pylist 0000000F\ncallback @0 pyseq 0000000F", "callback @0 after @1"),
+    ("callback @0 pylist 0000000F\ncallback @2 pylist 0000000F", "callback pylist 0000000F is also at @0"),
+    ("type Color 0000000A enum\n  member RED x", "member value 'x' is not an integer"),
 ])
-def test_malformed_element_ids_in_the_surface_table_are_refused(tmp_path, line, message):
+def test_malformed_element_ids_and_callback_places_are_refused(tmp_path, line, message):
     surface = "namespace tazvel.probe managed=Tazvel.Probe\n" + line + "\n"
     result = generate(tmp_path, GOOD, surface=surface)
     assert result.returncode == 1

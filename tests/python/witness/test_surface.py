@@ -1,8 +1,8 @@
 """The generated manifests held against the expected surface of
 reference/surface/: every bound type, member, overload, keyword, kind,
-access, enumeration value, reverse-call position and element id of the
-generic collections, each difference named as (type, member, field,
-expected, found)."""
+access, enumeration value, reverse-call position, element id of the
+generic collections and place in their callback table, each difference
+named as (type, member, field, expected, found)."""
 import json
 import os
 import sys
@@ -44,6 +44,7 @@ class Table:
         self.types = {}
         self.generics = {}  # element id -> its generic line
         self.pending = pending(module)
+        self.callbacks = surface.callbacks(self.namespaces)  # (form, id) -> its place
         for ns in self.namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
@@ -146,9 +147,13 @@ def diff_type(table, t, e, out):
         differ("-", "width", t.options.get("width"), e.get("width"))
         expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
         differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
+        places = {n: k for k, (n, _) in enumerate(found)}
+        if sorted(places) == sorted(n for n, _ in expected):  # the same members in another order: each moved one
+            for k, (n, _) in enumerate(expected):
+                differ(n, "place", k, places[n])
         values = dict(found)
         for n, v in expected:
-            if n in values:
+            if n in values and v is not None:  # None: a value not transcribed
                 differ(n, "value", v, values[n])
         return
     base = table.resolve(t, t.base) if t.base else None
@@ -246,6 +251,25 @@ def diff_generics(table, data, out):
             out.append((name, "-", "id", "bound", "missing from the table"))
 
 
+def diff_callbacks(table, data, out):
+    """The callback table: the place of each element id's list, sequence and
+    iterator callback, named by the id (as in the element table's namespace)
+    and the callback's form; an empty place in the manifest ("reserved")
+    stands where the table has no line."""
+    found = {(c["form"], c["id"]): c["position"] for c in data["generic_callbacks"] if c["form"] != "reserved"}
+    namespace = next((c.namespace.python for c in table.callbacks.values()), table.package + "._braxil._generic")
+    keys = sorted(set(table.callbacks) | set(found),
+                  key=lambda k: (table.callbacks[k].position if k in table.callbacks else found[k], k))
+    for form, i in keys:
+        expected = table.callbacks[(form, i)].position if (form, i) in table.callbacks else None
+        got = found.get((form, i))
+        if expected != got:
+            out.append((namespace + "." + i, form, "callback position", expected, got))
+    size = max((c.position + 1 for c in table.callbacks.values()), default=0)
+    if size != len(data["generic_callbacks"]):
+        out.append((namespace, "-", "callback table size", size, len(data["generic_callbacks"])))
+
+
 def differences(module):
     data = manifest(module)
     table = Table(module)
@@ -267,6 +291,7 @@ def differences(module):
         out.append((name, "-", "type", "bound", "not in the manifest"))
     diff_reverse(table, data, out)
     diff_generics(table, data, out)
+    diff_callbacks(table, data, out)
     return out
 
 
