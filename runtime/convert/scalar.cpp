@@ -511,6 +511,7 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
         } else if (fn_is_safe_handle(attribute) && Py_REFCNT(attribute) > 1) {
             // one that only this lookup holds (made afresh) dies at the release below
             handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
+            if (handle != nullptr) fn_hold_lent(attribute);
         }
         Py_DECREF(attribute);
         if (handle != nullptr) {
@@ -577,8 +578,24 @@ void* fn_get_clr_obj_kept_handle(PyObject* value) {
     PyObject* attribute = handle_attribute(value, &kept);
     if (attribute == nullptr) return nullptr;
     void* handle = kept ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    if (handle != nullptr) fn_hold_lent(attribute);
     Py_DECREF(attribute);  // a kept one lives on in the dictionary
     return handle;
+}
+
+void fn_hold_lent_grow(PyObject* owner) {
+    size_t capacity = LentHandles::capacity == 0 ? 16 : 2 * LentHandles::capacity;
+    auto** grown = static_cast<PyObject**>(PyMem_RawRealloc(LentHandles::held, capacity * sizeof(PyObject*)));
+    if (grown == nullptr) return;  // out of memory: lent unheld, as outside a scope
+    LentHandles::held = grown;
+    LentHandles::capacity = capacity;
+    LentHandles::held[LentHandles::count++] = Py_NewRef(owner);
+}
+
+void fn_release_lent(size_t mark) {
+    // taken off before its release, which may run Python code (and open
+    // scopes of its own above the mark)
+    while (LentHandles::count > mark) Py_DECREF(LentHandles::held[--LentHandles::count]);
 }
 
 bool AttrHandle::read(PyObject* value) { return fn_get_clr_obj_handle_from_attr(value, &handle, &owner) == 1; }

@@ -9,6 +9,7 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records.h"
@@ -114,6 +115,40 @@ struct AttrHandle {
     AttrHandle& operator=(const AttrHandle&) = delete;
     ~AttrHandle() { Py_XDECREF(owner); }
     bool read(PyObject* value);
+};
+// Handles lent for a call. The probes below and fn_get_clr_obj_kept_handle
+// give the handle of a safe-handle object without taking a reference to
+// it (the instance or attribute holding it keeps it). Converting a later
+// argument, or a reverse call during the managed call, may run Python code
+// that drops that object and with it the handle. While a LendScope is open
+// (a call's conversions and the call itself), each such object is held
+// until the scope closes; outside one, the handle is used before any
+// Python code runs.
+struct LentHandles {
+    static inline PyObject** held = nullptr;
+    static inline size_t count = 0;
+    static inline size_t capacity = 0;
+    static inline int open = 0;
+};
+void fn_hold_lent_grow(PyObject* owner);
+void fn_release_lent(size_t mark);
+inline void fn_hold_lent(PyObject* owner) {
+    if (LentHandles::open == 0) return;
+    if (LentHandles::count == LentHandles::capacity) return fn_hold_lent_grow(owner);
+    LentHandles::held[LentHandles::count++] = Py_NewRef(owner);
+}
+class LendScope {
+public:
+    LendScope() : mark_(LentHandles::count) { ++LentHandles::open; }
+    LendScope(const LendScope&) = delete;
+    LendScope& operator=(const LendScope&) = delete;
+    ~LendScope() {
+        --LentHandles::open;
+        if (LentHandles::count > mark_) fn_release_lent(mark_);
+    }
+
+private:
+    size_t mark_;
 };
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
 int32_t fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* value, VariantArg* out);

@@ -29,6 +29,7 @@ namespace tzb {
 // unsigned byte both ways (Byte repeats the spec's width for the types).
 template <const EnumSpec& E, bool Byte = false>
 struct Enum {
+    static constexpr bool lends = false;
     using Local = int32_t;
     using Native = std::conditional_t<Byte, uint8_t, int32_t>;
     static constexpr Local initial() { return 0; }
@@ -223,6 +224,7 @@ struct Format {
 // The converted arguments of one call, released whatever happened.
 template <class... A>
 struct Arguments {
+    [[no_unique_address]] tzk::LendScopeOf<A...> scope;  // closes after the call
     std::tuple<typename A::Local...> locals{A::initial()...};
 
     Arguments() = default;
@@ -371,6 +373,7 @@ PyObject* getter(PyObject* self, void*) {
 // Converts value for a setter; the local is released on destruction.
 template <class A>
 struct SetterValue {
+    [[no_unique_address]] tzk::LendScopeOf<A> scope;  // closes after the call
     typename A::Local local = A::initial();
     SetterValue() = default;
     SetterValue(const SetterValue&) = delete;

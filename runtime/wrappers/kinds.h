@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "../convert/records.h"
 #include "../convert/scalar.h"
@@ -41,9 +42,25 @@ constexpr Converter converter() {
     return &converter_of<T, F>;
 }
 
+// Whether converting a value of kind K may lend a handle another object
+// keeps (see LendScope): false for the kinds that copy what they read.
+template <class K>
+constexpr bool lends() {
+    if constexpr (requires { K::lends; })
+        return K::lends;
+    else
+        return true;
+}
+
+// The scope of one call's conversions when one of its kinds may lend.
+struct NoScope {};
+template <class... K>
+using LendScopeOf = std::conditional_t<(lends<K>() || ...), LendScope, NoScope>;
+
 // A kind whose native form is the converted value itself.
 template <class T, int (*Convert)(PyObject*, T*), T Initial = T{}>
 struct ByValue {
+    static constexpr bool lends = false;
     using Local = T;
     using Native = T;
     static constexpr T initial() { return Initial; }
@@ -125,6 +142,7 @@ struct FinishedObject {
 };
 
 struct Str : FinishedObject {
+    static constexpr bool lends = false;
     using Local = PyStringArg;
     using Native = PyStringArg*;
     static constexpr Local initial() { return {-1, 0, nullptr}; }
@@ -137,6 +155,7 @@ struct Str : FinishedObject {
 
 // A str or a path-like object (the decoded path is a temporary).
 struct StrOrPath : FinishedObject {
+    static constexpr bool lends = false;
     using Local = PyEphStrArg;
     using Native = PyStringArg*;
     static constexpr Local initial() { return {{-1, 0, nullptr}, nullptr}; }
@@ -151,6 +170,7 @@ struct TimeSpan : ByValue<int64_t, fn_conv_py_datetimedelta_to_clr_timespan>, Fi
 // A kind converted into a fixed array of N values handed over by pointer.
 template <class T, size_t N, int (*Convert)(PyObject*, T*)>
 struct FixedRecord : FinishedObject {
+    static constexpr bool lends = false;
     struct Local {
         T fields[N];
     };
@@ -167,6 +187,7 @@ using Decimal = FixedRecord<uint32_t, 4, fn_conv_py_decimal_to_clr_decimal>;
 using Guid = FixedRecord<uint8_t, 16, fn_conv_py_uuid_to_clr_guid>;
 
 struct Version : FinishedObject {
+    static constexpr bool lends = false;
     using Local = PySysVersionArg;
     using Native = PySysVersionArg*;
     static constexpr Local initial() { return {-1, {0, 0, 0, 0}}; }
@@ -178,6 +199,7 @@ struct Version : FinishedObject {
 // byte[]: a view of a bytes-like object for the call; results come back
 // as finished bytearray objects.
 struct Bytes : FinishedObject {
+    static constexpr bool lends = false;
     struct Local {
         PyBytesArg arg;
         Py_buffer view;

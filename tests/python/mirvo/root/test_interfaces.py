@@ -3,6 +3,7 @@ calling a Python implementation back (callbacks held on a document or on
 Hyphenation, plug-ins passed in): each family of reverse call delivers its
 arguments and brings back its result or the Python exception, and releases
 whatever it took over on every path."""
+import gc
 import io
 
 import pytest
@@ -231,6 +232,47 @@ def test_the_handle_is_held_while_the_call_runs_python_code(mirvo, tzref, no_lea
     with pytest.raises(NotImplementedError, match="^the property cannot be get/set on an object that is not bound"):
         point.explosion
     del point, point_source
+
+
+class _InDict:
+    """A Python object standing for a managed one by the safe handle it keeps."""
+
+
+class _InSlot:
+    __slots__ = ("_velqoru_handle",)
+
+
+class _Deleting:
+    """An argument whose handle lookup first deletes the safe handle another
+    argument keeps (the last reference to it), then gives its own."""
+
+    def __init__(self, target, kept):
+        self.target = target
+        self.__dict__["_velqoru_handle"] = kept
+
+    @property
+    def _velqoru_handle(self):
+        del self.target._velqoru_handle
+        gc.collect()
+        return self.__dict__["_velqoru_handle"]
+
+
+@pytest.mark.parametrize("holder", [_InDict, _InSlot], ids=["kept in its dictionary", "kept in a slot"])
+def test_a_lent_handle_outlives_the_conversion_of_later_arguments(mirvo, probe, tzref, no_leaks, holder):
+    probe.import_tolmu()
+    doc = mirvo.Document()
+    source = holder()
+    source._velqoru_handle = probe.safe_handle(tzref.new_object("Tazvel.Mirvo.Document"))
+    options = _Deleting(source, probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions")))
+    tzref.log_enable(True)
+    tzref.log_clear()
+    doc.append_document(source, mirvo.ImportFormatMode.KEEP_SOURCE_FORMATTING, options)
+    assert not hasattr(source, "_velqoru_handle")
+    # the managed side got the source document, not a handle released on the way
+    assert tzref.log()[-1].endswith(
+        "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)")
+    assert tzref.take_pending() is None
+    del doc, source, options
 
 
 # ---------------------------------------------------- callbacks it holds
