@@ -39,7 +39,7 @@ function(tazvel_generate word variable)
                      COMMENT "Generating the ${word} bindings")
   add_custom_target(tzgen_${word} DEPENDS ${stamp})
   set(module_units ${files})
-  list(FILTER module_units INCLUDE REGEX "/(ns_[^/]+|generic[^/]*|registration|reverse)\\.cpp$")
+  list(FILTER module_units INCLUDE REGEX "/(ns_[^/]+|generic[^/]*|registration|byvalue|reverse)\\.cpp$")
   set(reference_units ${files})
   list(FILTER reference_units INCLUDE REGEX "/(ref_[^/]+|reference)\\.cpp$")
   # Generated units are many small template instantiations: no debug info.

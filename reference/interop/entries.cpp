@@ -1137,6 +1137,20 @@ void foreign_assignable(AssemblyRegistry* r, const char* helper, const char* typ
     add_op(r, helper, "btp_IsAssignable", op<is_assignable_variant>, type);
 }
 
+void define_types(AssemblyRegistry* r, const Definition* rows, size_t count) {
+    for (const Definition& row : std::span(rows, count)) {
+        switch (row.what) {
+            case Def::Enum: define_enum(row.name); break;
+            case Def::Class: define_class(row.name, row.other); break;
+            case Def::Value: define_value(row.name); break;
+            case Def::Interface: define_interface(row.name); break;
+            case Def::Implements: define_implements(row.name, row.other); break;
+            case Def::ElementType: define_element_type(row.name, row.other); break;
+            case Def::Foreign: foreign_assignable(r, row.name, row.other); break;
+        }
+    }
+}
+
 // ------------------------------------------------- Python collections as arguments
 
 namespace {

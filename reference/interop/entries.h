@@ -132,4 +132,23 @@ void define_enum(const char* name);
 // The element type of a typed collection (its item line), for its views.
 void define_element_type(const char* collection, const char* element);
 
+// A module's managed types as rows of data, which reference.cpp lists in
+// definition order (a base before its derived types, an interface before
+// a class implements it) and define_types makes with the functions above.
+enum class Def : uint8_t {
+    Enum,         // name
+    Class,        // name, other: the base
+    Value,        // name
+    Interface,    // name
+    Implements,   // name, other: the interface
+    ElementType,  // name: the collection, other: its element type
+    Foreign,      // name: the helper class, other: another module's value type (foreign_assignable)
+};
+struct Definition {
+    Def what;
+    const char* name;
+    const char* other;
+};
+void define_types(tzref::AssemblyRegistry* r, const Definition* rows, size_t count);
+
 }  // namespace tzrk

@@ -27,6 +27,7 @@ struct EnumSpec {
     size_t count;
     bool flag;  // enum.IntFlag rather than enum.IntEnum
     bool byte;  // the managed values are one unsigned byte, not a 32-bit integer
+    PyObject* (*create)(const char* module);  // tzenum::create of this spec, called at registration
 };
 
 // The seven entries every enumeration host binds, in binding order.

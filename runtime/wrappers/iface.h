@@ -19,6 +19,7 @@ struct InterfaceSpec {
     const PyHostState& (*state)();
     // Slots of the type operations in the host.
     int type_of, cast_to, cast_as, is_assignable, get_type, gettpextrabind;
+    PyType_Spec* spec;  // what registration creates the type from
 };
 
 namespace tzi {

@@ -12,6 +12,8 @@
 #include "../host/bridge.h"
 #include "descriptors.h"
 #include "collections.h"
+#include "enums.h"
+#include "iface.h"
 #include "protocols.h"
 #include "streams.h"
 
@@ -166,7 +168,7 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
         PyObject* module = modules[r.submodule];
         const char* module_name = rows[r.submodule].full_name;
         if (r.kind == kRegisterEnum) {
-            PyObject* created = r.create(module_name);
+            PyObject* created = r.enumeration->create(module_name);
             if (created == nullptr) {
                 PyShlErr_TypeInitializationInternalError(kInitBuildEnum, r.enumeration->full_name);
                 return -1;
@@ -182,14 +184,15 @@ int fn_register_types(PyObject* const* modules, const SubmoduleDef* rows, const 
             continue;
         }
         if (r.kind == kRegisterInterface) {
-            PyObject* created = PyType_FromModuleAndSpec(module, r.type_spec, nullptr);
+            PyType_Spec* spec = r.interface->spec;
+            PyObject* created = PyType_FromModuleAndSpec(module, spec, nullptr);
             if (created == nullptr) {
-                PyShlErr_TypeInitializationInternalError(kInitReadyType, r.type_spec->name);
+                PyShlErr_TypeInitializationInternalError(kInitReadyType, spec->name);
                 return -1;
             }
-            keep_type(r.created, created);
+            keep_type(r.interface->type, created);
             if (PyModule_AddObject(module, r.name, created) < 0) {
-                PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, r.type_spec->name);
+                PyShlErr_TypeInitializationInternalError(kInitAddType, module_name, spec->name);
                 Py_DECREF(created);
                 return -1;
             }

@@ -8,48 +8,7 @@
 
 #include <cstddef>
 
-#include "enums.h"
-
-struct SubmoduleDef {
-    const char* full_name;
-    const char* attribute;  // null for the root
-    int parent;             // index of the parent row, -1 for the root
-    bool package;           // own name as __package__ and an empty __path__
-};
-
-enum RegistrationKind : int { kRegisterStatic, kRegisterEnum, kRegisterInterface };
-
-// A per-type capsule: a table of three slots (Python-to-managed converter,
-// managed-to-Python converter, null) published under its full name in the
-// type's module, as the attribute that follows the module's name.
-struct CapsuleDef {
-    const char* name;       // "<module>._C_APIT_<managed full name>"
-    void** table;           // three slots, the first two written at publication
-    void* to_managed;
-    void* to_python;
-};
-
-struct TypeRegistration {
-    RegistrationKind kind;
-    int submodule;  // row of the submodule table
-    const char* name;
-    PyTypeObject* type;                    // static types
-    PyObject* (*create)(const char* module);  // enumerations, given their module's name
-    const EnumSpec* enumeration;           // enumerations: receives the class
-    int (*installer)();                    // static members, or null
-    PyType_Spec* type_spec;                // interfaces: created from this
-    PyTypeObject** created;                // interfaces: receives the type (a reference of its own)
-    const CapsuleDef* capsules;            // published after the type is added
-    size_t capsule_count;
-    bool value;                            // a value type: marked with Ellipsis
-    PyTypeObject* outer;                   // a nested class: stored in this type, not the module
-};
-
-// The tables the generator emits for each binding module.
-extern const SubmoduleDef tz_submodules[];
-extern const size_t tz_submodule_count;
-extern const TypeRegistration tz_registrations[];
-extern const size_t tz_registration_count;
+#include "registration_table.h"
 
 // Creates the submodules of rows 1.. (row 0 is the root, already made) and
 // attaches each to its parent; modules[i] receives row i (borrowed).

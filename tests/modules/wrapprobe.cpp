@@ -32,7 +32,7 @@ extern const int tz_foreign_type_count = kForeignTypeNameCount;
 // This module registers its types by hand.
 const SubmoduleDef tz_submodules[] = {{"_wrapprobe", nullptr, -1, false}};
 const size_t tz_submodule_count = 1;
-const TypeRegistration tz_registrations[] = {{kRegisterStatic, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+const TypeRegistration tz_registrations[] = {{.kind = kRegisterStatic}};
 const size_t tz_registration_count = 0;
 
 // The stream part of this module (wrapprobe_streams.cpp).

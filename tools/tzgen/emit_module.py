@@ -1,11 +1,12 @@
 """Emits the C++ of a binding module from its completed schema: the units
 of each namespace (one per schema file, large files in parts), the units of
 the generic collections (a few element ids each, and one for the
-callbacks), the registration table, and one header per type and per
-element id declaring what other units use of it. A unit includes the
-headers of the types and ids it names and no other, so an added or changed
-type recompiles its own unit, the units whose use of it changed and the
-registration, not the module. Every member becomes one instantiation of a
+callbacks), the by-value converters' unit, the registration table, and one
+header per type and per element id declaring what other units use of it. A
+unit includes the headers of the types and ids it names and no other, so an
+added or changed type recompiles its own unit, the units whose use of it
+changed and the registration table, which names every type but includes no
+type's header, not the module. Every member becomes one instantiation of a
 runtime template (runtime/wrappers/bound.h, enums.h, generic.h)."""
 
 import os
@@ -159,9 +160,10 @@ def generic_header(g):
 ID_USE_RE = re.compile(r"_([0-9A-F]{8})(?![0-9A-Za-z])")
 
 
-def includes(ctx, text):
-    """The include lines of a unit: the runtime, and the header of every type
-    and element id the unit's text names."""
+def includes(ctx, text, extra=()):
+    """The include lines of a unit: the runtime (and the extra runtime
+    headers given), and the header of every type and element id the unit's
+    text names."""
     m = ctx.module
     if not hasattr(ctx, "id_headers"):
         ctx.id_headers = {}
@@ -170,20 +172,23 @@ def includes(ctx, text):
         for g in m.generics.values():
             ctx.id_headers.setdefault(g.id, []).append(generic_header(g))
     used = {h for i in ID_USE_RE.findall(text) for h in ctx.id_headers.get(i, ())}
-    return "\n".join(RUNTIME_INCLUDES + ['#include "%s"' % h for h in sorted(used)]) + "\n"
+    return "\n".join(RUNTIME_INCLUDES + ['#include "%s"' % h for h in list(extra) + sorted(used)]) + "\n"
 
 
 def declarations(ctx, t):
     """What the other units use of a type: its type object, spec record,
-    host and validity state (its installer only the registration, which
-    declares it itself)."""
+    host and validity state, a value type's by-value spec (its installer and
+    capsule table only the registration, which declares them itself)."""
     if isinstance(t, Enum):
         return ["extern PyTypeObject* %s;" % ctx.type_object(t), "extern const EnumSpec %s;" % ctx.enum_spec(t)]
     host = ["const HostBase& tzh_%s();" % t.id, "const PyHostState& tzst_%s();" % t.id]
     if isinstance(t, Interface):
         return ["extern PyTypeObject* %s;" % ctx.type_object(t), "extern const InterfaceSpec tzi_%s;" % t.id,
-                "extern PyType_Spec wrpPy_spec_%s_%s;" % (t.id, t.name)] + host
-    return ["extern PyTypeObject %s;" % ctx.type_object(t), "extern const ClassSpec %s;" % ctx.class_spec(t)] + host
+                "extern PyType_Spec %s;" % interface_type_spec(t)] + host
+    out = ["extern PyTypeObject %s;" % ctx.type_object(t), "extern const ClassSpec %s;" % ctx.class_spec(t)] + host
+    if t in ctx.module.by_value_types:  # byvalue.cpp defines its converters' spec
+        out.append("extern const tzb::ByValueSpec %s;" % by_value_spec(t))
+    return out
 
 
 def generic_declarations(g):
@@ -198,6 +203,14 @@ def generic_declarations(g):
     for k, _ in generic_states(g):
         out.append("const PyHostState& tzgst_%s_%s();" % (k, g.id))
     return out
+
+
+def interface_type_spec(t):
+    return "wrpPy_spec_%s_%s" % (t.id, t.name)
+
+
+def by_value_spec(t):
+    return "tzbv_" + t.id
 
 
 def emit_header(lines):
@@ -221,10 +234,10 @@ def emit_enum(ctx, e):
     lines.append("PyTypeObject* %s = nullptr;" % ctx.type_object(e))
     host = "tzenum::host<tzc_%s>" % e.id
     lines.append(
-        "const EnumSpec %s{%s, %s, &%s, %s, host_state<%s>, %s, %d, %s, %s};"
+        "const EnumSpec %s{%s, %s, &%s, %s, host_state<%s>, %s, %d, %s, %s, tzenum::create<%s>};"
         % (ctx.enum_spec(e), cpp_string(e.name), cpp_string(e.full_name), ctx.type_object(e), host, host,
            table if e.members else "nullptr", len(e.members), "true" if e.flag else "false",
-           "true" if e.byte else "false"))
+           "true" if e.byte else "false", ctx.enum_spec(e)))
     return "\n".join(lines)
 
 
@@ -487,9 +500,10 @@ def emit_interface(ctx, kw, c):
     out.append("}  // namespace")
     out.append("PyTypeObject* %s = nullptr;" % ctx.type_object(c))
     emit_host(out, c, [])
-    out.append("const InterfaceSpec %s{&%s, %s, tzh_%s, tzst_%s, %d, %d, %d, %d, %d, %d};" % (
+    out.append("const InterfaceSpec %s{&%s, %s, tzh_%s, tzst_%s, %d, %d, %d, %d, %d, %d, &%s};" % (
         spec, ctx.type_object(c), cpp_string(c.name), tid, tid, ops["btp_TypeOf"], ops["btp_CastTo"],
-        ops["btp_CastAs"], ops["btp_IsAssignable"], ops["btp_GetType"], ops["btp_GetTpExtraBind"]))
+        ops["btp_CastAs"], ops["btp_IsAssignable"], ops["btp_GetType"], ops["btp_GetTpExtraBind"],
+        interface_type_spec(c)))
     out.append("namespace {")
     out.append("PyMethodDef tzm_%s[] = {" % tid)
     for i, name in enumerate(names):
@@ -511,7 +525,7 @@ def emit_interface(ctx, kw, c):
         out.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
         out.append("};")
     out.append("}  // namespace")
-    out.append("PyType_Spec wrpPy_spec_%s_%s = {%s, sizeof(PyDerivlTpObject), 0," % (tid, c.name, cpp_string(c.full_name)))
+    out.append("PyType_Spec %s = {%s, sizeof(PyDerivlTpObject), 0," % (interface_type_spec(c), cpp_string(c.full_name)))
     flags = "TZ_INTERFACE_FLAGS_IMMUTABLE" if c.immutable else "TZ_INTERFACE_FLAGS"
     out.append("    %s, tzi::TypeSlots<%s>::slots(tzm_%s%s)};" % (flags, spec, tid, ", tzp_" + tid if props else ""))
     return "\n".join(out)
@@ -605,8 +619,12 @@ def emit_namespace(ctx, ns, types):
             bodies.append(emit_interface(ctx, kw, t))
         elif isinstance(t, Class):
             bodies.append(emit_class(ctx, kw, t))
+        capsules = emit_capsules(ctx, t)
+        if capsules:
+            bodies[-1] += "\n" + capsules
     body = "\n\n".join(bodies)
-    out = [HEADER, includes(ctx, body), "namespace {", kw.emit(), "}  // namespace\n", body]
+    extra = ["runtime/wrappers/registration_table.h"] if "CapsuleDef" in body else []
+    out = [HEADER, includes(ctx, body, extra), "namespace {", kw.emit(), "}  // namespace\n", body]
     return "\n".join(out) + "\n"
 
 
@@ -766,26 +784,27 @@ def emit_generics(ctx, generics):
     return HEADER + includes(ctx, body) + "\n" + body + "\n"
 
 
-# ------------------------------------------------------------ registration
+# ---------------------------------- capsules, by-value converters, registration
 
 
-def emit_by_value(ctx, out):
-    """The helper host of the by-value converters and one converter pair per
-    value type it converts."""
+def emit_by_value(ctx):
+    """byvalue.cpp: the helper host of the by-value converters and one
+    converter spec per value type it converts, in the order of its entries."""
     m = ctx.module
-    if not m.by_value_types:
-        return
     helper = m.by_value[0]
-    out.append("namespace {")
+    out = ["namespace {"]
     out.append("constexpr char tzbc_helper[] = %s;" % cpp_string(helper))
     out.append("constexpr const char* tzbn_helper[] = {%s};" % ", ".join(cpp_string(e) for e in m.by_value_entries))
     out.append("const HostBase& tzbh_helper() { return host_of<tzbc_helper, %d, tzbn_helper>(); }"
                % len(m.by_value_entries))
     out.append("const PyHostState& tzbst_helper() { return host_state<tzbh_helper>(); }")
-    for i, t in enumerate(m.by_value_types):
-        out.append("const tzb::ByValueSpec tzbv_%s{tzbh_helper, tzbst_helper, &%s, %d, %d, %s};" % (
-            t.id, ctx.type_object(t), 2 * i, 2 * i + 1, cpp_string("can't build %s value from '%%s'" % t.name)))
     out.append("}  // namespace\n")
+    for i, t in enumerate(m.by_value_types):
+        out.append("const tzb::ByValueSpec %s{tzbh_helper, tzbst_helper, &%s, %d, %d, %s};" % (
+            by_value_spec(t), ctx.type_object(t), 2 * i, 2 * i + 1,
+            cpp_string("can't build %s value from '%%s'" % t.name)))
+    body = "\n".join(out)
+    return HEADER + includes(ctx, body) + "\n" + body + "\n"
 
 
 def capsule_pairs(ctx, t):
@@ -799,77 +818,95 @@ def capsule_pairs(ctx, t):
         return []
     spec = ctx.class_spec(t)
     if t in ctx.module.by_value_types:
-        pair = ("&tzb::by_value_to<tzbv_%s>" % t.id, "&tzb::by_value_from<tzbv_%s>" % t.id)
+        pair = ("&tzb::by_value_to<%s>" % by_value_spec(t), "&tzb::by_value_from<%s>" % by_value_spec(t))
         return [("_C_APITV1_",) + pair, ("_C_APIT_",) + pair]
     argument = "tzb::value_argument" if t.value else "tzb::class_argument"
     return [("_C_APIT_", "&%s<%s>" % (argument, spec), "&tzb::class_result<%s>" % spec)]
 
 
-REGISTRATION_FIELDS = ["kind", "submodule", "name", "type", "create", "enumeration", "installer", "type_spec", "created",
-                       "capsules", "capsule_count", "value", "outer"]
+def capsules(ctx, t):
+    """The capsules a registered type publishes: [(name, slot 0, slot 1)],
+    none unless the module publishes capsules."""
+    pairs = capsule_pairs(ctx, t) if ctx.module.options.get("capsules") else []
+    if not pairs:
+        return []
+    # a nested class repeats its outer class: Outer+Outer+Nested
+    managed = (t.outer.managed_name + "+" if getattr(t, "outer", None) else "") + t.managed_name
+    return [("%s.%s%s" % (t.ns.python, prefix, managed), to_managed, to_python) for prefix, to_managed, to_python in pairs]
+
+
+def capsule_table(t):
+    return "tzcd_" + t.id
+
+
+def emit_capsules(ctx, t):
+    """A type's capsule table, in its own unit: the registration names it."""
+    rows = capsules(ctx, t)
+    if not rows:
+        return ""
+    out = ["namespace {"]
+    out += ["void* tzct_%s_%d[3] = {};" % (t.id, i) for i in range(len(rows))]
+    out.append("}  // namespace")
+    items = ["{%s, tzct_%s_%d, reinterpret_cast<void*>(%s), reinterpret_cast<void*>(%s)}" % (
+        cpp_string(name), t.id, i, to_managed, to_python) for i, (name, to_managed, to_python) in enumerate(rows)]
+    out.append("extern const CapsuleDef %s[] = {%s};" % (capsule_table(t), ", ".join(items)))
+    return "\n".join(out)
+
+
+REGISTRATION_FIELDS = ["kind", "submodule", "name", "type", "enumeration", "installer", "interface", "capsules",
+                       "capsule_count", "value", "outer"]
 
 
 def emit_registration(ctx):
+    """registration.cpp: the submodule table and the registration sequence,
+    as data. Every type is listed here, so the unit includes no type's
+    header: it declares each record it names itself, by name only
+    (runtime/wrappers/registration_table.h), and compiles in no time."""
     m = ctx.module
     subs = m.submodules
     index = {s.full: i for i, s in enumerate(subs)}
-    out = [HEADER, '#include "tzgen_types.h"', '#include "runtime/wrappers/registration.h"\n']
+    out = [HEADER, '#include "runtime/wrappers/registration_table.h"\n']
     out.append("const SubmoduleDef tz_submodules[] = {")
     for s in subs:
         out.append("    {%s, %s, %d, %s}," % (cpp_string(s.full), cpp_string(s.attribute) if s.attribute else "nullptr",
                                             index[s.parent] if s.parent else -1, "true" if s.package else "false"))
     out.append("};")
     out.append("const size_t tz_submodule_count = %d;\n" % len(subs))
+    declared, rows = [], []
+
+    def named(declaration, expression):
+        if declaration not in declared:
+            declared.append(declaration)
+        return expression
+
     for sub, t in m.registrations:
-        if isinstance(t, Class) and not isinstance(t, Interface) and has_installer(t):
-            out.append("int %s();" % installer(t))
-    emit_by_value(ctx, out)
-    capsules = {}
-    if m.options.get("capsules"):
-        tables = 0
-        out.append("namespace {")
-        for n, (sub, t) in enumerate(m.registrations):
-            pairs = capsule_pairs(ctx, t)
-            if not pairs:
-                continue
-            rows = []
-            # a nested class repeats its outer class: Outer+Outer+Nested
-            managed = (t.outer.managed_name + "+" if getattr(t, "outer", None) else "") + t.managed_name
-            for prefix, to_managed, to_python in pairs:
-                out.append("void* tzct_%d[3] = {};" % tables)
-                rows.append("{%s, tzct_%d, reinterpret_cast<void*>(%s), reinterpret_cast<void*>(%s)}" % (
-                    cpp_string("%s.%s%s" % (sub, prefix, managed)), tables, to_managed, to_python))
-                tables += 1
-            out.append("const CapsuleDef tzcd_%d[] = {%s};" % (n, ", ".join(rows)))
-            capsules[n] = len(rows)
-        out.append("}  // namespace\n")
-    out.append("const TypeRegistration tz_registrations[] = {")
-    for n, (sub, t) in enumerate(m.registrations):
-        si = index[sub]
-        fields = {"kind": "kRegisterStatic", "submodule": str(si), "name": cpp_string(t.name)}
+        fields = {"kind": "kRegisterStatic", "submodule": str(index[sub]), "name": cpp_string(t.name)}
         if isinstance(t, Enum):
-            fields.update(kind="kRegisterEnum", create="tzenum::create<%s>" % ctx.enum_spec(t),
-                          enumeration="&" + ctx.enum_spec(t))
+            fields.update(kind="kRegisterEnum", enumeration=named("extern const EnumSpec %s;" % ctx.enum_spec(t),
+                                                                  "&" + ctx.enum_spec(t)))
         elif isinstance(t, Interface):
-            fields.update(kind="kRegisterInterface", type_spec="&wrpPy_spec_%s_%s" % (t.id, t.name),
-                          created="&" + ctx.type_object(t))
+            fields.update(kind="kRegisterInterface",
+                          interface=named("extern const InterfaceSpec tzi_%s;" % t.id, "&tzi_" + t.id))
         elif isinstance(t, GenericType):
-            fields.update(type="&" + t.type_object)
+            fields.update(type=named("extern PyTypeObject %s;" % t.type_object, "&" + t.type_object))
         else:
-            fields.update(type="&" + ctx.type_object(t))
+            fields.update(type=named("extern PyTypeObject %s;" % ctx.type_object(t), "&" + ctx.type_object(t)))
             if has_installer(t):
-                fields.update(installer=installer(t))
+                fields.update(installer=named("int %s();" % installer(t), installer(t)))
             if t.outer is not None:
-                fields.update(outer="&" + ctx.type_object(t.outer))
-        if n in capsules:
-            fields.update(capsules="tzcd_%d" % n, capsule_count=str(capsules[n]))
+                fields.update(outer=named("extern PyTypeObject %s;" % ctx.type_object(t.outer),
+                                          "&" + ctx.type_object(t.outer)))
+        count = len(capsules(ctx, t))
+        if count:
+            fields.update(capsules=named("extern const CapsuleDef %s[];" % capsule_table(t), capsule_table(t)),
+                          capsule_count=str(count))
         if isinstance(t, Class) and t.value:
             fields.update(value="true")
         # designators in the order TypeRegistration declares its fields
-        out.append("    {%s}," % ", ".join(".%s = %s" % (f, fields[f]) for f in REGISTRATION_FIELDS if f in fields))
-    if not m.registrations:
-        out.append("    {.kind = kRegisterStatic},")
-    out.append("};")
+        rows.append("    {%s}," % ", ".join(".%s = %s" % (f, fields[f]) for f in REGISTRATION_FIELDS if f in fields))
+    if not rows:
+        rows.append("    {.kind = kRegisterStatic},")
+    out += declared + ["", "const TypeRegistration tz_registrations[] = {"] + rows + ["};"]
     out.append("const size_t tz_registration_count = %d;" % len(m.registrations))
     return "\n".join(out) + "\n"
 
@@ -877,21 +914,18 @@ def emit_registration(ctx):
 def emit(module):
     ctx = Context(module)
     files = {"generic.cpp": emit_callbacks(ctx), "registration.cpp": emit_registration(ctx)}
-    headers = []
     for t in declared_types(module):
-        headers.append(type_header(t))
         files[type_header(t)] = emit_header(declarations(ctx, t))
     for ns in module.namespaces.values():
         for unit, types in units(ns):
             files["ns_%s.cpp" % unit] = emit_namespace(ctx, ns, types)
     generics = list(module.generics.values())
     for g in generics:
-        headers.append(generic_header(g))
         files[generic_header(g)] = emit_header(generic_declarations(g))
     for n in range(0, len(generics), GENERIC_UNIT_IDS):
         files["generic.%d.cpp" % (n // GENERIC_UNIT_IDS + 1)] = emit_generics(ctx, generics[n:n + GENERIC_UNIT_IDS])
     if module.options.get("reverse-calls"):
         files["reverse.cpp"] = emit_reverse(ctx)
-    # Every type's declarations, for the registration table.
-    files["tzgen_types.h"] = emit_header(['#include "%s"' % h for h in headers])
+    if module.by_value_types:
+        files["byvalue.cpp"] = emit_by_value(ctx)
     return files

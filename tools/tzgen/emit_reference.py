@@ -2,8 +2,9 @@
 managed type hierarchy and one entry per host entry, each a row of data
 (reference/interop/entries.h) that the stand-in's precompiled functions
 answer. The entries are in units as the module's (emit_module.units)
-plus one for the generic collections; reference.cpp defines the managed
-types, bases first, then has each unit add its entries."""
+plus one for the generic collections and one for the rule words' answers;
+reference.cpp lists the managed types, bases first, as data and has each
+unit add its entries."""
 
 import os
 import re
@@ -386,11 +387,11 @@ def emit_class(table, c, t, unit, defines):
     cls = interop_class(t)
     managed = managed_name(t)
     if t.what == "value":
-        defines.append("    tzrk::define_value(%s);" % cpp_string(managed))
+        defines.append(("Value", managed))
     else:
         base = t.options.get("base")
         base = managed_name(table.resolve(t.namespace.python, base, t.line)) if base else "System.Object"
-        defines.append("    tzrk::define_class(%s, %s);" % (cpp_string(managed), cpp_string(base)))
+        defines.append(("Class", managed, base))
     emit_members(table, t, rule_words(c), unit, defines)
     if t.what == "value":  # btp_CastFrom: a managed side operation the table does not list
         unit.call("value_ops", cls, managed, bool(c.cast_from))
@@ -437,8 +438,7 @@ def emit_members(table, t, words, unit, defines):
             k = kind(table, ns, row.result, row.line)
             head, ref = kinds.split(row.result)
             if head == "class":  # the element type of the collection's views
-                defines.append("    tzrk::define_element_type(%s, %s);" % (
-                    cpp_string(managed_name(t)), cpp_string(managed_name(table.resolve(ns, ref, row.line)))))
+                defines.append(("ElementType", managed_name(t), managed_name(table.resolve(ns, ref, row.line))))
             unit.row(cls, "btp_SqGetItem", "GetItem", k)
             if row.writable:
                 unit.row(cls, "btp_SqSetItem", "SetItem", args=[k])
@@ -451,7 +451,7 @@ def out_record(kind):
 
 
 def emit_interface(table, i, t, unit, defines):
-    defines.append("    tzrk::define_interface(%s);" % cpp_string(managed_name(t)))
+    defines.append(("Interface", managed_name(t)))
     emit_members(table, t, rule_words(i), unit, defines)
     unit.call("interface_ops", interop_class(t), managed_name(t))
 
@@ -463,13 +463,13 @@ def emit_generic(table, g, unit, defines):
         unit.call("generic_iteration", cls("SiApiEnumerable"), cls("SiApiEnumerator"), e)
     if "iterable-type" in g.kinds or "iterable-param" in g.kinds:
         managed = "Tazvel.Braxil.Generic.Enumerable_" + i
-        defines.append('    tzrk::define_class("%s", "System.Object");' % managed)
+        defines.append(("Class", managed, "System.Object"))
         form = "ops" if "iterable-type" in g.kinds else "param"
         unit.call("generic_iterable_" + form, cls("SiApiEnumerable"), managed)
     for k, support in (("array", "SiApiArray"), ("list", "SiApiList"), ("ilist", "SiApiCntList")):
         if k in g.kinds or k + "-input" in g.kinds:
             managed = "Tazvel.Braxil.Generic.%s_%s" % ("IList" if k == "ilist" else k.capitalize(), i)
-            defines.append('    tzrk::define_class("%s", "System.Object");' % managed)
+            defines.append(("Class", managed, "System.Object"))
             if k + "-input" in g.kinds:
                 unit.call("generic_assignable", cls(support), managed)
             elif k == "ilist":
@@ -556,7 +556,8 @@ def emit(module, folder):
     table = Table(module.package, folder, module)
     unit_of = {t: unit for ns in module.namespaces.values() for unit, types in units(ns) for t in types}
     # Type definitions stay in reference.cpp, in their order: a base is
-    # defined before its derived types. The entries go to the unit.
+    # defined before its derived types. The entries go to the unit. A
+    # definition is (Def word, name[, other name]), entries.h's row.
     defines, bodies = [], {}
 
     def unit(name):
@@ -565,7 +566,7 @@ def emit(module, folder):
     for t in module.types.values():
         if isinstance(t, Enum):
             row = table.of(t)
-            defines.append("    tzrk::define_enum(%s);" % cpp_string(managed_name(row)))
+            defines.append(("Enum", managed_name(row)))
             unit(unit_of[t]).call("enum_ops", interop_class(row), managed_name(row), byte_wide(row))
     classes = [t for t in module.types.values() if isinstance(t, Class) and not isinstance(t, Interface)]
     for c in ordered_classes(table, classes):
@@ -575,8 +576,7 @@ def emit(module, folder):
         emit_interface(table, i, table.of(i), unit(unit_of[i]), defines)
     for c in classes:
         for i in c.implements:  # after every interface is defined
-            defines.append("    tzrk::define_implements(%s, %s);" % (cpp_string(managed_name(table.of(c))),
-                                                                   cpp_string(managed_name(table.of(i)))))
+            defines.append(("Implements", managed_name(table.of(c)), managed_name(table.of(i))))
     for g in module.generics.values():
         emit_generic(table, g, unit("generic"), defines)
     files = {}
@@ -590,21 +590,37 @@ def emit(module, folder):
             [HEADER, '#include "reference/interop/reverse.h"\n', "namespace tzref::interop {\n",
              "void %s(AssemblyRegistry* r) {" % function_name("reverse")] + out + ["}\n", "}  // namespace tzref::interop"]) + "\n"
         names.append("reverse")
-    # The answers of the rule words the schema uses, for the entries that name them.
+    # The answers of the rule words the schema uses, for the entries that
+    # name them: a unit of its own, which changes only with the words used.
     words = sorted({m.answer for t in module.types.values() if not isinstance(t, Enum)
                     for m in t.members if getattr(m, "answer", None) is not None})
     out = [HEADER, '#include "reference/interop/model.h"\n', "namespace tzref::interop {\n"]
-    out += ["void %s(AssemblyRegistry* r);" % function_name(name) for name in names]
     if words:
-        out += ["", "namespace {\n", "const tzrk::RuleWord rules[] = {"]
+        out += ["namespace {\n", "const tzrk::RuleWord rules[] = {"]
         out += ["    {%s, &tzrk::answer_%s}," % (cpp_string(w), w.replace("-", "_")) for w in words]
-        out += ["};\n", "}  // namespace"]
-    out += ["", "void register_assembly_classes(AssemblyRegistry* r) {"]
-    out.append("    tzrk::use_rules(rules, sizeof(rules) / sizeof(rules[0]));" if words else "    tzrk::use_rules(nullptr, 0);")
-    out += defines
+        out += ["};\n", "}  // namespace\n"]
+    out += ["void %s(AssemblyRegistry*) {" % function_name("rules"),
+            "    tzrk::use_rules(rules, sizeof(rules) / sizeof(rules[0]));" if words else "    tzrk::use_rules(nullptr, 0);",
+            "}\n", "}  // namespace tzref::interop"]
+    files["ref_rules.cpp"] = "\n".join(out) + "\n"
+    names.insert(0, "rules")
+    # reference.cpp: the managed types in definition order and the units to
+    # call, as data; it includes no type's declarations (the whole module is
+    # listed here) and compiles in no time.
     for t in module.foreign_kinds.values():  # which objects stand for another module's values
-        out.append('    tzrk::foreign_assignable(r, "%s", %s);' % (foreign_helper(t), cpp_string(t.managed_name)))
-    out += ["    %s(r);" % function_name(name) for name in names]
-    out += ["}\n", "}  // namespace tzref::interop"]
+        defines.append(("Foreign", foreign_helper(t), t.managed_name))
+    out = [HEADER, '#include "reference/interop/entries.h"\n', "namespace tzref::interop {\n"]
+    out += ["void %s(AssemblyRegistry* r);" % function_name(name) for name in names]
+    out += ["", "namespace {\n", "using tzrk::Def;\n"]
+    if defines:
+        out.append("const tzrk::Definition types[] = {")
+        for what, name, *other in defines:
+            out.append("    {Def::%s, %s, %s}," % (what, cpp_string(name), cpp_string(other[0]) if other else "nullptr"))
+        out.append("};")
+    out += ["void (*const units[])(AssemblyRegistry*) = {"] + ["    %s," % function_name(n) for n in names] + ["};\n"]
+    out += ["}  // namespace\n", "void register_assembly_classes(AssemblyRegistry* r) {"]
+    out.append("    tzrk::define_types(r, types, sizeof(types) / sizeof(types[0]));" if defines
+               else "    tzrk::define_types(r, nullptr, 0);")
+    out += ["    for (auto* unit : units) unit(r);", "}\n", "}  // namespace tzref::interop"]
     files["reference.cpp"] = "\n".join(out) + "\n"
     return files

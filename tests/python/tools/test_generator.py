@@ -75,9 +75,9 @@ def test_a_valid_schema_generates_every_unit(tmp_path):
     result = generate(tmp_path, GOOD)
     assert result.returncode == 0, result.stderr
     names = sorted(os.listdir(tmp_path / "out"))
-    assert names == ["generic.cpp", "manifest.json", "ns_root.types.cpp", "ref_root.types.cpp", "reference.cpp",
-                     "registration.cpp", "tzgen_0000000A.h", "tzgen_0000000B.h", "tzgen_0000000C.h",
-                     "tzgen_0000000E.h", "tzgen_types.h"]
+    assert names == ["generic.cpp", "manifest.json", "ns_root.types.cpp", "ref_root.types.cpp", "ref_rules.cpp",
+                     "reference.cpp", "registration.cpp", "tzgen_0000000A.h", "tzgen_0000000B.h", "tzgen_0000000C.h",
+                     "tzgen_0000000E.h"]
     unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
     assert '"ctor_000_Derived", "call_000_Go", "btp_TypeOf"' in unit
     assert '"get_Color", "set_Color", "btp_TypeOf"' in unit
@@ -282,7 +282,7 @@ def test_a_byte_wide_enumeration_crosses_in_one_byte(tmp_path):
     result = generate(tmp_path, GOOD.replace("IntEnum\n  RED = 0", "IntEnum uint8\n  RED = 0\n  WHITE = 255"))
     assert result.returncode == 0, result.stderr
     unit = (tmp_path / "out" / "ns_root.types.cpp").read_text()
-    assert ", 2, false, true};" in unit  # the spec's width
+    assert ", 2, false, true, tzenum::create<tze_0000000A>};" in unit  # the spec's width
     assert "tzb::Enum<tze_0000000A, true>" in unit  # the property's kind
     reference = (tmp_path / "out" / "ref_root.types.cpp").read_text() + (tmp_path / "out" / "reference.cpp").read_text()
     assert "const Kind kEnumByte_0{K::EnumByte, nullptr, nullptr, 0};" in reference
@@ -323,11 +323,14 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
     # the method that reads a static field too is installed static, and the manifest says so
     base = next(t for t in json.loads((tmp_path / "out" / "manifest.json").read_text())["types"] if t["name"] == "Base")
     assert {m["name"]: m["static"] for m in base["methods"]}["empty"] is True
-    registration = (tmp_path / "out" / "registration.cpp").read_text()
+    # each type's capsules are in its own unit, the by-value converters' host in a unit of its own
     for name in ("tazvel.probe._C_APITV1_Tazvel.Probe.Base", "tazvel.probe._C_APIT_Tazvel.Probe.Base",
                  "tazvel.probe._C_APIT_Tazvel.Probe.Color", "tazvel.probe._C_APIT_Tazvel.Probe.Derived"):
-        assert '"%s"' % name in registration
-    assert '{"ToBase", "FromBase"}' in registration and ".value = true" in registration
+        assert '"%s"' % name in unit
+    assert "reinterpret_cast<void*>(&tzb::by_value_to<tzbv_0000000B>)" in unit
+    assert '{"ToBase", "FromBase"}' in (tmp_path / "out" / "byvalue.cpp").read_text()
+    registration = (tmp_path / "out" / "registration.cpp").read_text()
+    assert ".capsules = tzcd_0000000B, .capsule_count = 2, .value = true" in registration
 
 
 SEALED_INTERFACE = GOOD.replace("class Base 0000000B\n  prop color Color enum:Color rw", "class Base 0000000B ops=interface").replace(
@@ -349,15 +352,21 @@ def test_a_managed_interface_bound_as_a_class_crosses_as_a_record(tmp_path):
     assert result.returncode == 1 and "Base has the interface's operations: use class:Base" in result.stderr
 
 
-@pytest.mark.parametrize("addition, registered, changed", [
+ADDED = "class Added 0000000F base=Base\n  deps Base\n  method go Go() -> class:Other\n  prop size Size int rw\n"
+# a type: besides the file's units, its own declarations and the two lists of every type
+ADDED_FILES = ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp", "reference.cpp", "registration.cpp",
+               "tzgen_0000000F.h"]
+
+
+@pytest.mark.parametrize("addition, registered, module, changed", [
     # a member: the file's units and the manifest
-    ("  prop width Width float rw\n", "", ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]),
-    # a type: besides, its own declarations and the lists of every type
-    ("class Added 0000000F base=Base\n  deps Base\n  method go Go() -> class:Other\n", "  Added 1 type\n",
-     ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp", "reference.cpp", "registration.cpp",
-      "tzgen_0000000F.h", "tzgen_types.h"]),
+    ("  prop width Width float rw\n", "", MODULE, ["manifest.json", "ns_root.other.cpp", "ref_root.other.cpp"]),
+    ("class Added 0000000F base=Base\n  deps Base\n  method go Go() -> class:Other\n", "  Added 1 type\n", MODULE,
+     ADDED_FILES),
+    # with capsules, which the type's own unit defines
+    (ADDED, "  Added 1 type\n", MODULE.replace("module tazvel.probe", "module tazvel.probe capsules"), ADDED_FILES),
 ])
-def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path, addition, registered, changed):
+def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path, addition, registered, module, changed):
     # Each schema file is a unit of its own; a second run with one file
     # changed rewrites that file's units and nothing the build would
     # recompile besides: not the units of the other file, which do not
@@ -365,19 +374,27 @@ def test_an_edit_rewrites_only_the_units_of_its_file(tmp_path, addition, registe
     other = tmp_path / "schema" / "root" / "other.tzs"
     other.parent.mkdir(parents=True)
     other.write_text("namespace tazvel.probe managed=Tazvel.Probe\nclass Other 0000000D\n  prop size Size int rw\n")
-    assert generate(tmp_path, GOOD).returncode == 0
+    assert generate(tmp_path, GOOD, module=module).returncode == 0
     out = tmp_path / "out"
     before = {name: os.stat(out / name).st_mtime_ns for name in os.listdir(out)}
     assert {"ns_root.other.cpp", "ref_root.other.cpp", "ns_root.types.cpp", "ref_root.types.cpp"} <= set(before)
     other.write_text(other.read_text() + addition)
     os.utime(out / "ns_root.types.cpp", ns=(1, 1))  # an old file the rerun must not touch
     before["ns_root.types.cpp"] = 1
-    assert generate(tmp_path, GOOD, REGISTRATION + registered).returncode == 0
+    assert generate(tmp_path, GOOD, REGISTRATION + registered, module).returncode == 0
     assert sorted(name for name in os.listdir(out) if os.stat(out / name).st_mtime_ns != before.get(name)) == changed
     # A unit includes the declarations of the types it names, no others.
     unit = (out / "ns_root.other.cpp").read_text()
-    assert '#include "tzgen_0000000D.h"' in unit and "tzgen_types.h" not in unit
+    assert '#include "tzgen_0000000D.h"' in unit
     assert ('#include "tzgen_0000000B.h"' in unit) == ("base=Base" in addition)
+    # The two lists of every type are data over names they declare
+    # themselves: they include no type's declarations, so that recompiling
+    # them costs next to nothing.
+    for name, header in (("registration.cpp", "runtime/wrappers/registration_table.h"),
+                         ("reference.cpp", "reference/interop/entries.h")):
+        text = (out / name).read_text()
+        assert [line for line in text.splitlines() if line.startswith("#include")] == ['#include "%s"' % header]
+    assert "extern const ClassSpec" not in (out / "registration.cpp").read_text()
 
 
 def test_a_large_file_is_compiled_in_parts(tmp_path):
@@ -388,7 +405,7 @@ def test_a_large_file_is_compiled_in_parts(tmp_path):
     out = tmp_path / "out"
     assert "tzs_0000000B" in (out / "ns_root.types.cpp").read_text()
     assert "tzs_0000000D{" in (out / "ns_root.types.2.cpp").read_text()
-    assert "register_root_types_2(r);" in (out / "reference.cpp").read_text()
+    assert "    register_root_types_2,\n" in (out / "reference.cpp").read_text()
 
 
 def test_rule_words_reach_the_reference_entries_only(tmp_path):
@@ -433,10 +450,9 @@ def test_a_nested_class_lives_in_its_outer_class(tmp_path):
     out = tmp_path / "out"
     units = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ns_"))
     assert '"tazvel.probe.Base+Inner"' in units
-    registration = (out / "registration.cpp").read_text()
-    assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in registration
-    assert ".outer = &wrpPy_tyds_0000000B_Base" in registration
-    assert "Base+Inner\", tzct_4, reinterpret_cast<void*>(&wrapClrObject_conv_py_to_clr_capsifc)" in registration
+    assert '"tazvel.probe._C_APIT_Tazvel.Probe.Base+Tazvel.Probe.Base+Inner"' in units
+    assert "Base+Inner\", tzct_0000000F_0, reinterpret_cast<void*>(&wrapClrObject_conv_py_to_clr_capsifc)" in units
+    assert ".outer = &wrpPy_tyds_0000000B_Base" in (out / "registration.cpp").read_text()
     assert refused.returncode == 1 and "in=Missing names no outer class" in refused.stderr
 
 
@@ -458,7 +474,7 @@ def test_the_value_types_of_a_used_module_are_kinds(tmp_path):
     assert 'tzk::ForeignKind<"tazvel.other", "Thing", "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A">' in units
     reference = "".join((out / n).read_text() for n in os.listdir(out) if n.startswith("ref"))
     assert '{K::Foreign, "Other.Drawing.Thing"}' in reference
-    assert 'foreign_assignable(r, "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "Other.Drawing.Thing");' in reference
+    assert '{Def::Foreign, "Tazvel.Braxil.Generic.WrpQr_Thing_0000001A", "Other.Drawing.Thing"},' in reference
     assert wrong.returncode == 1 and "unknown kind 'things'" in wrong.stderr
 
 
