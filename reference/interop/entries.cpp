@@ -53,7 +53,7 @@ extern "C" char tzrk_entry_pool[];
 // the direct answers (adapter n at tzrk_direct_adapters + 16 n).
 extern "C" char tzrk_entry_frame[];
 extern "C" char tzrk_direct_adapters[];
-// The slots by number (144 bytes each), as the common routine reads them:
+// The slots by number (152 bytes each), as the common routine reads them:
 // at 120 where the call goes on (tzrk_entry_frame or an adapter), at 128
 // the direct answer, at 108 whether the frame keeps the vector registers.
 extern "C" void* tzrk_slot_table;
@@ -84,7 +84,7 @@ tzrk_entry_pool:
     .p2align 4
     .type tzrk_entry_common, @function
 tzrk_entry_common:
-    imulq $144, %r11, %r11
+    imulq $152, %r11, %r11
     addq tzrk_slot_table(%rip), %r11
     jmp *120(%r11)
     .size tzrk_entry_common, . - tzrk_entry_common
@@ -166,8 +166,11 @@ using Run = void (*)(Slot&, Frame&);
 // there is one): a function per kind, chosen when the row registers.
 using Giver = Regs (*)(const Kind*, const Value&, uint64_t);
 using FreshGiver = Regs (*)(const Kind*, uint64_t);
+// The same for a value the answer made (a rule's), which it hands over.
+using Taker = Regs (*)(const Kind*, Value&&, uint64_t);
 Regs give_nothing(const Kind*, const Value&, uint64_t) { return {}; }
 Regs give_no_fresh(const Kind*, uint64_t) { return {}; }
+Regs take_nothing(const Kind*, Value&&, uint64_t) { return {}; }
 // An argument checked as its kind reads it (with the call log off), and a
 // setter's argument stored: functions per kind, chosen when the row registers.
 using Checker = void (*)(const Kind*, uint64_t);
@@ -200,9 +203,10 @@ struct Slot {
     void* enter = tzrk_entry_frame;  // where the common routine goes on
     void* direct = nullptr;          // the direct answer an adapter goes to
     const Kind* declared = nullptr;  // a rule's result kind, where it has a declared type
+    Taker take = take_nothing;       // a rule's result as its kind gives it
 };
 
-static_assert(sizeof(Slot) == 144 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
+static_assert(sizeof(Slot) == 152 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
               offsetof(Slot, enter) == 120 && offsetof(Slot, direct) == 128);
 
 std::vector<Slot>& slots() {
@@ -529,6 +533,14 @@ Regs give_as(const Kind* k, const Value& value, uint64_t out) {
 }
 
 template <class T>
+Regs take_as(const Kind* k, Value&& value, uint64_t out) {
+    if constexpr (Giving<T>)
+        return put(out, kind_object<T>(k).out(std::move(value)));
+    else
+        return {};
+}
+
+template <class T>
 Regs give_fresh_as(const Kind* k, uint64_t out) {
     if constexpr (Giving<T> && requires(T kind) { kind.fresh(); }) {
         T kind = kind_object<T>(k);
@@ -541,6 +553,11 @@ Regs give_fresh_as(const Kind* k, uint64_t out) {
 Giver giver_of(const Kind* k) {
     if (k == nullptr) return give_nothing;
     return with_kind<Giver>(*k, [](auto kind) -> Giver { return give_as<decltype(kind)>; });
+}
+
+Taker taker_of(const Kind* k) {
+    if (k == nullptr) return take_nothing;
+    return with_kind<Taker>(*k, [](auto kind) -> Taker { return take_as<decltype(kind)>; });
 }
 
 FreshGiver fresh_giver_of(const Kind* k) {
@@ -811,10 +828,9 @@ template <class Source>
     const TypeInfo* declared = slot.declared != nullptr ? resolve(*slot.declared) : nullptr;
     // a method without arguments has none to log while the log is off
     if (row.count == 0 && (row.shape == Shape::AnswerGet || !*g_log))
-        return slot.give(row.result, slot.rule(Asked{object, {}, declared, row.text}), raw.out);
+        return slot.take(row.result, slot.rule(Asked{object, {}, declared, row.text}), raw.out);
     Values values(row, raw);
-    Value result = slot.rule(Asked{object, values.view(), declared, row.text});
-    return slot.give(row.result, result, raw.out);
+    return slot.take(row.result, slot.rule(Asked{object, values.view(), declared, row.text}), raw.out);
 }
 
 void run_answer(Slot& slot, Frame& frame) {
@@ -1070,6 +1086,7 @@ void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
         if (row.result != nullptr && declares(*row.result)) slot.declared = row.result;
         slot.give = giver_of(row.result);
         slot.give_fresh = fresh_giver_of(row.result);
+        if (slot.rule != nullptr) slot.take = taker_of(row.result);
         choose_direct(slot, row);
         add_slot(r, slot);
     }
