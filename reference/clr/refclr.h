@@ -155,6 +155,9 @@ struct LogMark {
 LogMark log_mark();
 void log_args_at(const LogMark& mark, const std::string& detail);
 bool log_enabled();
+// The flag log_enabled reads, for entries that read it on every call (it
+// lives as long as the process).
+const bool* log_switch();
 // Counters read by the tests: "bad_frees", "initialize", "shutdown", ...
 void count_event(const std::string& name);
 

@@ -370,6 +370,8 @@ void log_args_at(const LogMark& mark, const std::string& detail) {
 
 bool log_enabled() { return runtime().log_on; }
 
+const bool* log_switch() { return &runtime().log_on; }
+
 void count_event(const std::string& name) { runtime().event(name.c_str()); }
 
 // ------------------------------------------------------------- assemblies

@@ -188,6 +188,11 @@ struct Reference {
         if (const auto* object = std::get_if<ObjectRef>(&value)) return new_handle(*object);
         return nullptr;
     }
+    // A value nothing else holds (a fresh result) hands its object over.
+    static Ret out(Value&& value) {
+        if (auto* object = std::get_if<ObjectRef>(&value)) return new_handle(std::move(*object));
+        return nullptr;
+    }
     static Value fresh_of(const TypeInfo* declared) { return make_object(result_type(declared)); }
 };
 

@@ -40,6 +40,12 @@ struct Frame {
 };
 static_assert(sizeof(Frame) == 144);
 
+// A result as the registers it comes back in: rax and rdx, or the bits of
+// a floating value (for xmm0) in rax.
+struct Regs {
+    uint64_t rax = 0, rdx = 0;
+};
+
 }  // namespace tzrk
 
 extern "C" char tzrk_entry_pool[];
@@ -47,7 +53,7 @@ extern "C" char tzrk_entry_pool[];
 // the direct answers (adapter n at tzrk_direct_adapters + 16 n).
 extern "C" char tzrk_entry_frame[];
 extern "C" char tzrk_direct_adapters[];
-// The slots by number (136 bytes each), as the common routine reads them:
+// The slots by number (152 bytes each), as the common routine reads them:
 // at 120 where the call goes on (tzrk_entry_frame or an adapter), at 128
 // the direct answer, at 108 whether the frame keeps the vector registers.
 extern "C" void* tzrk_slot_table;
@@ -78,7 +84,7 @@ tzrk_entry_pool:
     .p2align 4
     .type tzrk_entry_common, @function
 tzrk_entry_common:
-    imulq $136, %r11, %r11
+    imulq $152, %r11, %r11
     addq tzrk_slot_table(%rip), %r11
     jmp *120(%r11)
     .size tzrk_entry_common, . - tzrk_entry_common
@@ -156,12 +162,15 @@ namespace {
 
 struct Slot;
 using Run = void (*)(Slot&, Frame&);
-// A result given as its kind gives it (in its registers or its out cell):
-// a function per kind, chosen when the row registers.
-using Giver = void (*)(const Kind*, const Value&, Frame&, uint64_t);
-using FreshGiver = void (*)(const Kind*, Frame&, uint64_t);
-void give_nothing(const Kind*, const Value&, Frame&, uint64_t) {}
-void give_no_fresh(const Kind*, Frame&, uint64_t) {}
+// A result given as its kind gives it (its registers, or its out cell when
+// there is one): a function per kind, chosen when the row registers.
+using Giver = Regs (*)(const Kind*, const Value&, uint64_t);
+using FreshGiver = Regs (*)(const Kind*, uint64_t);
+// The same for a value the answer made (a rule's), which it hands over.
+using Taker = Regs (*)(const Kind*, Value&&, uint64_t);
+Regs give_nothing(const Kind*, const Value&, uint64_t) { return {}; }
+Regs give_no_fresh(const Kind*, uint64_t) { return {}; }
+Regs take_nothing(const Kind*, Value&&, uint64_t) { return {}; }
 // An argument checked as its kind reads it (with the call log off), and a
 // setter's argument stored: functions per kind, chosen when the row registers.
 using Checker = void (*)(const Kind*, uint64_t);
@@ -182,18 +191,22 @@ struct Slot {
     FreshGiver give_fresh = give_no_fresh;
     const Checker* checkers = nullptr;  // per argument, those checked with the log off
     Storer store = nullptr;          // a setter's argument
-    uint32_t checks = 0;             // bit i: argument i is checked with the log off
+    uint32_t checks = 0;             // bit i: argument i is checked by its checker with the log off
     bool reals = true;               // an argument may come in a vector register
     bool flag = false;               // byte-wide enumeration; lowest index first
     bool count = false;              // a getter of Count
     bool outs = false;               // an argument is an out cell
     bool gives_back = false;         // an out cell gives back the value before it
     bool quiet = false;              // no argument is checked with the log off, no out cell or record
+    bool plain = false;              // no out cell among the arguments
+    uint32_t records = 0;            // bit i: argument i is a record whose address alone is checked
     void* enter = tzrk_entry_frame;  // where the common routine goes on
     void* direct = nullptr;          // the direct answer an adapter goes to
+    const Kind* declared = nullptr;  // a rule's result kind, where it has a declared type
+    Taker take = take_nothing;       // a rule's result as its kind gives it
 };
 
-static_assert(sizeof(Slot) == 136 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
+static_assert(sizeof(Slot) == 152 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
               offsetof(Slot, enter) == 120 && offsetof(Slot, direct) == 128);
 
 std::vector<Slot>& slots() {
@@ -203,6 +216,9 @@ std::vector<Slot>& slots() {
 
 // Whether entries log their calls and throw armed faults (not in bench mode).
 bool g_checked = true;
+// Whether the call log is on: the runtime's flag, read on every call.
+const bool g_log_off = false;
+const bool* g_log = &g_log_off;
 
 std::vector<RuleWord>& rule_words() {
     static std::vector<RuleWord> words;
@@ -218,7 +234,10 @@ void add_slot(AssemblyRegistry* r, Slot slot) {
     auto& all = slots();
     if (all.size() >= kPoolSize) fail_registration("the entry pool is full", slot.cls, slot.name);
     if (all.empty()) all.reserve(4096);
-    if (all.empty()) g_checked = !bench_mode();
+    if (all.empty()) {
+        g_checked = !bench_mode();
+        g_log = log_switch();
+    }
     r->add(slot.cls, slot.name, tzrk_entry_pool + 16 * all.size());
     all.push_back(slot);
     tzrk_slot_table = all.data();
@@ -481,39 +500,64 @@ Checker checker_of(const Kind& k) {
 
 // A result as the caller takes it: in its registers or in its out cell.
 template <class T>
-void put(Frame& frame, uint64_t out, const T& result) {
+Regs put(uint64_t out, const T& result) {
     if (out != 0) {
         *as<T*>(out) = result;
+        return {};
     } else if constexpr (std::is_same_v<T, VariantArg>) {
-        frame.rax = static_cast<uint32_t>(result.kind);
-        frame.rdx = reinterpret_cast<uintptr_t>(result.value);
+        return {static_cast<uint32_t>(result.kind), reinterpret_cast<uintptr_t>(result.value)};
     } else if constexpr (std::is_same_v<T, double>) {
-        frame.xmm0 = std::bit_cast<uint64_t>(result);
+        return {std::bit_cast<uint64_t>(result)};
     } else if constexpr (std::is_same_v<T, float>) {
-        frame.xmm0 = std::bit_cast<uint32_t>(result);
+        return {std::bit_cast<uint32_t>(result)};
     } else if constexpr (std::is_pointer_v<T>) {
-        frame.rax = reinterpret_cast<uintptr_t>(result);
+        return {reinterpret_cast<uintptr_t>(result)};
     } else {
-        frame.rax = static_cast<uint64_t>(static_cast<int64_t>(result));
+        return {static_cast<uint64_t>(static_cast<int64_t>(result))};
     }
 }
 
-template <class T>
-void give_as(const Kind* k, const Value& value, Frame& frame, uint64_t out) {
-    if constexpr (Giving<T>) put(frame, out, kind_object<T>(k).out(value));
+// The result registers in the frame the common routine returns from.
+void set_result(Frame& frame, Regs result) {
+    frame.rax = result.rax;
+    frame.rdx = result.rdx;
+    frame.xmm0 = result.rax;
 }
 
 template <class T>
-void give_fresh_as(const Kind* k, Frame& frame, uint64_t out) {
+Regs give_as(const Kind* k, const Value& value, uint64_t out) {
+    if constexpr (Giving<T>)
+        return put(out, kind_object<T>(k).out(value));
+    else
+        return {};
+}
+
+template <class T>
+Regs take_as(const Kind* k, Value&& value, uint64_t out) {
+    if constexpr (Giving<T>)
+        return put(out, kind_object<T>(k).out(std::move(value)));
+    else
+        return {};
+}
+
+template <class T>
+Regs give_fresh_as(const Kind* k, uint64_t out) {
     if constexpr (Giving<T> && requires(T kind) { kind.fresh(); }) {
         T kind = kind_object<T>(k);
-        put(frame, out, kind.out(kind.fresh()));
+        return put(out, kind.out(kind.fresh()));
+    } else {
+        return {};
     }
 }
 
 Giver giver_of(const Kind* k) {
     if (k == nullptr) return give_nothing;
     return with_kind<Giver>(*k, [](auto kind) -> Giver { return give_as<decltype(kind)>; });
+}
+
+Taker taker_of(const Kind* k) {
+    if (k == nullptr) return take_nothing;
+    return with_kind<Taker>(*k, [](auto kind) -> Taker { return take_as<decltype(kind)>; });
 }
 
 FreshGiver fresh_giver_of(const Kind* k) {
@@ -531,14 +575,9 @@ Value fresh(const Kind& k) {
 }
 
 
-const TypeInfo* declared_type(const Kind* k) {
-    if (k == nullptr) return nullptr;
-    return with_kind<const TypeInfo*>(*k, [](auto kind) -> const TypeInfo* {
-        if constexpr (requires { kind.declared(); })
-            return kind.declared();
-        else
-            return nullptr;
-    });
+// Whether the kind has a declared managed type (looked up on first use).
+bool declares(const Kind& k) {
+    return with_kind<bool>(k, [](auto kind) { return requires { kind.declared(); }; });
 }
 
 // An out cell among the arguments filled: a fresh value of its kind, or
@@ -558,10 +597,12 @@ void fill(const Kind& cell, uint64_t raw, std::span<const Value> values, size_t 
 class Values {
 public:
     Values(const Entry& row, const Raw& raw) {
-        const LogMark mark = log_mark();
+        // the entry's line, when the log was on as the entry logged it
+        const bool logging = *g_log;
+        const LogMark mark = logging ? log_mark() : LogMark{};
         for (; store_.size < row.count; ++store_.size)
             new (store_.data() + store_.size) Value(read_in(*row.args[store_.size], raw.words[store_.size]));
-        if (log_enabled()) log_values(view(), mark);
+        if (logging && *g_log) log_values(view(), mark);
     }
     std::span<Value> view() { return {store_.data(), store_.size}; }
 
@@ -589,15 +630,36 @@ bool needs_check(const Kind& k) {
     }
 }
 
+// Whether checking an argument of the kind is checking the address of the
+// record it comes in and nothing more (its reading cannot fail otherwise):
+// the answers do that in place instead of calling its checker.
+bool record_only(const Kind& k) {
+    switch (k.code) {
+        case K::Str: case K::Guid: case K::Ref: case K::RefOut: return true;
+        default: return false;
+    }
+}
+
+// Argument i as the log off checks it: a record's address in place, any
+// other kind that needs it by its checker.
+[[gnu::always_inline]] inline void check_word(const Slot& slot, uint32_t i, uint64_t word) {
+    if (slot.records & (uint32_t{1} << i)) {
+        record_arg(as<const void*>(word));
+    } else if (slot.checks & (uint32_t{1} << i)) {
+        slot.checkers[i](slot.row->args[i], word);
+    }
+}
+
 // Arguments whose values are not kept: logged, or only checked with the log off.
 [[gnu::always_inline]] inline void log_arguments(const Slot& slot, const Raw& raw) {
-    const Entry& row = *slot.row;
-    if (log_enabled()) {
-        Values values(row, raw);
+    if (*g_log) {
+        Values values(*slot.row, raw);
         return;
     }
-    for (uint32_t mask = slot.checks, i = 0; mask != 0; mask >>= 1, ++i)
-        if (mask & 1) slot.checkers[i](row.args[i], raw.words[i]);
+    for (uint32_t mask = slot.checks | slot.records; mask != 0; mask &= mask - 1) {
+        auto i = static_cast<uint32_t>(std::countr_zero(mask));
+        check_word(slot, i, raw.words[i]);
+    }
 }
 
 void fill_outs(const Slot& slot, const Raw& raw, std::span<const Value> values) {
@@ -626,7 +688,7 @@ const TypeInfo* made_type(Slot& slot) {
 
 // A call whose arguments need no reading with the log off (numbers only,
 // no out cells) answers without looking at them.
-bool unread(const Slot& slot) { return slot.quiet && !log_enabled(); }
+bool unread(const Slot& slot) { return slot.quiet && !*g_log; }
 
 void run_ctor(Slot& slot, Frame& frame) {
     if (!unread(slot)) {
@@ -634,7 +696,7 @@ void run_ctor(Slot& slot, Frame& frame) {
         Raw raw(cursor, *slot.row);
         log_arguments(slot, raw);
     }
-    put(frame, 0, new_handle(make_object(made_type(slot))));
+    set_result(frame, put(0, new_handle(make_object(made_type(slot)))));
 }
 
 // A constructor that keeps arguments as the fields of properties: the
@@ -655,63 +717,80 @@ void run_keeping(Slot& slot, Frame& frame) {
         }
         fields.remove_prefix(std::min(fields.size(), field.size() + 1));
     }
-    put(frame, 0, new_handle(object));
+    set_result(frame, put(0, new_handle(object)));
 }
 
-// A method: the receiver (Self) checked, the arguments after it taken
-// from the source, a fresh result in the frame's result registers.
-template <bool Self, class Source>
-[[gnu::always_inline]] inline void answer_call(Slot& slot, Frame& frame, void* self, Source& source) {
-    if (unread(slot)) {
-        if constexpr (Self) self_ref(self);
-        return slot.give_fresh(slot.row->result, frame, 0);
-    }
-    Raw raw(source, *slot.row);
-    if constexpr (Self) self_ref(self);
+// A method's arguments after its receiver (checked before) taken, and its
+// fresh result given.
+Regs answer_call(const Slot& slot, const Raw& raw) {
     take_arguments(slot, raw);
-    slot.give_fresh(slot.row->result, frame, raw.out);
+    return slot.give_fresh(slot.row->result, raw.out);
 }
 
 void run_call(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     void* self = as<void*>(cursor.word());
-    answer_call<true>(slot, frame, self, cursor);
+    if (unread(slot)) {
+        self_ref(self);
+        return set_result(frame, slot.give_fresh(slot.row->result, 0));
+    }
+    Raw raw(cursor, *slot.row);
+    self_ref(self);
+    set_result(frame, answer_call(slot, raw));
 }
 
 void run_static_call(Slot& slot, Frame& frame) {
+    if (unread(slot)) return set_result(frame, slot.give_fresh(slot.row->result, 0));
     Cursor cursor{frame};
-    answer_call<false>(slot, frame, nullptr, cursor);
+    Raw raw(cursor, *slot.row);
+    set_result(frame, answer_call(slot, raw));
+}
+
+// The same for arguments that came in integer registers, in order.
+[[gnu::noinline]] Regs answer_call_words(const Slot& slot, const uint64_t* words) {
+    Words source{words};
+    Raw raw(source, *slot.row);
+    return answer_call(slot, raw);
 }
 
 // A method whose receiver and arguments (and out record) all come in the
 // integer registers, answered directly: its result in rax and rdx, or in
-// xmm0 (Real).
+// xmm0 (Real). With the log off and no out cell among its arguments, each
+// argument is checked in place as its kind says and the fresh result given;
+// otherwise the words go to answer_call_words.
 template <size_t>
 using Word = uint64_t;
-
-struct Pair {
-    uint64_t rax, rdx;
-};
 
 template <bool Self, bool Real, class Sequence>
 struct DirectCall;
 
+// Word I of a direct call checked as its argument, if it is one (the
+// receiver is not; an out record comes after the arguments, unchecked).
+template <bool Self, size_t I>
+[[gnu::always_inline]] inline void check_given(const Slot& slot, uint64_t word) {
+    if constexpr (I >= size_t{Self}) check_word(slot, static_cast<uint32_t>(I - Self), word);
+}
+
 template <bool Self, bool Real, size_t... I>
 struct DirectCall<Self, Real, std::index_sequence<I...>> {
-    using Result = std::conditional_t<Real, double, Pair>;
+    using Result = std::conditional_t<Real, double, Regs>;
+    static constexpr size_t kLast = sizeof...(I) > 0 ? sizeof...(I) - 1 : 0;  // an out record's word
     static Result answer(Word<I>... words, Slot* slot) {
         const uint64_t given[] = {words..., 0};
-        Frame frame;  // the result registers only
-        frame.rax = frame.rdx = frame.xmm0 = 0;
+        Regs result;
         guard(*slot, [&]() __attribute__((always_inline)) {
-            Words source{given};
-            void* self = Self ? as<void*>(source.word()) : nullptr;
-            answer_call<Self>(*slot, frame, self, source);
+            if constexpr (Self) self_ref(as<void*>(given[0]));
+            if (!slot->plain || *g_log) {
+                result = answer_call_words(*slot, given + Self);
+                return;
+            }
+            (check_given<Self, I>(*slot, given[I]), ...);
+            result = slot->give_fresh(slot->row->result, slot->row->out_result ? given[kLast] : 0);
         });
         if constexpr (Real)
-            return std::bit_cast<double>(frame.xmm0);
+            return std::bit_cast<double>(result.rax);
         else
-            return {frame.rax, frame.rdx};
+            return result;
     }
 };
 
@@ -738,25 +817,62 @@ void* direct_call(bool self, bool real, size_t words) {
     return real ? direct_call_of<false, true>(words, upto) : direct_call_of<false, false>(words, upto);
 }
 
-// A member a rule word of the schema answers from the object model.
+// A member a rule word of the schema answers from the object model, its
+// arguments after the receiver (a property getter's: none, and logged
+// without them).
+template <class Source>
+[[gnu::always_inline]] inline Regs answer_rule(const Slot& slot, void* self, Source& source) {
+    const Entry& row = *slot.row;
+    Raw raw(source, row);
+    ObjectRef object = self_of(self);
+    const TypeInfo* declared = slot.declared != nullptr ? resolve(*slot.declared) : nullptr;
+    // a method without arguments has none to log while the log is off
+    if (row.count == 0 && (row.shape == Shape::AnswerGet || !*g_log))
+        return slot.take(row.result, slot.rule(Asked{object, {}, declared, row.text}), raw.out);
+    Values values(row, raw);
+    return slot.take(row.result, slot.rule(Asked{object, values.view(), declared, row.text}), raw.out);
+}
+
 void run_answer(Slot& slot, Frame& frame) {
     Cursor cursor{frame};
     void* self = as<void*>(cursor.word());
-    Raw raw(cursor, *slot.row);
-    ObjectRef object = self_of(self);
-    Values values(*slot.row, raw);
-    Value result = slot.rule(Asked{object, values.view(), declared_type(slot.row->result), slot.row->text});
-    slot.give(slot.row->result, result, frame, raw.out);
+    set_result(frame, answer_rule(slot, self, cursor));
 }
 
-// A property getter a rule answers (logged without arguments).
-void run_answer_get(Slot& slot, Frame& frame) {
-    Cursor cursor{frame};
-    void* self = as<void*>(cursor.word());
-    Raw raw(cursor, *slot.row);
-    ObjectRef object = self_of(self);
-    slot.give(slot.row->result, slot.rule(Asked{object, {}, declared_type(slot.row->result), slot.row->text}), frame,
-         raw.out);
+// A rule's member whose arguments (and out record) all come in the integer
+// registers after the receiver, answered directly.
+template <bool Real, class Sequence>
+struct DirectRule;
+
+template <bool Real, size_t... I>
+struct DirectRule<Real, std::index_sequence<I...>> {
+    using Result = std::conditional_t<Real, double, Regs>;
+    static Result answer(void* self, Word<I>... words, Slot* slot) {
+        const uint64_t given[] = {words..., 0};
+        Regs result;
+        guard(*slot, [&]() __attribute__((always_inline)) {
+            Words source{given};
+            result = answer_rule(*slot, self, source);
+        });
+        if constexpr (Real)
+            return std::bit_cast<double>(result.rax);
+        else
+            return result;
+    }
+};
+
+template <bool Real, size_t... N>
+void* direct_rule_of(size_t words, std::index_sequence<N...>) {
+    void* found = nullptr;
+    ((found = words == N + 1 ? address(&DirectRule<Real, std::make_index_sequence<N>>::answer) : found), ...);
+    return found;
+}
+
+// The direct answer of a rule's member by result register and number of
+// words, the receiver's with them (at most five).
+void* direct_rule(bool real, size_t words) {
+    constexpr auto upto = std::make_index_sequence<5>{};
+    return real ? direct_rule_of<true>(words, upto) : direct_rule_of<false>(words, upto);
 }
 
 Value fresh_of_kind(const void* kind) { return fresh(*static_cast<const Kind*>(kind)); }
@@ -775,7 +891,7 @@ template <class Give>
 void run_get(Slot& slot, Frame& frame) {
     uint64_t out = slot.row->out_result ? frame.ints[1] : 0;
     get_value(slot, as<void*>(frame.ints[0]),
-              [&](const Value& value) { slot.give(slot.row->result, value, frame, out); });
+              [&](const Value& value) { set_result(frame, slot.give(slot.row->result, value, out)); });
 }
 
 // A getter of a result in registers, answered directly.
@@ -791,7 +907,7 @@ typename T::Ret direct_get(void* self, Slot* slot) {
 void run_static_get(Slot& slot, Frame& frame) {
     const Entry& row = *slot.row;
     FieldCell cell{nullptr, row.text, nullptr};
-    slot.give(row.result, cell.get(fresh_of_kind, row.result), frame, row.out_result ? frame.ints[0] : 0);
+    set_result(frame, slot.give(row.result, cell.get(fresh_of_kind, row.result), row.out_result ? frame.ints[0] : 0));
 }
 
 // A setter's argument stored in its cell, and logged: a kind that can read
@@ -823,9 +939,11 @@ Storer storer_of(const Kind& k) {
 }
 
 [[gnu::always_inline]] inline void store_argument(Storer store, const FieldCell& cell, const Kind& k, uint64_t raw) {
-    const LogMark mark = log_mark();
+    // the entry's line, when the log was on as the entry logged it
+    const bool logging = *g_log;
+    const LogMark mark = logging ? log_mark() : LogMark{};
     Value* kept = store(cell, &k, raw);
-    if (log_enabled()) log_values({kept, 1}, mark);
+    if (logging && *g_log) log_values({kept, 1}, mark);
 }
 
 [[gnu::always_inline]] inline void set_value(Slot& slot, Storer store, void* self, uint64_t value) {
@@ -862,7 +980,7 @@ void run_get_item(Slot& slot, Frame& frame) {
         frame.rax = 2;
         return;
     }
-    slot.give(slot.row->result, items[static_cast<size_t>(index)], frame, out);
+    slot.give(slot.row->result, items[static_cast<size_t>(index)], out);
     frame.rax = 0;
 }
 
@@ -907,6 +1025,13 @@ void choose_direct(Slot& slot, const Entry& row) {
             if (words <= 5) use_direct(slot, direct_call(self, real, words), static_cast<int>(words));
             return;
         }
+        case Shape::Answer:
+        case Shape::AnswerGet: {
+            if (!ints) return;
+            size_t words = 1 + row.count + row.out_result;
+            if (words <= 5) use_direct(slot, direct_rule(real, words), static_cast<int>(words));
+            return;
+        }
         default: return;
     }
 }
@@ -918,7 +1043,7 @@ Run run_of(Shape shape) {
         case Shape::Call: return guarded<run_call>;
         case Shape::StaticCall: return guarded<run_static_call>;
         case Shape::Answer: return guarded<run_answer>;
-        case Shape::AnswerGet: return guarded<run_answer_get>;
+        case Shape::AnswerGet: return guarded<run_answer>;
         case Shape::Get: return guarded<run_get>;
         case Shape::Set: return guarded<run_set>;
         case Shape::StaticGet: return guarded<run_static_get>;
@@ -952,13 +1077,16 @@ void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
             slot.reals = slot.reals || in_vector_register(*arg);
             slot.outs = slot.outs || arg->code == K::Ref || arg->code == K::RefOut;
             slot.gives_back = slot.gives_back || arg->code == K::RefOut;
-            if (needs_check(*arg)) slot.checks |= uint32_t{1} << i;
+            if (needs_check(*arg)) (record_only(*arg) ? slot.records : slot.checks) |= uint32_t{1} << i;
         }
         slot.checkers = own.data();
         if (row.shape == Shape::Set || row.shape == Shape::StaticSet) slot.store = storer_of(*row.args[0]);
-        slot.quiet = slot.checks == 0 && !slot.outs && !row.out_result;
+        slot.quiet = slot.checks == 0 && slot.records == 0 && !slot.outs && !row.out_result;
+        slot.plain = !slot.outs;
+        if (row.result != nullptr && declares(*row.result)) slot.declared = row.result;
         slot.give = giver_of(row.result);
         slot.give_fresh = fresh_giver_of(row.result);
+        if (slot.rule != nullptr) slot.take = taker_of(row.result);
         choose_direct(slot, row);
         add_slot(r, slot);
     }
@@ -1304,7 +1432,10 @@ struct ItemCall {
     Value element() { return read_in(*slot.element, cursor.take(*slot.element)); }
     const VariantArg* record() { return as<const VariantArg*>(cursor.word()); }
     void status(int32_t value) { frame.rax = static_cast<uint32_t>(value); }
-    void give_item(const Value& item, uint64_t out) { slot.give(slot.element, item, frame, out); }
+    void give_item(const Value& item, uint64_t out) {
+        Regs result = slot.give(slot.element, item, out);
+        if (out == 0) set_result(frame, result);
+    }
 };
 
 template <void (*Op)(ItemCall&)>
@@ -1430,10 +1561,7 @@ template <class T>
 int32_t direct_move_next(void* self, uint64_t out, Slot* slot) {
     int32_t status = 0;
     guard(*slot, [&]() __attribute__((always_inline)) {
-        status = next_item(self, [&](const Value& item) {
-            Frame unused;  // the item goes into its out cell
-            give_as<T>(slot->element, item, unused, out);
-        });
+        status = next_item(self, [&](const Value& item) { give_as<T>(slot->element, item, out); });
     });
     return status;
 }
