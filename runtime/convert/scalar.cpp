@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "../host/bridge.h"
 #include "identifiers.h"
 #include "imports.h"
 #include "module_support.h"
@@ -596,6 +597,22 @@ void fn_release_lent(size_t mark) {
     // taken off before its release, which may run Python code (and open
     // scopes of its own above the mark)
     while (LentHandles::count > mark) Py_DECREF(LentHandles::held[--LentHandles::count]);
+}
+
+void fn_release_replaced(void* handle) {
+    if (LentHandles::open == 0) return PyShWrp_FreeGcHandlePtr(handle);
+    if (LentHandles::replaced_count == LentHandles::replaced_capacity) {
+        size_t capacity = LentHandles::replaced_capacity == 0 ? 4 : 2 * LentHandles::replaced_capacity;
+        auto** grown = static_cast<void**>(PyMem_RawRealloc(LentHandles::replaced, capacity * sizeof(void*)));
+        if (grown == nullptr) return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
+        LentHandles::replaced = grown;
+        LentHandles::replaced_capacity = capacity;
+    }
+    LentHandles::replaced[LentHandles::replaced_count++] = handle;
+}
+
+void fn_release_replaced_handles() {
+    while (LentHandles::replaced_count > 0) PyShWrp_FreeGcHandlePtr(LentHandles::replaced[--LentHandles::replaced_count]);
 }
 
 bool AttrHandle::read(PyObject* value) { return fn_get_clr_obj_handle_from_attr(value, &handle, &owner) == 1; }
