@@ -130,14 +130,15 @@ struct LentHandles {
     static inline size_t capacity = 0;
     static inline int open = 0;
     // Handles a construction replaced while a scope was open (see
-    // fn_release_replaced), released when the outermost scope closes.
+    // fn_release_replaced), released when the outermost scope closes: a
+    // marker among the held objects stands for them, which each scope
+    // that closes over it hands down to the one below.
     static inline void** replaced = nullptr;
     static inline size_t replaced_count = 0;
     static inline size_t replaced_capacity = 0;
 };
 void fn_hold_lent_grow(PyObject* owner);
 void fn_release_lent(size_t mark);
-void fn_release_replaced_handles();
 // Releases the handle a bound object owned before a construction of it
 // gave it another. Inside a scope the old handle may still be lent to the
 // call (an argument converted before, the object being compared) while
@@ -157,7 +158,6 @@ public:
     ~LendScope() {
         --LentHandles::open;
         if (LentHandles::count > mark_) fn_release_lent(mark_);
-        if (LentHandles::open == 0 && LentHandles::replaced_count != 0) fn_release_replaced_handles();
     }
 
 private:
