@@ -265,6 +265,7 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* source) {
                      PyWrpIdCastMeth_TypeOf, Py_TYPE(managed_type.get())->tp_name);
         return nullptr;
     };
+    LendScope scope;  // converting source may run Python code that drops the type's safe handle
     void* type_handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(managed_type.get(), &type_handle)) return not_a_type();
     VariantArg variant{0, nullptr};

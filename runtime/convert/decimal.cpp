@@ -70,9 +70,14 @@ bool digit_at(PyObject* digits, Py_ssize_t i, uint64_t* out) {
 
 int convert_digits(PyObject* digits, int64_t e, int32_t sign, uint32_t out[4]) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(digits);
+    // Each digit is read once (a digit's __index__ may answer otherwise, or
+    // fail, when it is asked again); at most the first kMaxDigits + 1 are
+    // used below.
+    uint8_t values[kMaxDigits + 1];
     for (Py_ssize_t i = 0; i < n; ++i) {
         uint64_t d;
         if (!digit_at(digits, i, &d)) return 0;
+        if (i <= kMaxDigits) values[i] = static_cast<uint8_t>(d);
     }
     if (n > 1 && static_cast<__int128>(n) + e > kMaxDigits) return too_large();
 
@@ -94,16 +99,12 @@ int convert_digits(PyObject* digits, int64_t e, int32_t sign, uint32_t out[4]) {
         keep = kMaxDigits;
     }
 
-    const int64_t total = info.rounding_position > keep ? info.rounding_position : keep;
+    const int64_t total = info.rounding_position > keep ? info.rounding_position : keep;  // <= kMaxDigits + 1
     uint128 magnitude = 0;
     for (int64_t start = 0; start < total && !info.overflow; start += kGroupDigits) {
         const int32_t size = static_cast<int32_t>(total - start < kGroupDigits ? total - start : kGroupDigits);
         uint64_t group = 0;
-        for (int32_t i = 0; i < size; ++i) {
-            uint64_t d;
-            digit_at(digits, static_cast<Py_ssize_t>(start + i), &d);
-            group = group * 10 + d;
-        }
+        for (int32_t i = 0; i < size; ++i) group = group * 10 + values[start + i];
         const bool rounds = info.rounding_position != -1 && start + size == info.rounding_position;
         uint64_t kept = rounds ? round_last_digit(group) : group;
         int32_t kept_digits = rounds ? size - 1 : size;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "../host/bridge.h"
 #include "identifiers.h"
 #include "imports.h"
 #include "module_support.h"
@@ -583,19 +584,68 @@ void* fn_get_clr_obj_kept_handle(PyObject* value) {
     return handle;
 }
 
-void fn_hold_lent_grow(PyObject* owner) {
+namespace {
+
+// Stands among the held objects for the replaced handles waiting.
+char replaced_marker;
+PyObject* const kReplacedMarker = reinterpret_cast<PyObject*>(&replaced_marker);
+
+bool room_for_held() {
+    if (LentHandles::count < LentHandles::capacity) return true;
     size_t capacity = LentHandles::capacity == 0 ? 16 : 2 * LentHandles::capacity;
     auto** grown = static_cast<PyObject**>(PyMem_RawRealloc(LentHandles::held, capacity * sizeof(PyObject*)));
-    if (grown == nullptr) return;  // out of memory: lent unheld, as outside a scope
+    if (grown == nullptr) return false;
     LentHandles::held = grown;
     LentHandles::capacity = capacity;
+    return true;
+}
+
+bool push_replaced_marker() {
+    if (!room_for_held()) return false;
+    LentHandles::held[LentHandles::count++] = kReplacedMarker;
+    return true;
+}
+
+void release_replaced_handles() {
+    // each taken off before its release, which may run Python code
+    while (LentHandles::replaced_count > 0) PyShWrp_FreeGcHandlePtr(LentHandles::replaced[--LentHandles::replaced_count]);
+}
+
+}  // namespace
+
+void fn_hold_lent_grow(PyObject* owner) {
+    if (!room_for_held()) return;  // out of memory: lent unheld, as outside a scope
     LentHandles::held[LentHandles::count++] = Py_NewRef(owner);
 }
 
 void fn_release_lent(size_t mark) {
     // taken off before its release, which may run Python code (and open
     // scopes of its own above the mark)
-    while (LentHandles::count > mark) Py_DECREF(LentHandles::held[--LentHandles::count]);
+    bool marker = false;
+    while (LentHandles::count > mark) {
+        PyObject* held = LentHandles::held[--LentHandles::count];
+        if (held == kReplacedMarker)
+            marker = true;
+        else
+            Py_DECREF(held);
+    }
+    if (!marker) return;
+    if (LentHandles::open > 0 && push_replaced_marker()) return;  // for the scope below
+    release_replaced_handles();
+}
+
+void fn_release_replaced(void* handle) {
+    if (LentHandles::open == 0) return PyShWrp_FreeGcHandlePtr(handle);
+    if (LentHandles::replaced_count == LentHandles::replaced_capacity) {
+        size_t capacity = LentHandles::replaced_capacity == 0 ? 4 : 2 * LentHandles::replaced_capacity;
+        auto** grown = static_cast<void**>(PyMem_RawRealloc(LentHandles::replaced, capacity * sizeof(void*)));
+        if (grown == nullptr) return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
+        LentHandles::replaced = grown;
+        LentHandles::replaced_capacity = capacity;
+    }
+    // the first one waiting puts the marker on; later ones wait with it
+    if (LentHandles::replaced_count == 0 && !push_replaced_marker()) return PyShWrp_FreeGcHandlePtr(handle);
+    LentHandles::replaced[LentHandles::replaced_count++] = handle;
 }
 
 bool AttrHandle::read(PyObject* value) { return fn_get_clr_obj_handle_from_attr(value, &handle, &owner) == 1; }

@@ -129,9 +129,22 @@ struct LentHandles {
     static inline size_t count = 0;
     static inline size_t capacity = 0;
     static inline int open = 0;
+    // Handles a construction replaced while a scope was open (see
+    // fn_release_replaced), released when the outermost scope closes: a
+    // marker among the held objects stands for them, which each scope
+    // that closes over it hands down to the one below.
+    static inline void** replaced = nullptr;
+    static inline size_t replaced_count = 0;
+    static inline size_t replaced_capacity = 0;
 };
 void fn_hold_lent_grow(PyObject* owner);
 void fn_release_lent(size_t mark);
+// Releases the handle a bound object owned before a construction of it
+// gave it another. Inside a scope the old handle may still be lent to the
+// call (an argument converted before, the object being compared) while
+// Python code, a later conversion or a reverse call, constructs the object
+// again: it is then released when the outermost scope closes.
+void fn_release_replaced(void* handle);
 inline void fn_hold_lent(PyObject* owner) {
     if (LentHandles::open == 0) return;
     if (LentHandles::count == LentHandles::capacity) return fn_hold_lent_grow(owner);

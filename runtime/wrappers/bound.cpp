@@ -104,8 +104,9 @@ PyObject* fn_raise_overload_errors(PyObject* const* errors, size_t count, uint64
 
 void fn_store_constructed_handle(PyObject* self, void* handle) {
     auto* sealed = reinterpret_cast<PySealTpObject*>(self);
-    if (sealed->handle != nullptr && sealed->handle != handle) PyShWrp_FreeGcHandlePtr(sealed->handle);
+    void* replaced = sealed->handle;
     sealed->handle = handle;
+    if (replaced != nullptr && replaced != handle) fn_release_replaced(replaced);
 }
 
 PyTypeObject fn_bound_class_type(const char* name, PyTypeObject* base, newfunc creation, initproc construction,

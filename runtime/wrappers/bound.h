@@ -626,7 +626,8 @@ PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
 // ------------------------------------------------------------ construction
 
 // Stores a constructor's handle (also when the call raised), releasing the
-// handle an earlier construction of the same object stored.
+// handle an earlier construction of the same object stored (once no call
+// it may be lent to is running: fn_release_replaced).
 void fn_store_constructed_handle(PyObject* self, void* handle);
 
 template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>

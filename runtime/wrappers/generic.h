@@ -151,6 +151,7 @@ using ObjectElement = tzk::ObjectValue;
 // An element kind as the item of the list protocol (list_protocol.h).
 template <class K>
 struct KindItem {
+    static constexpr bool lends = tzk::lends<K>();
     using Arg = typename K::Local;
     static Arg initial() { return K::initial(); }
     static int convert(PyObject* value, Arg* out) { return K::convert(value, out); }

@@ -320,16 +320,44 @@ bool take_arguments(Keep& keep, PyObject** objects, In<K>... values) {
     return ok;
 }
 
+// The items the out values of M by-reference parameters were converted
+// from. An out value may borrow its item (a str's storage, the safe handle
+// it keeps), and converting a later value or the result may take an
+// earlier item out of its list: each item is held until the call's last
+// conversion, when every list must still hold its own. The keep record
+// holds the lists until the caller has used the out cells.
+template <size_t M>
+struct RefItems {
+    PyObject* items[M + 1] = {};
+    RefItems() = default;
+    RefItems(const RefItems&) = delete;
+    ~RefItems() {
+        for (size_t i = 0; i < M; ++i) Py_XDECREF(items[i]);
+    }
+    bool still_held(PyObject* const* lists) const {
+        for (size_t i = 0; i < M; ++i) {
+            if (PyList_GET_SIZE(lists[i]) == 0 || PyList_GET_ITEM(lists[i], 0) != items[i]) {
+                PyErr_SetString(PyExc_RuntimeError, "the list changed after its item 0 was converted");
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 // The out values of by-reference parameters, read back from their lists.
 template <class... R>
-bool read_refs(PyObject* const* lists, typename R::Kind::Local*... outs) {
+bool read_refs(RefItems<sizeof...(R)>& held, PyObject* const* lists, typename R::Kind::Local*... outs) {
     size_t index = 0;
     bool ok = true;
     [[maybe_unused]] auto step = [&](auto ref, auto* out) {
         using Kind = typename decltype(ref)::type::Kind;
         if (!ok) return;
         auto convert = [out](PyObject* item) { return Kind::convert(item, out); };
-        ok = tzlist::convert_list_item(lists[index++], 0, convert) == 0;
+        PyObject* list = lists[index];
+        ok = tzlist::convert_list_item(list, 0, convert) == 0;
+        if (ok) held.items[index] = Py_NewRef(PyList_GET_ITEM(list, 0));  // the item just converted
+        ++index;
     };
     (step(std::type_identity<R>{}, outs), ...);
     return ok;
@@ -364,7 +392,8 @@ struct Reverse<Name, tzk::Void, Ins<K...>, Refs<R...>> {
         PyObject* lists[sizeof...(R) + 1];
         if (!take_arguments<K...>(keep, objects, values...)) return 0;
         if (call_member<sizeof...(K), sizeof...(R)>(keep, self, Name, objects, lists) == nullptr) return 0;
-        return read_refs<R...>(lists, outs...) ? 1 : 0;
+        RefItems<sizeof...(R)> held;
+        return read_refs<R...>(held, lists, outs...) && held.still_held(lists) ? 1 : 0;
     }
 };
 
@@ -378,8 +407,9 @@ struct Reverse<Name, Result, Ins<K...>, Refs<R...>> {
         PyObject* lists[sizeof...(R) + 1];
         if (!take_arguments<K...>(keep, objects, values...)) return 0;
         PyObject* result = call_member<sizeof...(K), sizeof...(R)>(keep, self, Name, objects, lists);
-        if (result == nullptr || !read_refs<R...>(lists, outs...)) return 0;
-        return Result::convert(result, out) == 1 ? 1 : 0;
+        RefItems<sizeof...(R)> held;
+        if (result == nullptr || !read_refs<R...>(held, lists, outs...)) return 0;
+        return Result::convert(result, out) == 1 && held.still_held(lists) ? 1 : 0;
     }
 };
 

@@ -19,6 +19,7 @@
 #include "../convert/records.h"
 #include "../convert/scalar.h"
 #include "host.h"
+#include "kinds.h"
 #include "objects.h"
 
 struct ListSpec {
@@ -39,6 +40,7 @@ struct ListSpec {
 //   Arg, initial, convert, pass, release: a Python value as the entry's argument;
 //   Result, wrap (consumes), discard: an item the entry hands back.
 struct VariantItem {
+    static constexpr bool lends = true;  // a bound object's handle (see LendScope)
     using Arg = VariantArg;
     static Arg initial() { return {0, nullptr}; }
     static int convert(PyObject* value, Arg* out) { return fn_conv_py_variant_to_clr_variant(value, out); }
@@ -70,9 +72,11 @@ inline bool out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32
     return fn_out_of_int32(value, format);
 }
 
-// An item that has been converted for one entry call.
+// An item that has been converted for one entry call; what it lends is
+// held until the call is done.
 template <class Item>
 struct Converted {
+    [[no_unique_address]] tzk::LendScopeOf<Item> scope;
     typename Item::Arg arg = Item::initial();
     bool ok;
     explicit Converted(PyObject* value) : ok(Item::convert(value, &arg) == 1) {}
@@ -752,6 +756,8 @@ PyObject* call_plain(PyObject* self, PyObject*) {
 template <const ListSpec& L, class Item>
 PyObject* index(PyObject* self, PyObject* args) {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
+    // the bounds' __index__ runs after the item is converted
+    [[maybe_unused]] tzk::LendScopeOf<Item> scope;
     typename Item::Arg arg = Item::initial();
     Py_ssize_t start = 0, stop = 0;
     struct Release {  // also when a later argument fails to parse

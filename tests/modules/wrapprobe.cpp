@@ -19,6 +19,7 @@
 #include "../../runtime/wrappers/descriptors.h"
 #include "../../runtime/wrappers/foreign.h"
 #include "../../runtime/wrappers/identifiers.h"
+#include "../../runtime/wrappers/iface.h"
 #include "../../runtime/wrappers/objects.h"
 #include "../../runtime/wrappers/protocols.h"
 #include "../../runtime/wrappers/registration.h"
@@ -504,6 +505,34 @@ PyObject* item_callback(PyObject* args, const char* method) {
 }
 
 PyObject* olist(PyObject*, PyObject* args) { return item_callback(args, "Olist"); }
+
+// A reverse call of implementation.two_refs(first, second), two
+// by-reference object values: (1, first's variant, second's variant) read
+// before the keep record is released, or (0, the error).
+PyObject* g_two_refs_name = nullptr;
+
+PyObject* reverse_two_refs(PyObject*, PyObject* implementation) {
+    if (g_two_refs_name == nullptr && (g_two_refs_name = PyUnicode_InternFromString("two_refs")) == nullptr)
+        return nullptr;
+    using Call = tzi::Reverse<g_two_refs_name, tzk::Void, tzi::Ins<>,
+                              tzi::Refs<tzi::Ref<tzk::ObjectValue>, tzi::Ref<tzk::ObjectValue>>>;
+    VariantArg first{0, nullptr}, second{0, nullptr};
+    PyObject* cells[4] = {};
+    PyObject* result = nullptr;
+    if (Call::call(implementation, &first, &second, cells) == 1) {
+        result = Py_BuildValue("(iNN)", 1, variant_result(first), variant_result(second));
+    } else {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        result = Py_BuildValue("(iO)", 0, value != nullptr ? value : Py_None);
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+    }
+    for (PyObject* cell : cells) Py_XDECREF(cell);
+    return result;
+}
 PyObject* oseq(PyObject*, PyObject* args) { return item_callback(args, "Oseq"); }
 
 PyObject* invalid_states(PyObject*, PyObject*) {
@@ -543,6 +572,7 @@ PyMethodDef methods[] = {
     {"collection_result", collection_result, METH_VARARGS, nullptr},
     {"ucol", ucol, METH_VARARGS, nullptr},
     {"olist", olist, METH_VARARGS, nullptr},
+    {"reverse_two_refs", reverse_two_refs, METH_O, nullptr},
     {"oseq", oseq, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -1,4 +1,6 @@
 """The core module's cast and type-test API, driven by small fake wrapper types."""
+import gc
+
 import pytest
 
 import _probe_a as probe
@@ -212,6 +214,32 @@ def test_managed_type_test_and_descriptions(tzref, no_leaks):
         for handle in (thing, thing_type, other_type):
             tzref.free_handle(handle)
 
+
+
+class _Holder:
+    """A Python object standing for a managed one by the safe handle it keeps."""
+
+
+def test_the_managed_type_outlives_the_conversion_of_the_source(tzref, no_leaks):
+    thing = tzref.new_object("Tazvel.Test.Thing")
+    managed_type = _Holder()
+    managed_type._velqoru_handle = probe.safe_handle(tzref.new_type_object("Tazvel.Test.Thing"))
+
+    class Source:
+        _velqoru_asserttp = classmethod(lambda cls: True)
+
+        def __init__(self):
+            self.__dict__["_velqoru_handle"] = probe.safe_handle(thing)
+
+        @property
+        def _velqoru_handle(self):
+            # the last reference to the type's safe handle goes
+            managed_type.__dict__.pop("_velqoru_handle", None)
+            gc.collect()
+            return self.__dict__["_velqoru_handle"]
+
+    assert halvex.is_typeof_eq(Source(), fake_type(type_of=managed_type)) is True
+    assert not hasattr(managed_type, "_velqoru_handle")
 
 
 @pytest.mark.parametrize("name", ["Document", "IHyphenationCallback"])

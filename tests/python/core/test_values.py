@@ -260,6 +260,28 @@ def test_decimal_digits_that_clear_their_list(probe):
     assert probe.managed_read(READ_DECIMAL_TUPLE, FakeTuple(0, digits, -1))[1][:4] == b"\x2a\x00\x00\x00"
 
 
+class OnceDigit:
+    """A digit whose __index__ answers its value once, then fails or answers another."""
+
+    def __init__(self, value, later):
+        self.value, self.later, self.reads = value, later, 0
+
+    def __index__(self):
+        self.reads += 1
+        if self.reads == 1:
+            return self.value
+        if isinstance(self.later, BaseException):
+            raise self.later
+        return self.later
+
+
+@pytest.mark.parametrize("later", [ZeroDivisionError("read again"), 12, 7], ids=["raises", "out of range", "another"])
+def test_each_decimal_digit_is_read_once(probe, later):
+    digits = (OnceDigit(4, later), OnceDigit(2, later))
+    assert probe.managed_read(READ_DECIMAL_TUPLE, FakeTuple(0, digits, -1))[1][:4] == b"\x2a\x00\x00\x00"
+    assert [digit.reads for digit in digits] == [1, 1]
+
+
 def test_managed_decimal_read_and_write(probe):
     result, raw = probe.managed_read(READ_DECIMAL, Decimal("-1.5"))
     assert result == 1 and struct.unpack("<IIII", raw[:16]) == (15, 0, 0, (1 << 31) | (1 << 16))

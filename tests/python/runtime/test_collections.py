@@ -1,6 +1,9 @@
 """Managed collections, lists, arrays and array lists as Python sequences, and the list/sequence callbacks."""
+import gc
+
 import pytest
 
+import _probe_a as probe
 import _wrapprobe as w
 from conftest import clearing_ints, run_python
 
@@ -150,6 +153,36 @@ def test_list_methods(make, tzref):
     tzref.log_enable(True)
     items.index("a")
     assert [line for line in tzref.log() if "IndexBy" in line] == [INTEROP + "SiApiCntList.IndexBy"]
+
+
+class _Dropping:
+    """A start index whose __index__ first deletes the safe handle another
+    argument keeps (the last reference to it)."""
+
+    def __init__(self, target):
+        self.target = target
+
+    def __index__(self):
+        del self.target._velqoru_handle
+        gc.collect()
+        return 0
+
+
+class _Holder:
+    """A Python object standing for a managed one by the safe handle it keeps."""
+
+
+@pytest.mark.parametrize("kind", ["ilist", "arrlist", "array"])
+def test_a_lent_item_outlives_the_conversion_of_the_index_bounds(make, tzref, kind):
+    probe.import_tolmu()
+    thing = tzref.new_object("Tazvel.Test.Thing")
+    items = make(kind, [1, ("object", thing)])
+    value = _Holder()
+    value._velqoru_handle = probe.safe_handle(thing)
+    # the managed side compares the item it was lent, not a handle released on the way
+    assert items.index(value, _Dropping(value)) == 1
+    assert not hasattr(value, "_velqoru_handle")
+    del items, value
 
 
 def test_in_place_forms(make):

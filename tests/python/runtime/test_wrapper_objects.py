@@ -221,6 +221,37 @@ def test_python_implementation_without_handle_is_no_bound_object():
         w.variant(Bare())
 
 
+class _EmptyingEarlier(str):
+    """An out value whose conversion (its __class__ lookup) empties the list
+    of the out value before it, the last holder of that item."""
+
+    @property
+    def __class__(self):
+        self.earlier.clear()
+        gc.collect()
+        return str
+
+
+def test_by_reference_out_values_keep_their_items_until_the_last_is_converted():
+    class Plain:
+        def two_refs(self, first, second):
+            first[0] = "".join(["first", " text"])  # made here: its list is its only holder
+            second[0] = 5
+
+    assert w.reverse_two_refs(Plain()) == (1, (2, "first text"), (5, 5))
+
+    class Emptying:
+        def two_refs(self, first, second):
+            first[0] = "".join(["first", " text"])
+            second[0] = _EmptyingEarlier("second")
+            second[0].earlier = first
+
+    # the first value borrowed an item its list no longer holds
+    status, error = w.reverse_two_refs(Emptying())
+    assert status == 0 and type(error) is RuntimeError
+    assert str(error) == "the list changed after its item 0 was converted"
+
+
 def test_static_field_descriptor():
     descr = w.Thing.__dict__["counter"]
     first = w.Thing.counter

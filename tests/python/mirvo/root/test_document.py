@@ -2,6 +2,7 @@
 clone and Node's inherited one among them), properties, iteration, the helper
 methods and the validity chain down to Node."""
 import datetime
+import gc
 import io
 import pathlib
 
@@ -98,6 +99,57 @@ def test_constructing_again_replaces_the_handle(mirvo, tzref, no_leaks):
     document.__init__("in.docx")
     document.__init__()
     del document
+
+
+class _Reconstructing:
+    """An argument whose handle lookup first constructs a document again
+    (which replaces its handle), then gives the safe handle it keeps."""
+
+    def __init__(self, target, construct, kept):
+        self.target, self.construct = target, construct
+        self.__dict__["_velqoru_handle"] = kept
+
+    @property
+    def _velqoru_handle(self):
+        self.construct(self.target)
+        gc.collect()
+        return self.__dict__["_velqoru_handle"]
+
+
+def _append(m, doc, src, hostile):
+    return doc.append_document(src, m.ImportFormatMode.KEEP_SOURCE_FORMATTING, hostile)
+
+
+APPENDED = "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)"
+RECONSTRUCTED_CASES = [
+    # a later argument's conversion constructs an earlier argument again
+    ("argument", _append, lambda src: src.__init__(), lambda result: result is None, APPENDED),
+    # ... with a constructor whose own arguments are held for its call
+    ("argument, from a stream", _append, lambda src: src.__init__(io.BytesIO(b"PK")), lambda result: result is None,
+     APPENDED),
+    # the other side's conversion constructs the compared document again
+    ("comparison", lambda m, doc, src, hostile: src == hostile, lambda src: src.__init__(),
+     lambda result: result is False, "IsEqualsOfObj"),
+]
+
+
+@pytest.mark.parametrize("case, call, construct, answered, entry", RECONSTRUCTED_CASES,
+                         ids=[c[0] for c in RECONSTRUCTED_CASES])
+def test_constructing_again_during_a_call_keeps_the_handle_the_call_read(mirvo, probe, tzref, no_leaks, case, call,
+                                                                         construct, answered, entry):
+    # the replaced handle is released once the call is done with it
+    probe.import_tolmu()
+    doc, src = mirvo.Document(), mirvo.Document()
+    hostile = _Reconstructing(src, construct,
+                              probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions")))
+    tzref.log_enable(True)
+    tzref.log_clear()
+    assert answered(call(mirvo, doc, src, hostile))
+    calls = tzref.log()
+    reached = [i for i, line in enumerate(calls) if line.endswith(entry)]
+    assert reached and "FreeInstance" in calls[reached[-1] + 1]
+    assert tzref.take_pending() is None
+    del doc, src, hostile
 
 
 def test_document_types(mirvo):
