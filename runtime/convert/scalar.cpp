@@ -1,6 +1,7 @@
 #include "scalar.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -586,29 +587,25 @@ void* fn_get_clr_obj_kept_handle(PyObject* value) {
 
 namespace {
 
-// Stands among the held objects for the replaced handles waiting.
-char replaced_marker;
-PyObject* const kReplacedMarker = reinterpret_cast<PyObject*>(&replaced_marker);
+// Frees a thread's array of held objects when the thread ends.
+struct HeldArray {
+    ~HeldArray() {
+        std::free(LentHandles::held);
+        LentHandles::held = nullptr;
+        LentHandles::count = LentHandles::capacity = 0;
+    }
+};
 
 bool room_for_held() {
     if (LentHandles::count < LentHandles::capacity) return true;
+    static thread_local HeldArray array;  // made with the thread's first array
+    (void)array;
     size_t capacity = LentHandles::capacity == 0 ? 16 : 2 * LentHandles::capacity;
-    auto** grown = static_cast<PyObject**>(PyMem_RawRealloc(LentHandles::held, capacity * sizeof(PyObject*)));
+    auto** grown = static_cast<PyObject**>(std::realloc(LentHandles::held, capacity * sizeof(PyObject*)));
     if (grown == nullptr) return false;
     LentHandles::held = grown;
     LentHandles::capacity = capacity;
     return true;
-}
-
-bool push_replaced_marker() {
-    if (!room_for_held()) return false;
-    LentHandles::held[LentHandles::count++] = kReplacedMarker;
-    return true;
-}
-
-void release_replaced_handles() {
-    // each taken off before its release, which may run Python code
-    while (LentHandles::replaced_count > 0) PyShWrp_FreeGcHandlePtr(LentHandles::replaced[--LentHandles::replaced_count]);
 }
 
 }  // namespace
@@ -621,21 +618,16 @@ void fn_hold_lent_grow(PyObject* owner) {
 void fn_release_lent(size_t mark) {
     // taken off before its release, which may run Python code (and open
     // scopes of its own above the mark)
-    bool marker = false;
-    while (LentHandles::count > mark) {
-        PyObject* held = LentHandles::held[--LentHandles::count];
-        if (held == kReplacedMarker)
-            marker = true;
-        else
-            Py_DECREF(held);
-    }
-    if (!marker) return;
-    if (LentHandles::open > 0 && push_replaced_marker()) return;  // for the scope below
-    release_replaced_handles();
+    while (LentHandles::count > mark) Py_DECREF(LentHandles::held[--LentHandles::count]);
+}
+
+void fn_release_replaced_handles() {
+    // each taken off before its release, which may run Python code
+    while (LentHandles::replaced_count > 0) PyShWrp_FreeGcHandlePtr(LentHandles::replaced[--LentHandles::replaced_count]);
 }
 
 void fn_release_replaced(void* handle) {
-    if (LentHandles::open == 0) return PyShWrp_FreeGcHandlePtr(handle);
+    if (LentHandles::calls == 0) return PyShWrp_FreeGcHandlePtr(handle);
     if (LentHandles::replaced_count == LentHandles::replaced_capacity) {
         size_t capacity = LentHandles::replaced_capacity == 0 ? 4 : 2 * LentHandles::replaced_capacity;
         auto** grown = static_cast<void**>(PyMem_RawRealloc(LentHandles::replaced, capacity * sizeof(void*)));
@@ -643,8 +635,6 @@ void fn_release_replaced(void* handle) {
         LentHandles::replaced = grown;
         LentHandles::replaced_capacity = capacity;
     }
-    // the first one waiting puts the marker on; later ones wait with it
-    if (LentHandles::replaced_count == 0 && !push_replaced_marker()) return PyShWrp_FreeGcHandlePtr(handle);
     LentHandles::replaced[LentHandles::replaced_count++] = handle;
 }
 

@@ -123,27 +123,29 @@ struct AttrHandle {
 // that drops that object and with it the handle. While a LendScope is open
 // (a call's conversions and the call itself), each such object is held
 // until the scope closes; outside one, the handle is used before any
-// Python code runs.
+// Python code runs. The held objects and the open scopes are the running
+// thread's: Python code run during a call may let another thread run its
+// own calls, whose scopes close in their own order.
 struct LentHandles {
-    static inline PyObject** held = nullptr;
-    static inline size_t count = 0;
-    static inline size_t capacity = 0;
-    static inline int open = 0;
-    // Handles a construction replaced while a scope was open (see
-    // fn_release_replaced), released when the outermost scope closes: a
-    // marker among the held objects stands for them, which each scope
-    // that closes over it hands down to the one below.
+    static inline thread_local PyObject** held = nullptr;
+    static inline thread_local size_t count = 0;
+    static inline thread_local size_t capacity = 0;
+    static inline thread_local int open = 0;
+    // Handles a construction replaced while a scope was open in any thread
+    // (see fn_release_replaced), released when no scope is open any more.
+    static inline int calls = 0;  // the scopes open in all threads
     static inline void** replaced = nullptr;
     static inline size_t replaced_count = 0;
     static inline size_t replaced_capacity = 0;
 };
 void fn_hold_lent_grow(PyObject* owner);
 void fn_release_lent(size_t mark);
+void fn_release_replaced_handles();
 // Releases the handle a bound object owned before a construction of it
 // gave it another. Inside a scope the old handle may still be lent to the
 // call (an argument converted before, the object being compared) while
 // Python code, a later conversion or a reverse call, constructs the object
-// again: it is then released when the outermost scope closes.
+// again: it is then released when no scope is open any more.
 void fn_release_replaced(void* handle);
 inline void fn_hold_lent(PyObject* owner) {
     if (LentHandles::open == 0) return;
@@ -152,12 +154,17 @@ inline void fn_hold_lent(PyObject* owner) {
 }
 class LendScope {
 public:
-    LendScope() : mark_(LentHandles::count) { ++LentHandles::open; }
+    LendScope() : mark_(LentHandles::count) {
+        ++LentHandles::open;
+        ++LentHandles::calls;
+    }
     LendScope(const LendScope&) = delete;
     LendScope& operator=(const LendScope&) = delete;
     ~LendScope() {
         --LentHandles::open;
+        --LentHandles::calls;
         if (LentHandles::count > mark_) fn_release_lent(mark_);
+        if (LentHandles::calls == 0 && LentHandles::replaced_count != 0) fn_release_replaced_handles();
     }
 
 private:

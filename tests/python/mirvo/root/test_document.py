@@ -5,6 +5,7 @@ import datetime
 import gc
 import io
 import pathlib
+import threading
 
 import pytest
 
@@ -150,6 +151,42 @@ def test_constructing_again_during_a_call_keeps_the_handle_the_call_read(mirvo, 
     assert reached and "FreeInstance" in calls[reached[-1] + 1]
     assert tzref.take_pending() is None
     del doc, src, hostile
+
+
+def test_constructing_again_in_another_thread_keeps_the_handle_a_call_read(mirvo, probe, tzref, no_leaks):
+    # the call waits in a later argument's conversion while this thread
+    # constructs the source again
+    probe.import_tolmu()
+    waiting, goes = threading.Event(), threading.Event()
+    doc, src = mirvo.Document(), mirvo.Document()
+
+    class Options:
+        def __init__(self):
+            self.__dict__["_velqoru_handle"] = probe.safe_handle(
+                tzref.new_object("Tazvel.Mirvo.ImportFormatOptions"))
+
+        @property
+        def _velqoru_handle(self):
+            waiting.set()
+            goes.wait(10)
+            return self.__dict__["_velqoru_handle"]
+
+    outcome = []
+    call = threading.Thread(target=lambda: outcome.append(
+        doc.append_document(src, mirvo.ImportFormatMode.KEEP_SOURCE_FORMATTING, Options())))
+    tzref.log_enable(True)
+    tzref.log_clear()
+    call.start()
+    assert waiting.wait(10)
+    src.__init__()
+    goes.set()
+    call.join(10)
+    assert outcome == [None]
+    calls = tzref.log()
+    reached = [i for i, line in enumerate(calls) if line.endswith(APPENDED)]
+    assert reached and "FreeInstance" in calls[reached[-1] + 1]
+    assert tzref.take_pending() is None
+    del doc, src
 
 
 def test_document_types(mirvo):

@@ -5,6 +5,7 @@ arguments and brings back its result or the Python exception, and releases
 whatever it took over on every path."""
 import gc
 import io
+import threading
 
 import pytest
 
@@ -273,6 +274,66 @@ def test_a_lent_handle_outlives_the_conversion_of_later_arguments(mirvo, probe, 
         "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)")
     assert tzref.take_pending() is None
     del doc, source, options
+
+
+class _Hooked:
+    """Options whose handle lookup first runs hook(), then gives the safe
+    handle they keep."""
+
+    def __init__(self, kept, hook):
+        self.hook = hook
+        self.__dict__["_velqoru_handle"] = kept
+
+    @property
+    def _velqoru_handle(self):
+        self.hook()
+        return self.__dict__["_velqoru_handle"]
+
+
+def test_a_call_in_another_thread_keeps_what_it_holds_when_an_earlier_call_ends(mirvo, probe, tzref, no_leaks):
+    # the first thread's call ends while the second's is converting its
+    # arguments, which then drops the last reference to the safe handle
+    # of an argument it converted before
+    probe.import_tolmu()
+    first_waits, second_waits, second_goes = threading.Event(), threading.Event(), threading.Event()
+
+    def holder(type_name):
+        h = _InDict()
+        h._velqoru_handle = probe.safe_handle(tzref.new_object(type_name))
+        return h
+
+    def options(hook):
+        return _Hooked(probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions")), hook)
+
+    def drop_source():
+        second_waits.set()
+        second_goes.wait(10)
+        del second_source._velqoru_handle
+        gc.collect()
+
+    first_source, second_source = holder("Tazvel.Mirvo.Document"), holder("Tazvel.Mirvo.Document")
+    first_options = options(lambda: (first_waits.set(), second_waits.wait(10)))
+    second_options = options(drop_source)
+    outcome = {}
+
+    def append(name, source, opts):
+        try:
+            mirvo.Document().append_document(source, mirvo.ImportFormatMode.KEEP_SOURCE_FORMATTING, opts)
+            outcome[name] = "appended"
+        except Exception as error:  # noqa: BLE001 - the outcome is compared below
+            outcome[name] = repr(error)
+
+    first = threading.Thread(target=append, args=("first", first_source, first_options))
+    second = threading.Thread(target=append, args=("second", second_source, second_options))
+    first.start()
+    assert first_waits.wait(10)
+    second.start()
+    first.join(10)
+    second_goes.set()
+    second.join(10)
+    assert outcome == {"first": "appended", "second": "appended"}
+    assert tzref.take_pending() is None
+    del first_source, second_source, first_options, second_options
 
 
 # ---------------------------------------------------- callbacks it holds
