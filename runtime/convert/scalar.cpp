@@ -590,35 +590,36 @@ namespace {
 // Frees a thread's array of held objects when the thread ends.
 struct HeldArray {
     ~HeldArray() {
-        std::free(LentHandles::held);
-        LentHandles::held = nullptr;
-        LentHandles::count = LentHandles::capacity = 0;
+        LentThread& thread = LentHandles::thread;
+        std::free(thread.held);
+        thread.held = nullptr;
+        thread.count = thread.capacity = 0;
     }
 };
 
-bool room_for_held() {
-    if (LentHandles::count < LentHandles::capacity) return true;
+bool room_for_held(LentThread& thread) {
+    if (thread.count < thread.capacity) return true;
     static thread_local HeldArray array;  // made with the thread's first array
     (void)array;
-    size_t capacity = LentHandles::capacity == 0 ? 16 : 2 * LentHandles::capacity;
-    auto** grown = static_cast<PyObject**>(std::realloc(LentHandles::held, capacity * sizeof(PyObject*)));
+    size_t capacity = thread.capacity == 0 ? 16 : 2 * thread.capacity;
+    auto** grown = static_cast<PyObject**>(std::realloc(thread.held, capacity * sizeof(PyObject*)));
     if (grown == nullptr) return false;
-    LentHandles::held = grown;
-    LentHandles::capacity = capacity;
+    thread.held = grown;
+    thread.capacity = capacity;
     return true;
 }
 
 }  // namespace
 
-void fn_hold_lent_grow(PyObject* owner) {
-    if (!room_for_held()) return;  // out of memory: lent unheld, as outside a scope
-    LentHandles::held[LentHandles::count++] = Py_NewRef(owner);
+void fn_hold_lent_grow(LentThread& thread, PyObject* owner) {
+    if (!room_for_held(thread)) return;  // out of memory: lent unheld, as outside a scope
+    thread.held[thread.count++] = Py_NewRef(owner);
 }
 
-void fn_release_lent(size_t mark) {
+void fn_release_lent(LentThread& thread, size_t mark) {
     // taken off before its release, which may run Python code (and open
     // scopes of its own above the mark)
-    while (LentHandles::count > mark) Py_DECREF(LentHandles::held[--LentHandles::count]);
+    while (thread.count > mark) Py_DECREF(thread.held[--thread.count]);
 }
 
 void fn_release_replaced_handles() {

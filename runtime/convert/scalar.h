@@ -126,11 +126,17 @@ struct AttrHandle {
 // Python code runs. The held objects and the open scopes are the running
 // thread's: Python code run during a call may let another thread run its
 // own calls, whose scopes close in their own order.
+//
+// A thread's held objects (its outermost open scope's from index 0) and
+// open scopes; a scope looks them up once.
+struct LentThread {
+    PyObject** held = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+    int open = 0;
+};
 struct LentHandles {
-    static inline thread_local PyObject** held = nullptr;
-    static inline thread_local size_t count = 0;
-    static inline thread_local size_t capacity = 0;
-    static inline thread_local int open = 0;
+    static inline thread_local LentThread thread;
     // Handles a construction replaced while a scope was open in any thread
     // (see fn_release_replaced), released when no scope is open any more.
     static inline int calls = 0;  // the scopes open in all threads
@@ -138,8 +144,8 @@ struct LentHandles {
     static inline size_t replaced_count = 0;
     static inline size_t replaced_capacity = 0;
 };
-void fn_hold_lent_grow(PyObject* owner);
-void fn_release_lent(size_t mark);
+void fn_hold_lent_grow(LentThread& thread, PyObject* owner);
+void fn_release_lent(LentThread& thread, size_t mark);
 void fn_release_replaced_handles();
 // Releases the handle a bound object owned before a construction of it
 // gave it another. Inside a scope the old handle may still be lent to the
@@ -148,26 +154,28 @@ void fn_release_replaced_handles();
 // again: it is then released when no scope is open any more.
 void fn_release_replaced(void* handle);
 inline void fn_hold_lent(PyObject* owner) {
-    if (LentHandles::open == 0) return;
-    if (LentHandles::count == LentHandles::capacity) return fn_hold_lent_grow(owner);
-    LentHandles::held[LentHandles::count++] = Py_NewRef(owner);
+    LentThread& thread = LentHandles::thread;
+    if (thread.open == 0) return;
+    if (thread.count == thread.capacity) return fn_hold_lent_grow(thread, owner);
+    thread.held[thread.count++] = Py_NewRef(owner);
 }
 class LendScope {
 public:
-    LendScope() : mark_(LentHandles::count) {
-        ++LentHandles::open;
+    LendScope() : thread_(LentHandles::thread), mark_(thread_.count) {
+        ++thread_.open;
         ++LentHandles::calls;
     }
     LendScope(const LendScope&) = delete;
     LendScope& operator=(const LendScope&) = delete;
     ~LendScope() {
-        --LentHandles::open;
+        --thread_.open;
         --LentHandles::calls;
-        if (LentHandles::count > mark_) fn_release_lent(mark_);
+        if (thread_.count > mark_) fn_release_lent(thread_, mark_);
         if (LentHandles::calls == 0 && LentHandles::replaced_count != 0) fn_release_replaced_handles();
     }
 
 private:
+    LentThread& thread_;
     size_t mark_;
 };
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
