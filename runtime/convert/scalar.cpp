@@ -597,22 +597,26 @@ struct HeldArray {
     }
 };
 
-bool room_for_held(LentThread& thread) {
-    if (thread.count < thread.capacity) return true;
-    static thread_local HeldArray array;  // made with the thread's first array
-    (void)array;
-    size_t capacity = thread.capacity == 0 ? 16 : 2 * thread.capacity;
-    auto** grown = static_cast<PyObject**>(std::realloc(thread.held, capacity * sizeof(PyObject*)));
+// Room for one more item in a growing array (doubling from first); false,
+// the array as it was, when there is no memory for it.
+template <class T>
+bool room_for_one(T*& items, size_t count, size_t& capacity, size_t first) {
+    if (count < capacity) return true;
+    size_t grown_capacity = capacity == 0 ? first : 2 * capacity;
+    auto* grown = static_cast<T*>(std::realloc(items, grown_capacity * sizeof(T)));
     if (grown == nullptr) return false;
-    thread.held = grown;
-    thread.capacity = capacity;
+    items = grown;
+    capacity = grown_capacity;
     return true;
 }
 
 }  // namespace
 
 void fn_hold_lent_grow(LentThread& thread, PyObject* owner) {
-    if (!room_for_held(thread)) return;  // out of memory: lent unheld, as outside a scope
+    static thread_local HeldArray array;  // made with the thread's first array
+    (void)array;
+    // out of memory: lent unheld, as outside a scope
+    if (!room_for_one(thread.held, thread.count, thread.capacity, 16)) return;
     thread.held[thread.count++] = Py_NewRef(owner);
 }
 
@@ -629,13 +633,8 @@ void fn_release_replaced_handles() {
 
 void fn_release_replaced(void* handle) {
     if (LentHandles::calls == 0) return PyShWrp_FreeGcHandlePtr(handle);
-    if (LentHandles::replaced_count == LentHandles::replaced_capacity) {
-        size_t capacity = LentHandles::replaced_capacity == 0 ? 4 : 2 * LentHandles::replaced_capacity;
-        auto** grown = static_cast<void**>(PyMem_RawRealloc(LentHandles::replaced, capacity * sizeof(void*)));
-        if (grown == nullptr) return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
-        LentHandles::replaced = grown;
-        LentHandles::replaced_capacity = capacity;
-    }
+    if (!room_for_one(LentHandles::replaced, LentHandles::replaced_count, LentHandles::replaced_capacity, 4))
+        return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
     LentHandles::replaced[LentHandles::replaced_count++] = handle;
 }
 
