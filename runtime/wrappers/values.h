@@ -121,17 +121,10 @@ struct ByValueSpec {
     const char* message; // "can't build <Type> value from '%s'"
 };
 
+// The module exports each type's pair under its own name
+// (fxcaps_fn_conv_py_<type>_to_clr_<type>, fxcaps_fn_conv_clr_<type>_to_py_<type>),
+// which its capsules hold too.
 int fn_by_value_to(const ByValueSpec& spec, PyObject* value, void* record);
 PyObject* fn_by_value_from(const ByValueSpec& spec, const void* record);
-
-template <const ByValueSpec& S>
-int by_value_to(PyObject* value, void* record) {
-    return fn_by_value_to(S, value, record);
-}
-
-template <const ByValueSpec& S>
-PyObject* by_value_from(const void* record) {
-    return fn_by_value_from(S, record);
-}
 
 }  // namespace tzb

@@ -186,8 +186,11 @@ def declarations(ctx, t):
         return ["extern PyTypeObject* %s;" % ctx.type_object(t), "extern const InterfaceSpec tzi_%s;" % t.id,
                 "extern PyType_Spec %s;" % interface_type_spec(t)] + host
     out = ["extern PyTypeObject %s;" % ctx.type_object(t), "extern const ClassSpec %s;" % ctx.class_spec(t)] + host
-    if t in ctx.module.by_value_types:  # byvalue.cpp defines its converters' spec
-        out.append("extern const tzb::ByValueSpec %s;" % by_value_spec(t))
+    if t in ctx.module.by_value_types:  # byvalue.cpp defines its converters
+        to_record, from_record = by_value_converters(t)
+        out.append("struct %s;" % by_value_record(t))
+        out.append("TZ_EXPORT int32_t %s(PyObject* value, %s* record);" % (to_record, by_value_record(t)))
+        out.append("TZ_EXPORT PyObject* %s(const %s& record);" % (from_record, by_value_record(t)))
     return out
 
 
@@ -211,6 +214,18 @@ def interface_type_spec(t):
 
 def by_value_spec(t):
     return "tzbv_" + t.id
+
+
+def by_value_record(t):
+    """The value record of a by-value type: only the managed helper reads
+    its fields, so the modules declare it by name alone."""
+    return "Shl%sObject" % t.name
+
+
+def by_value_converters(t):
+    """The exported names of a by-value type's pair of converters."""
+    name = t.name.lower()
+    return ("fxcaps_fn_conv_py_%s_to_clr_%s" % (name, name), "fxcaps_fn_conv_clr_%s_to_py_%s" % (name, name))
 
 
 def emit_header(lines):
@@ -798,11 +813,18 @@ def emit_by_value(ctx):
     out.append("const HostBase& tzbh_helper() { return host_of<tzbc_helper, %d, tzbn_helper>(); }"
                % len(m.by_value_entries))
     out.append("const PyHostState& tzbst_helper() { return host_state<tzbh_helper>(); }")
-    out.append("}  // namespace\n")
     for i, t in enumerate(m.by_value_types):
         out.append("const tzb::ByValueSpec %s{tzbh_helper, tzbst_helper, &%s, %d, %d, %s};" % (
             by_value_spec(t), ctx.type_object(t), 2 * i, 2 * i + 1,
             cpp_string("can't build %s value from '%%s'" % t.name)))
+    out.append("}  // namespace\n")
+    for t in m.by_value_types:
+        to_record, from_record = by_value_converters(t)
+        record = by_value_record(t)
+        out.append("int32_t %s(PyObject* value, %s* record) { return tzb::fn_by_value_to(%s, value, record); }"
+                   % (to_record, record, by_value_spec(t)))
+        out.append("PyObject* %s(const %s& record) { return tzb::fn_by_value_from(%s, &record); }"
+                   % (from_record, record, by_value_spec(t)))
     body = "\n".join(out)
     return HEADER + includes(ctx, body) + "\n" + body + "\n"
 
@@ -818,7 +840,7 @@ def capsule_pairs(ctx, t):
         return []
     spec = ctx.class_spec(t)
     if t in ctx.module.by_value_types:
-        pair = ("&tzb::by_value_to<%s>" % by_value_spec(t), "&tzb::by_value_from<%s>" % by_value_spec(t))
+        pair = tuple("&" + name for name in by_value_converters(t))
         return [("_C_APITV1_",) + pair, ("_C_APIT_",) + pair]
     argument = "tzb::value_argument" if t.value else "tzb::class_argument"
     return [("_C_APIT_", "&%s<%s>" % (argument, spec), "&tzb::class_result<%s>" % spec)]

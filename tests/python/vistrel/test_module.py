@@ -3,6 +3,7 @@ capsules, and the by-value converters of the drawing helper class."""
 import ctypes
 import json
 import os
+import subprocess
 
 import pytest
 
@@ -138,6 +139,23 @@ def test_a_value_the_helper_refuses(vistrel):
     record = (ctypes.c_int32 * 4)()
     with pytest.raises(TypeError, match=r"^can't build Point value from 'tazvel.vistrel.Size'$"):
         to_managed(vistrel.Size(1, 2), ctypes.addressof(record))
+
+
+def test_the_by_value_converters_are_exported_under_their_names(vistrel):
+    # the module's dynamic symbols are the very functions both capsules of
+    # each value type hold
+    names = {line.split()[2] for line in subprocess.run(
+        ["nm", "-D", "--defined-only", vistrel.__file__], capture_output=True, text=True, check=True).stdout.splitlines()
+        if line.strip()}
+    library = ctypes.CDLL(vistrel.__file__)
+    for name in VALUE_TYPES:
+        lower = name.lower()
+        exported = ["fxcaps_fn_conv_py_%s_to_clr_%s" % (lower, lower), "fxcaps_fn_conv_clr_%s_to_py_%s" % (lower, lower)]
+        assert set(exported) <= names
+        addresses = [ctypes.cast(getattr(library, symbol), ctypes.c_void_p).value for symbol in exported]
+        for prefix in ("_C_APITV1_", "_C_APIT_"):
+            assert table(getattr(vistrel, prefix + "System.Drawing." + name))[1][:2] == addresses, (prefix, name)
+    assert len({n for n in names if n.startswith("fxcaps_")}) == 14
 
 
 def test_a_missing_helper_entry_fails_all_fourteen_converters():
