@@ -156,6 +156,7 @@ int fn_assert_given_obj(PyObject* candidate, bool raise, PyObject** use, PyObjec
 
 PyObject* fn_get_unable_cast_obj_str(PyObject* object) {
     if (object == Py_None) return PyObject_Str(object);
+    HoldingScope scope;
     VariantArg variant{0, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(object, &variant)) {
         PyObject* name = nullptr;
@@ -265,7 +266,7 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* source) {
                      PyWrpIdCastMeth_TypeOf, Py_TYPE(managed_type.get())->tp_name);
         return nullptr;
     };
-    LendScope scope;  // converting source may run Python code that drops the type's safe handle
+    HoldingScope scope;  // converting source may run Python code that drops the type's safe handle
     void* type_handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(managed_type.get(), &type_handle)) return not_a_type();
     VariantArg variant{0, nullptr};

@@ -478,28 +478,25 @@ bool is_host_marked_sealtp(PyObject* value, int32_t* kind) {
     return fn_is_instance_has_host_markattr(value, kind);
 }
 
-// Whether attribute is the _velqoru_handle the object keeps in its own
-// dictionary: a record may then borrow its handle while the caller holds the
-// object, which one a property or __getattr__ makes afresh would not outlive.
-bool kept_in_dict(PyObject* value, PyObject* attribute) {
-    PyObject** dict = _PyObject_GetDictPtr(value);
-    if (dict == nullptr || *dict == nullptr) return false;
-    PyObject* stored = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);
-    if (stored == nullptr) PyErr_Clear();
-    return stored == attribute;
+// The handle of a safe-handle attribute for a probe: held by the thread's
+// holding scope; outside one taken only when something else holds the
+// object too (the caller uses the handle before any Python code runs), as
+// one that only this lookup holds (made afresh) dies at its release.
+void* lent_safe_handle(PyObject* attribute) {
+    void* handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
+    if (handle == nullptr || fn_hold_lent(attribute) || Py_REFCNT(attribute) > 1) return handle;
+    return nullptr;
 }
 
+PyObject* handle_attribute(PyObject* value, bool* kept);
+
 // Shared rule of the two not-null probes; reference_only refuses
-// value-type instances. An object with an instance dictionary (no bound
-// sealed type has one) counts only with a safe handle it keeps there.
+// value-type instances. The attribute is looked up as ordinary attribute
+// lookup finds it: in the instance, else on its type (a property,
+// __getattr__, a class attribute).
 int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
-    if (Py_TYPE(value)->tp_dictoffset != 0) {
-        if (void* handle = fn_get_clr_obj_kept_handle(value)) {
-            out->kind = 0;
-            out->value = handle;
-            return 1;
-        }
-    } else if (PyObject* attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle)) {
+    bool kept = false;
+    if (PyObject* attribute = handle_attribute(value, &kept)) {
         void* handle = nullptr;
         int32_t kind = 0;
         if (attribute == Py_Ellipsis) {
@@ -510,10 +507,8 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
                     kind = sealed->kind;
                 }
             }
-        } else if (fn_is_safe_handle(attribute) && Py_REFCNT(attribute) > 1) {
-            // one that only this lookup holds (made afresh) dies at the release below
-            handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
-            if (handle != nullptr) fn_hold_lent(attribute);
+        } else {
+            handle = lent_safe_handle(attribute);
         }
         Py_DECREF(attribute);
         if (handle != nullptr) {
@@ -521,8 +516,6 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
             out->value = handle;
             return 1;
         }
-    } else {
-        PyErr_Clear();
     }
     int32_t kind = -1;
     if (is_host_marked_sealtp(value, &kind) && (!reference_only || kind == 0)) {
@@ -537,12 +530,13 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
 
 namespace {
 
-// The safe-handle object under _velqoru_handle of an object, as ordinary
-// attribute lookup finds it: a new reference, or null (no error pending)
-// for a missing attribute, a failed lookup or another value. *kept tells
-// whether it is the object the instance keeps in its own dictionary. The
-// common case, a generic lookup on a type with no attribute of that name,
-// reads the dictionary alone; any other runs the lookup.
+// The value of an object's _velqoru_handle as ordinary attribute lookup
+// finds it when it is Ellipsis or a safe-handle object: a new reference, or
+// null (no error pending) for a missing attribute, a failed lookup or
+// another value. *kept tells whether it is the object the instance keeps in
+// its own dictionary. The common case, a generic lookup on a type with no
+// attribute of that name, reads the dictionary alone; any other runs the
+// lookup.
 PyObject* handle_attribute(PyObject* value, bool* kept) {
     PyTypeObject* type = Py_TYPE(value);
     PyObject** dict = _PyObject_GetDictPtr(value);
@@ -553,9 +547,13 @@ PyObject* handle_attribute(PyObject* value, bool* kept) {
         *kept = attribute != nullptr;
     } else {
         attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
-        *kept = attribute != nullptr && kept_in_dict(value, attribute);
+        if (attribute != nullptr && dict != nullptr && *dict != nullptr) {
+            PyObject* stored = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);
+            if (stored == nullptr) PyErr_Clear();
+            *kept = stored == attribute;
+        }
     }
-    if (attribute != nullptr && fn_is_safe_handle(attribute)) return attribute;
+    if (attribute != nullptr && (attribute == Py_Ellipsis || fn_is_safe_handle(attribute))) return attribute;
     Py_XDECREF(attribute);
     PyErr_Clear();
     return nullptr;
@@ -566,7 +564,9 @@ PyObject* handle_attribute(PyObject* value, bool* kept) {
 int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out, PyObject** owner) {
     bool kept = false;
     PyObject* attribute = handle_attribute(value, &kept);
-    *out = attribute != nullptr ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
+    *out = attribute != nullptr && attribute != Py_Ellipsis
+               ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle
+               : nullptr;
     if (*out == nullptr) {
         Py_XDECREF(attribute);
         return 0;
@@ -579,9 +579,12 @@ void* fn_get_clr_obj_kept_handle(PyObject* value) {
     bool kept = false;
     PyObject* attribute = handle_attribute(value, &kept);
     if (attribute == nullptr) return nullptr;
-    void* handle = kept ? reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle : nullptr;
-    if (handle != nullptr) fn_hold_lent(attribute);
-    Py_DECREF(attribute);  // a kept one lives on in the dictionary
+    void* handle = nullptr;
+    if (attribute != Py_Ellipsis) {
+        handle = reinterpret_cast<PyShSafeTargetHandleObject*>(attribute)->handle;
+        if (handle != nullptr && !fn_hold_lent(attribute) && !kept) handle = nullptr;
+    }
+    Py_DECREF(attribute);  // a held or kept one lives on
     return handle;
 }
 
@@ -612,12 +615,23 @@ bool room_for_one(T*& items, size_t count, size_t& capacity, size_t first) {
 
 }  // namespace
 
-void fn_hold_lent_grow(LentThread& thread, PyObject* owner) {
+namespace {
+
+bool room_for_held(LentThread& thread) {
     static thread_local HeldArray array;  // made with the thread's first array
     (void)array;
+    return room_for_one(thread.held, thread.count, thread.capacity, 16);
+}
+
+}  // namespace
+
+bool fn_hold_lent(PyObject* owner) {
+    LentThread& thread = LentHandles::thread;
+    if (thread.holding == 0) return false;
     // out of memory: lent unheld, as outside a scope
-    if (!room_for_one(thread.held, thread.count, thread.capacity, 16)) return;
+    if (thread.count == thread.capacity && !room_for_held(thread)) return false;
     thread.held[thread.count++] = Py_NewRef(owner);
+    return true;
 }
 
 void fn_release_lent(LentThread& thread, size_t mark) {
@@ -626,13 +640,27 @@ void fn_release_lent(LentThread& thread, size_t mark) {
     while (thread.count > mark) Py_DECREF(thread.held[--thread.count]);
 }
 
+bool fn_handle_is_lent(void* handle) {
+    for (const LendScope* scope = LentHandles::open; scope != nullptr; scope = scope->next())
+        if (scope->lends(handle)) return true;
+    return false;
+}
+
 void fn_release_replaced_handles() {
-    // each taken off before its release, which may run Python code
-    while (LentHandles::replaced_count > 0) PyShWrp_FreeGcHandlePtr(LentHandles::replaced[--LentHandles::replaced_count]);
+    // Each taken off before its release, which may run Python code (that
+    // closes or opens scopes and replaces handles of its own): the search
+    // starts again after each.
+    for (size_t i = LentHandles::replaced_count; i > 0;) {
+        void* handle = LentHandles::replaced[--i];
+        if (fn_handle_is_lent(handle)) continue;
+        LentHandles::replaced[i] = LentHandles::replaced[--LentHandles::replaced_count];
+        PyShWrp_FreeGcHandlePtr(handle);
+        i = LentHandles::replaced_count;
+    }
 }
 
 void fn_release_replaced(void* handle) {
-    if (LentHandles::calls == 0) return PyShWrp_FreeGcHandlePtr(handle);
+    if (!fn_handle_is_lent(handle)) return PyShWrp_FreeGcHandlePtr(handle);
     if (!room_for_one(LentHandles::replaced, LentHandles::replaced_count, LentHandles::replaced_capacity, 4))
         return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
     LentHandles::replaced[LentHandles::replaced_count++] = handle;

@@ -100,11 +100,11 @@ bool PyShlObject_HasIter(PyObject* value);
 // the handle dies with that object; a lookup may make it afresh (a property,
 // __getattr__) and Python code run meanwhile may drop the stored one.
 int32_t fn_get_clr_obj_handle_from_attr(PyObject* value, void** out, PyObject** owner);
-// The handle of the safe-handle object an instance keeps under
-// _velqoru_handle in its own dictionary, for a record that outlives the
-// conversion (the instance keeps it alive while the caller holds the
-// instance); null for any other (one a property or __getattr__ makes
-// afresh would die before the managed side used the record).
+// The handle of the safe-handle object under an object's _velqoru_handle,
+// for a record that outlives the conversion: the object is held by the
+// running thread's holding scope (see LendScope); outside one, only a safe
+// handle the object keeps in its own dictionary is taken (the instance
+// keeps it alive while the caller holds the instance), null for any other.
 void* fn_get_clr_obj_kept_handle(PyObject* value);
 // fn_get_clr_obj_handle_from_attr held for a scope.
 struct AttrHandle {
@@ -116,67 +116,112 @@ struct AttrHandle {
     ~AttrHandle() { Py_XDECREF(owner); }
     bool read(PyObject* value);
 };
-// Handles lent for a call. The probes below and fn_get_clr_obj_kept_handle
-// give the handle of a safe-handle object without taking a reference to
-// it (the instance or attribute holding it keeps it). Converting a later
+
+// Handles lent for a call. A call's conversions read handles out of
+// Python objects without taking a reference to what owns them, and the
+// managed side uses them until the call returns; converting a later
 // argument, or a reverse call during the managed call, may run Python code
-// that drops that object and with it the handle. While a LendScope is open
-// (a call's conversions and the call itself), each such object is held
-// until the scope closes; outside one, the handle is used before any
-// Python code runs. The held objects and the open scopes are the running
-// thread's: Python code run during a call may let another thread run its
-// own calls, whose scopes close in their own order.
+// that drops a safe-handle object (and with it its handle) or constructs a
+// bound object again (which replaces its handle). A LendScope is open for a
+// call's conversions and the call itself and answers both:
 //
-// A thread's held objects (its outermost open scope's from index 0) and
-// open scopes; a scope looks them up once.
+// - Holding. Once hold() was called, the probes below and
+//   fn_get_clr_obj_kept_handle hold each safe-handle object they take a
+//   handle from (also one the lookup made afresh) until the scope closes.
+//   The held objects are the running thread's (a thread-local array, looked
+//   up only by a scope that holds): Python code run during a call may let
+//   another thread run its own calls, whose scopes close in their own order.
+//   A call whose arguments are all bound objects of exactly their declared
+//   type, whose handles are read in place, never holds and never looks the
+//   thread up.
+// - Replaced handles. The open scopes of all threads are linked in one list
+//   (the interpreter lock guards it), and each says which handles it was
+//   lent (its call's converted records, through lends(), and what it was
+//   given with lend()). A handle a construction replaces is kept while an
+//   open scope was lent it and released at once otherwise
+//   (fn_release_replaced); a kept one is released when the last scope lent
+//   it closes.
 struct LentThread {
     PyObject** held = nullptr;
     size_t count = 0;
     size_t capacity = 0;
-    int open = 0;
+    int holding = 0;  // the thread's open scopes that hold
 };
+class LendScope;
 struct LentHandles {
     static inline thread_local LentThread thread;
-    // Handles a construction replaced while a scope was open in any thread
-    // (see fn_release_replaced), released when no scope is open any more.
-    static inline int calls = 0;  // the scopes open in all threads
-    static inline void** replaced = nullptr;
+    static inline LendScope* open = nullptr;  // the open scopes of all threads, newest first
+    static inline void** replaced = nullptr;  // replaced handles an open scope was lent
     static inline size_t replaced_count = 0;
     static inline size_t replaced_capacity = 0;
 };
-void fn_hold_lent_grow(LentThread& thread, PyObject* owner);
+// Holds owner for the running thread's innermost holding scope: false
+// (nothing held) when the thread has none.
+bool fn_hold_lent(PyObject* owner);
 void fn_release_lent(LentThread& thread, size_t mark);
+// Releases the replaced handles no open scope was lent any more.
 void fn_release_replaced_handles();
+// Whether an open scope, in any thread, was lent handle.
+bool fn_handle_is_lent(void* handle);
 // Releases the handle a bound object owned before a construction of it
-// gave it another. Inside a scope the old handle may still be lent to the
-// call (an argument converted before, the object being compared) while
-// Python code, a later conversion or a reverse call, constructs the object
-// again: it is then released when no scope is open any more.
+// gave it another: kept while an open scope was lent it (an argument
+// converted before, the object whose method runs, the object being
+// compared), released at once otherwise.
 void fn_release_replaced(void* handle);
-inline void fn_hold_lent(PyObject* owner) {
-    LentThread& thread = LentHandles::thread;
-    if (thread.open == 0) return;
-    if (thread.count == thread.capacity) return fn_hold_lent_grow(thread, owner);
-    thread.held[thread.count++] = Py_NewRef(owner);
-}
 class LendScope {
 public:
-    LendScope() : thread_(LentHandles::thread), mark_(thread_.count) {
-        ++thread_.open;
-        ++LentHandles::calls;
+    // Whether one of the records a scope was made with holds handle.
+    using Lends = bool (*)(const void* records, void* handle);
+    LendScope() : LendScope(nullptr, nullptr) {}
+    LendScope(Lends lends, const void* records) : next_(LentHandles::open), lends_(lends), records_(records) {
+        if (next_ != nullptr) next_->previous_ = this;
+        LentHandles::open = this;
     }
     LendScope(const LendScope&) = delete;
     LendScope& operator=(const LendScope&) = delete;
     ~LendScope() {
-        --thread_.open;
-        --LentHandles::calls;
-        if (thread_.count > mark_) fn_release_lent(thread_, mark_);
-        if (LentHandles::calls == 0 && LentHandles::replaced_count != 0) fn_release_replaced_handles();
+        if (previous_ != nullptr)
+            previous_->next_ = next_;
+        else
+            LentHandles::open = next_;
+        if (next_ != nullptr) next_->previous_ = previous_;
+        if (thread_ != nullptr) release_held();
+        if (LentHandles::replaced_count != 0) fn_release_replaced_handles();
     }
+    // From now on the probes hold what they lend for this scope.
+    void hold() {
+        if (thread_ != nullptr) return;
+        thread_ = &LentHandles::thread;
+        mark_ = thread_->count;
+        ++thread_->holding;
+    }
+    // The scope's call was lent handle besides its records (the handle of
+    // the object whose method it calls, of the objects it compares).
+    void lend(void* handle) { lent_[lent_[0] != nullptr ? 1 : 0] = handle; }
+    bool lends(void* handle) const {
+        return handle == lent_[0] || handle == lent_[1] || (lends_ != nullptr && lends_(records_, handle));
+    }
+    const LendScope* next() const { return next_; }
 
 private:
-    LentThread& thread_;
-    size_t mark_;
+    void release_held() {
+        --thread_->holding;
+        if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
+    }
+    LendScope* previous_ = nullptr;
+    LendScope* next_;
+    Lends lends_;
+    const void* records_;
+    void* lent_[2] = {nullptr, nullptr};
+    LentThread* thread_ = nullptr;
+    size_t mark_ = 0;
+};
+// A scope that holds from the start: for a caller of the probes that uses
+// the handle it got after running Python code, or that may be given a safe
+// handle the lookup makes afresh.
+class HoldingScope : public LendScope {
+public:
+    HoldingScope() { hold(); }
 };
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
 int32_t fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* value, VariantArg* out);

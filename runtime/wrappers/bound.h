@@ -106,6 +106,7 @@ struct Class {
     using Native = void*;
     static constexpr Local initial() { return nullptr; }
     static constexpr tzk::Converter convert = tzk::converter<void*, class_argument<P>>();
+    static bool in_place(PyObject* value) { return Py_IS_TYPE(value, P.type); }
     static Native pass(Local& local) { return local; }
     static void release(Local&) {}
     using Result = void*;
@@ -118,6 +119,7 @@ struct Class {
 // stands for one), results of managed calls as handles.
 template <const ClassSpec& P>
 struct InterfaceClass : tzk::VariantArgument<protocol_argument<P, nullptr>> {
+    static bool in_place(PyObject* value) { return value == Py_None || Py_IS_TYPE(value, P.type); }
     using Result = void*;
     static PyObject* wrap(Result handle) { return wrap_sealed<P>(handle); }
 };
@@ -157,6 +159,12 @@ struct ByRef {
     }
     static constexpr tzk::Converter convert = tzk::converter<Local, convert_fn>();
     static bool may_accept(PyObject* value) { return PyList_CheckExact(value); }
+    static bool lent(const Local& local, void* handle) {
+        if constexpr (In)
+            return tzk::lent<K>(local.in, handle);
+        else
+            return false;
+    }
     static Native pass(Local& local) { return &local.value; }
     static auto pass_pair(Local& local)
         requires In
@@ -221,11 +229,22 @@ struct Format {
     static constexpr std::array<char, 2 * N + 1> text = make();
 };
 
+// Whether the positional arguments of a call lend their handles in place
+// (see tzk::lends_in_place): a call with keywords is not looked at.
+template <class... A>
+bool fn_lend_in_place(PyObject* args, PyObject* kwargs) {
+    if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0) return false;
+    if (args == nullptr || PyTuple_GET_SIZE(args) != static_cast<Py_ssize_t>(sizeof...(A))) return false;
+    Py_ssize_t i = 0;
+    return (tzk::lends_in_place<A>(PyTuple_GET_ITEM(args, i++)) && ...);
+}
+
 // The converted arguments of one call, released whatever happened.
 template <class... A>
 struct Arguments {
-    [[no_unique_address]] tzk::LendScopeOf<A...> scope;  // closes after the call
-    std::tuple<typename A::Local...> locals{A::initial()...};
+    using Locals = std::tuple<typename A::Local...>;
+    [[no_unique_address]] tzk::LendScopeOf<A...> scope{lends, &locals};  // closes after the call
+    Locals locals{A::initial()...};
 
     Arguments() = default;
     Arguments(const Arguments&) = delete;
@@ -234,6 +253,8 @@ struct Arguments {
     // Through the interpreter's parser: one "O&" per parameter, every
     // parameter required, positional or by keyword.
     bool parse(PyObject* args, PyObject* kwargs, const char* const* keywords) {
+        if constexpr (std::is_same_v<tzk::LendScopeOf<A...>, LendScope>)
+            if (!fn_lend_in_place<A...>(args, kwargs)) scope.hold();
         return parse_with(args, kwargs, const_cast<char**>(keywords), std::index_sequence_for<A...>{});
     }
 
@@ -248,6 +269,13 @@ struct Arguments {
     bool give_back() { return give_back_with(std::index_sequence_for<A...>{}); }
 
 private:
+    static bool lends(const void* records, void* handle) {
+        return lends_with(*static_cast<const Locals*>(records), handle, std::index_sequence_for<A...>{});
+    }
+    template <size_t... I>
+    static bool lends_with(const Locals& locals, void* handle, std::index_sequence<I...>) {
+        return (tzk::lent<A>(std::get<I>(locals), handle) || ...);
+    }
     template <size_t... I>
     bool parse_with(PyObject* args, PyObject* kwargs, char** keywords, std::index_sequence<I...>) {
         return std::apply(
@@ -373,12 +401,18 @@ PyObject* getter(PyObject* self, void*) {
 // Converts value for a setter; the local is released on destruction.
 template <class A>
 struct SetterValue {
-    [[no_unique_address]] tzk::LendScopeOf<A> scope;  // closes after the call
+    [[no_unique_address]] tzk::LendScopeOf<A> scope{lends, &local};  // closes after the call
     typename A::Local local = A::initial();
     SetterValue() = default;
     SetterValue(const SetterValue&) = delete;
     ~SetterValue() { A::release(local); }
-    bool convert(PyObject* value) { return A::convert(value, &local) == 1; }
+    bool convert(PyObject* value) {
+        if (!tzk::lends_in_place<A>(value)) scope.hold();
+        return A::convert(value, &local) == 1;
+    }
+    static bool lends(const void* record, void* handle) {
+        return tzk::lent<A>(*static_cast<const typename A::Local*>(record), handle);
+    }
 };
 
 int fn_refuse_deletion(PyObject* self, const char* property);
@@ -389,7 +423,9 @@ int setter(PyObject* self, PyObject* value, void* closure) {
     if (value == nullptr) return fn_refuse_deletion(self, static_cast<const char*>(closure));
     SetterValue<A> converted;
     if (!converted.convert(value)) return -1;
-    entry_of<P, Slot, void (*)(void*, typename A::Native)>()(fn_handle_of(self), A::pass(converted.local));
+    void* handle = fn_handle_of(self);
+    converted.scope.lend(handle);
+    entry_of<P, Slot, void (*)(void*, typename A::Native)>()(handle, A::pass(converted.local));
     return PyErr_Occurred() ? -1 : 0;
 }
 
@@ -436,8 +472,10 @@ struct Overload {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
         void* entry = entry_pointer<P, Slot>();
+        void* handle = fn_handle_of(self);
+        arguments.scope.lend(handle);
         *result = finish_call<R>(arguments, [&] {
-            return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
+            return arguments.call([&](auto... natives) { return invoke<R>(entry, handle, natives...); });
         });
         return true;
     }

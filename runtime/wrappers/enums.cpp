@@ -165,6 +165,7 @@ PyObject* type_of(const HostBase& host) {
 }
 
 PyObject* cast_to(const EnumSpec& spec, PyObject* source) {
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_handle(source, &record)) return fn_no_cast();
     int32_t value = 0;
@@ -173,6 +174,7 @@ PyObject* cast_to(const EnumSpec& spec, PyObject* source) {
 }
 
 PyObject* cast_as(const EnumSpec& spec, PyObject* source) {
+    HoldingScope scope;
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     int32_t value = 0;
@@ -206,6 +208,7 @@ PyObject* get_type(const EnumSpec& spec, PyObject* member) {
 }
 
 PyObject* is_assignable(const HostBase& host, PyObject* source) {
+    HoldingScope scope;
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) Py_RETURN_FALSE;
     int32_t assignable = host.entry<IsAssignableFn>(kEnumIsAssignable)(handle);

@@ -157,6 +157,7 @@ struct KindItem {
     static int convert(PyObject* value, Arg* out) { return K::convert(value, out); }
     static auto pass(Arg& arg) { return K::pass(arg); }
     static void release(Arg& arg) { K::release(arg); }
+    static bool lent(const Arg& arg, void* handle) { return tzk::lent<K>(arg, handle); }
     using Result = typename K::Result;
     static PyObject* wrap(Result item) { return K::wrap(item); }
     static void discard(const Result& item) { tzk::discard<K>(item); }

@@ -89,6 +89,7 @@ PyObject* type_of(const InterfaceSpec& spec) {
 
 PyObject* cast(const InterfaceSpec& spec, PyObject* source, bool as) {
     if (invalid(spec)) return nullptr;
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     bool found = as ? fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)
                     : fn_conv_py_obj_to_clr_gen_handle(source, &record);
@@ -118,6 +119,7 @@ PyObject* reinterpret_obj(const InterfaceSpec& spec, PyObject* source) {
 
 PyObject* is_assignable(const InterfaceSpec& spec, PyObject* source) {
     if (invalid(spec)) return nullptr;
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)) Py_RETURN_FALSE;
     int32_t assignable = spec.host().entry<AssignableFn>(spec.is_assignable)(&record);

@@ -52,10 +52,44 @@ constexpr bool lends() {
         return true;
 }
 
-// The scope of one call's conversions when one of its kinds may lend.
-struct NoScope {};
+// The scope of one call's conversions when one of its kinds may lend; the
+// records are the call's converted arguments. NoScope does nothing.
+struct NoScope {
+    NoScope() = default;
+    NoScope(LendScope::Lends, const void*) {}
+    void hold() {}
+    void lend(void*) {}
+};
 template <class... K>
 using LendScopeOf = std::conditional_t<(lends<K>() || ...), LendScope, NoScope>;
+
+// Whether the record of a kind K holds handle: a handle record and a
+// VariantArg are compared; a kind with other records says so itself
+// (lent), and the others lend none.
+template <class K>
+bool lent(const typename K::Local& local, void* handle) {
+    if constexpr (requires { K::lent(local, handle); })
+        return K::lent(local, handle);
+    else if constexpr (std::is_same_v<typename K::Local, void*>)
+        return local == handle;
+    else if constexpr (std::is_same_v<typename K::Local, VariantArg>)
+        return local.value == handle;
+    else
+        return false;
+}
+
+// Whether converting value for a kind K takes no safe handle (a bound
+// object of exactly the declared type lends the handle it holds in place):
+// a scope holds for its call only when one of its values may.
+template <class K>
+bool lends_in_place(PyObject* value) {
+    if constexpr (!lends<K>())
+        return true;
+    else if constexpr (requires { K::in_place(value); })
+        return K::in_place(value);
+    else
+        return false;
+}
 
 // A kind whose native form is the converted value itself.
 template <class T, int (*Convert)(PyObject*, T*), T Initial = T{}>
@@ -265,6 +299,7 @@ using ArrayList = ByVariant<wrpPye_conv_py_to_clr_arrlist, wrpPye_conv_clr_to_py
 // System.Type: a reflection Type, a bound class or a bound Type object.
 struct Type {
     using Local = PyEphObjArg;
+    static bool lent(const Local& local, void* handle) { return local.handle == handle; }
     using Native = void*;
     static constexpr Local initial() { return {nullptr, nullptr}; }
     static constexpr Converter convert = converter<PyEphObjArg, wrpPye_conv_py_to_clr_FFFFFFF_Type>();

@@ -74,12 +74,24 @@ inline bool out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32
 
 // An item that has been converted for one entry call; what it lends is
 // held until the call is done.
+// Whether a converted item's record holds handle (see LendScope).
+template <class Item>
+bool lends_item(const void* record, void* handle) {
+    const auto& arg = *static_cast<const typename Item::Arg*>(record);
+    if constexpr (requires { Item::lent(arg, handle); })
+        return Item::lent(arg, handle);
+    else if constexpr (std::is_same_v<typename Item::Arg, VariantArg>)
+        return arg.value == handle;
+    else
+        return false;
+}
+
 template <class Item>
 struct Converted {
-    [[no_unique_address]] tzk::LendScopeOf<Item> scope;
+    [[no_unique_address]] tzk::LendScopeOf<Item> scope{lends_item<Item>, &arg};
     typename Item::Arg arg = Item::initial();
     bool ok;
-    explicit Converted(PyObject* value) : ok(Item::convert(value, &arg) == 1) {}
+    explicit Converted(PyObject* value) : ok((scope.hold(), Item::convert(value, &arg) == 1)) {}
     Converted(const Converted&) = delete;
     ~Converted() {
         if (ok) Item::release(arg);
@@ -757,8 +769,9 @@ template <const ListSpec& L, class Item>
 PyObject* index(PyObject* self, PyObject* args) {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
     // the bounds' __index__ runs after the item is converted
-    [[maybe_unused]] tzk::LendScopeOf<Item> scope;
     typename Item::Arg arg = Item::initial();
+    [[maybe_unused]] tzk::LendScopeOf<Item> scope{lends_item<Item>, &arg};
+    scope.hold();
     Py_ssize_t start = 0, stop = 0;
     struct Release {  // also when a later argument fails to parse
         typename Item::Arg& arg;

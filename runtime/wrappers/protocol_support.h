@@ -102,6 +102,7 @@ PyObject* protocol_type_of(PyObject*, PyObject*) {
 template <const ProtocolSpec& P, int32_t (*Probe)(PyObject*, VariantArg*), int ProtocolSpec::*Slot>
 PyObject* protocol_cast(PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     if (!Probe(source, &record)) return fn_no_cast();
     void* out = nullptr;
@@ -128,6 +129,7 @@ inline PyObject* protocol_cast_from(PyObject*, PyObject*) { return fn_no_cast();
 template <const ProtocolSpec& P>
 PyObject* protocol_is_assignable(PyObject*, PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)) Py_RETURN_FALSE;
     int32_t assignable = P.host().template entry<ProtocolIsAssignableFn>(P.is_assignable)(&record);
@@ -151,6 +153,7 @@ using ClassReinterpretFn = int32_t (*)(void*, void**);
 template <const ProtocolSpec& P>
 PyObject* class_is_assignable(PyObject*, PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
+    HoldingScope scope;
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) Py_RETURN_FALSE;
     int32_t assignable = P.host().template entry<ClassIsAssignableFn>(P.is_assignable)(handle);
@@ -161,6 +164,7 @@ PyObject* class_is_assignable(PyObject*, PyObject* source) {
 template <const ProtocolSpec& P>
 PyObject* class_cast_as(PyObject*, PyObject* source) {
     if (protocol_invalidate<P>()) return nullptr;
+    HoldingScope scope;
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     void* out = nullptr;

@@ -331,6 +331,7 @@ PyObject* stream_iternext(PyObject* self) {
 
 PyObject* stream_is_assignable(PyObject*, PyObject* source) {
     if (protocol_invalidate<kStream>()) return nullptr;
+    HoldingScope scope;
     VariantArg record{0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_not_null_handle(source, &record)) Py_RETURN_FALSE;
     const int32_t assignable = stream_entry<HandleQueryFn>(kIsAssignable)(record.value);
@@ -340,6 +341,7 @@ PyObject* stream_is_assignable(PyObject*, PyObject* source) {
 
 PyObject* stream_cast_as(PyObject*, PyObject* source) {
     if (protocol_invalidate<kStream>()) return nullptr;
+    HoldingScope scope;
     void* handle = nullptr;
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(source, &handle)) return fn_no_cast();
     void* out = nullptr;

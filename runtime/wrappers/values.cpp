@@ -94,6 +94,7 @@ int fn_install_mixed_methods(PyTypeObject* type, MixedMethod* methods) {
 // ---------------------------------------------------- by-value converters
 
 int fn_by_value_to(const ByValueSpec& spec, PyObject* value, void* record) {
+    HoldingScope scope;
     VariantArg source{0, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source)) {
         if (fn_raise_if_invalid(spec.state())) return 0;

@@ -34,6 +34,7 @@ int value_argument(PyObject* value, VariantArg* out) {
 
 template <const ClassSpec& P>
 struct Value : tzk::VariantArgument<value_argument<P>> {
+    static bool in_place(PyObject* value) { return Py_IS_TYPE(value, P.type); }
     using Result = void*;
     static PyObject* wrap(Result handle) { return fn_conv_clr_sealtp_to_py_sealtp(handle, P.type); }
 };

@@ -327,7 +327,7 @@ def test_value_types_mixed_methods_and_capsules(tmp_path):
     for name in ("tazvel.probe._C_APITV1_Tazvel.Probe.Base", "tazvel.probe._C_APIT_Tazvel.Probe.Base",
                  "tazvel.probe._C_APIT_Tazvel.Probe.Color", "tazvel.probe._C_APIT_Tazvel.Probe.Derived"):
         assert '"%s"' % name in unit
-    assert "reinterpret_cast<void*>(&tzb::by_value_to<tzbv_0000000B>)" in unit
+    assert "reinterpret_cast<void*>(&fxcaps_fn_conv_py_base_to_clr_base)" in unit
     assert '{"ToBase", "FromBase"}' in (tmp_path / "out" / "byvalue.cpp").read_text()
     registration = (tmp_path / "out" / "registration.cpp").read_text()
     assert ".capsules = tzcd_0000000B, .capsule_count = 2, .value = true" in registration

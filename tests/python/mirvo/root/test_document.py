@@ -6,6 +6,7 @@ import gc
 import io
 import pathlib
 import threading
+import time
 
 import pytest
 
@@ -187,6 +188,75 @@ def test_constructing_again_in_another_thread_keeps_the_handle_a_call_read(mirvo
     assert reached and "FreeInstance" in calls[reached[-1] + 1]
     assert tzref.take_pending() is None
     del doc, src
+
+
+def test_calls_in_other_threads_keep_no_handle_replaced_beside_them(mirvo, probe, tzref, no_leaks):
+    # six threads keep calls open (their conversions let the others run)
+    # while this one constructs a paragraph again and again: each replaced
+    # handle, lent to no call, is released at once
+    probe.import_tolmu()
+    doc, src = mirvo.Document(), mirvo.Document()
+    paragraph = mirvo.Paragraph(doc)
+    stop = threading.Event()
+
+    class Options:
+        def __init__(self):
+            self.__dict__["_velqoru_handle"] = probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions"))
+
+        @property
+        def _velqoru_handle(self):
+            time.sleep(0)
+            return self.__dict__["_velqoru_handle"]
+
+    def calling(options):
+        while not stop.is_set():
+            doc.append_document(src, mirvo.ImportFormatMode.KEEP_SOURCE_FORMATTING, options)
+
+    threads = [threading.Thread(target=calling, args=(Options(),)) for _ in range(6)]
+    gc.collect()
+    before, peak = tzref.live_handles(), 0
+    for thread in threads:
+        thread.start()
+    try:
+        for i in range(3000):
+            paragraph.__init__(doc)
+            if i % 50 == 0:
+                peak = max(peak, tzref.live_handles())
+                time.sleep(0)
+    finally:
+        stop.set()
+        for thread in threads:
+            thread.join(10)
+    assert peak - before <= 12, peak - before  # what the running calls were lent, at most
+    assert tzref.take_pending() is None
+    del doc, src, paragraph, threads
+
+
+def test_a_merge_whose_data_source_constructs_a_paragraph_again_keeps_no_replaced_handle(mirvo, tzref, no_leaks):
+    doc = mirvo.Document()
+    merge = doc.mail_merge
+    tzref.push_items(w.variant(merge)[1], ["Title"])
+    paragraph = mirvo.Paragraph(doc)
+    gc.collect()
+    before, peak = tzref.live_handles(), [0]
+
+    class Records(mirvo.mailmerging.IMailMergeDataSource):
+        table_name, at = "", 0
+
+        def move_next(self):
+            self.at += 1
+            return self.at <= 100
+
+        def get_value(self, field_name, value):
+            for _ in range(100):
+                paragraph.__init__(doc)
+            peak[0] = max(peak[0], tzref.live_handles())
+            value[0] = "x"
+            return True
+
+    merge.execute(Records())
+    assert peak[0] - before <= 8, peak[0] - before  # the merge's own, not the 10,000 replaced ones
+    del doc, merge, paragraph
 
 
 def test_document_types(mirvo):

@@ -170,7 +170,7 @@ def test_a_handle_the_lookup_makes_lives_through_the_call(mirvo, managed, tzref,
     del point, formatter, point_source, formatter_source
 
 
-def test_a_bound_instance_whose_handle_is_made_afresh_crosses_as_itself(mirvo, document, tzref, no_leaks):
+def test_a_bound_instance_whose_handle_is_made_afresh_crosses_by_that_handle(mirvo, document, tzref, no_leaks):
     doc, _ = document
     source, _ = _bound_pair(mirvo, tzref)
     tzref.define_type("Tazvel.Test.Warnings", "System.Object", 0, "Tazvel.Mirvo.IWarningCallback")
@@ -180,30 +180,31 @@ def test_a_bound_instance_whose_handle_is_made_afresh_crosses_as_itself(mirvo, d
     bound = mirvo.IWarningCallback._cast_to(warnings).value
     for form, _name in [(_property_form, "property"), (_getattr_form, "__getattr__")]:
         made = type("Warnings", (mirvo.IWarningCallback,), form(mirvo.IWarningCallback, warnings))()
-        doc.warning_callback = made  # no handle it keeps: the managed side holds the Python object
-        assert doc.warning_callback is made
+        doc.warning_callback = made  # the handle is held for the call: the managed side gets the managed object
+        kept = doc.warning_callback
+        assert type(kept) is mirvo.IWarningCallback and kept is not made
+        assert mirvo.IWarningCallback._cast_to(warnings).value == kept
     doc.warning_callback = bound  # the handle the instance keeps reaches the managed side
     kept = doc.warning_callback
     assert type(kept) is mirvo.IWarningCallback and kept is not bound
     doc.warning_callback = None
+    assert tzref.take_pending() is None
     del made, bound, kept, warnings, source
 
 
 @pytest.mark.parametrize("form", [_property_form, _getattr_form], ids=["property", "__getattr__"])
-def test_the_cast_helpers_take_only_a_handle_the_object_keeps(mirvo, tzref, no_leaks, form):
+def test_the_cast_helpers_take_a_handle_the_lookup_makes(mirvo, tzref, no_leaks, form):
     charts = mirvo.drawing.charts
     source, _ = _bound_pair(mirvo, tzref)
     bound = charts.IChartDataPoint._cast_to(source).value
     made = type("Point", (charts.IChartDataPoint,), form(charts.IChartDataPoint, source))()
     assert charts.IChartDataPoint._is_assignable(bound) is True
     assert type(charts.IChartDataPoint._cast_as(bound).value) is charts.IChartDataPoint
-    tzref.log_enable(True)
-    tzref.log_clear()
-    assert charts.IChartDataPoint._is_assignable(made) is False
-    assert (charts.IChartDataPoint._cast_to(made).status, charts.IChartDataPoint._cast_as(made).value) == (0, None)
-    # only the three casts the lookups make themselves: no handle of made reached the managed side
-    assert [e.rsplit(".", 1)[1] for e in tzref.log()] == ["btp_CastTo"] * 3 and tzref.take_pending() is None
-    del bound, made, source
+    assert charts.IChartDataPoint._is_assignable(made) is True
+    cast, cast_as = charts.IChartDataPoint._cast_to(made), charts.IChartDataPoint._cast_as(made)
+    assert cast.status != 0 and type(cast.value) is type(cast_as.value) is charts.IChartDataPoint
+    assert cast.value == bound and tzref.take_pending() is None
+    del bound, made, source, cast, cast_as
 
 
 class _Dropping:
@@ -256,6 +257,87 @@ class _Deleting:
         del self.target._velqoru_handle
         gc.collect()
         return self.__dict__["_velqoru_handle"]
+
+
+def _by_property(base, make):
+    return type("ByProperty", (base,), {"_velqoru_handle": property(lambda self: make())})()
+
+
+def _by_getattr(base, make):
+    def __getattr__(self, name):
+        if name == "_velqoru_handle":
+            return make()
+        raise AttributeError(name)
+    return type("ByGetattr", (base,), {"__getattr__": __getattr__})()
+
+
+def _by_class_attribute(base, make):
+    return type("ByClassAttribute", (base,), {"_velqoru_handle": make()})()
+
+
+# Where ordinary attribute lookup finds a safe handle: the first two make it
+# afresh at each lookup, the third is the only one its class keeps.
+LOOKUP_FORMS = [("property", _by_property), ("__getattr__", _by_getattr), ("class attribute", _by_class_attribute)]
+
+
+class _Forgetting:
+    """A later argument whose handle lookup deletes the class attribute of an
+    earlier one (when it has one) and collects, then gives its own safe handle."""
+
+    def __init__(self, earlier, kept):
+        self.earlier = earlier
+        self.__dict__["_velqoru_handle"] = kept
+
+    @property
+    def _velqoru_handle(self):
+        vars(type(self.earlier)).get("_velqoru_handle") is not None and delattr(type(self.earlier), "_velqoru_handle")
+        gc.collect()
+        return self.__dict__["_velqoru_handle"]
+
+
+def _as_class_argument(mirvo, tzref, probe, make_holder):
+    holder = make_holder(object, lambda: probe.safe_handle(tzref.new_object("Tazvel.Mirvo.Document")))
+    later = _Forgetting(holder, probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions")))
+    mirvo.Document().append_document(holder, mirvo.ImportFormatMode.KEEP_SOURCE_FORMATTING, later)
+    return "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)"
+
+
+def _as_object_argument(mirvo, tzref, probe, make_holder):
+    lowcode = mirvo.lowcode
+    holder = make_holder(object, lambda: probe.safe_handle(tzref.new_object("Tazvel.Mirvo.Document")))
+    later = _Forgetting(holder, probe.safe_handle(tzref.new_object("Tazvel.Mirvo.LowCode.ReportBuilderOptions")))
+    lowcode.ReportBuilder.build_report("in.docx", "out.docx", holder, later)
+    return "call_001_BuildReport('in.docx', 'out.docx', Tazvel.Mirvo.Document, Tazvel.Mirvo.LowCode.ReportBuilderOptions)"
+
+
+def _as_interface_argument(base):
+    def call(mirvo, tzref, probe, make_holder):
+        tzref.define_type("Tazvel.Test.Warnings", "System.Object", 0, "Tazvel.Mirvo.IWarningCallback")
+        doc = mirvo.Document()
+        doc.warning_callback = make_holder(base(mirvo), lambda: probe.safe_handle(tzref.new_object("Tazvel.Test.Warnings")))
+        assert type(doc.warning_callback) is mirvo.IWarningCallback
+        return "set_WarningCallback(Tazvel.Test.Warnings)"
+    return call
+
+
+LENDING_ARGUMENTS = [
+    ("class argument", _as_class_argument), ("object argument", _as_object_argument),
+    ("interface argument", _as_interface_argument(lambda m: object)),
+    ("interface argument, a subclass instance", _as_interface_argument(lambda m: m.IWarningCallback)),
+]
+
+
+@pytest.mark.parametrize("form", [f[1] for f in LOOKUP_FORMS], ids=[f[0] for f in LOOKUP_FORMS])
+@pytest.mark.parametrize("call", [a[1] for a in LENDING_ARGUMENTS], ids=[a[0] for a in LENDING_ARGUMENTS])
+def test_a_safe_handle_ordinary_lookup_finds_is_held_for_the_call(mirvo, probe, tzref, no_leaks, call, form):
+    # one the lookup makes afresh, or one whose class a later argument's
+    # conversion deletes, reaches the managed side alive
+    probe.import_tolmu()
+    tzref.log_enable(True)
+    tzref.log_clear()
+    entry = call(mirvo, tzref, probe, form)
+    assert [line for line in tzref.log() if line.endswith(entry)]
+    assert tzref.take_pending() is None
 
 
 @pytest.mark.parametrize("holder", [_InDict, _InSlot], ids=["kept in its dictionary", "kept in a slot"])
