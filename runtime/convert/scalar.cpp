@@ -640,6 +640,20 @@ void fn_release_lent(LentThread& thread, size_t mark) {
     while (thread.count > mark) Py_DECREF(thread.held[--thread.count]);
 }
 
+void LendScope::close() {
+    for (LendScope** link = &LentHandles::open; *link != nullptr; link = &(*link)->next_) {
+        if (*link == this) {
+            *link = next_;
+            break;
+        }
+    }
+    if (thread_ != nullptr) {
+        --thread_->holding;
+        if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
+    }
+    if (LentHandles::replaced_count != 0) fn_release_replaced_handles();
+}
+
 bool fn_handle_is_lent(void* handle) {
     for (const LendScope* scope = LentHandles::open; scope != nullptr; scope = scope->next())
         if (scope->lends(handle)) return true;

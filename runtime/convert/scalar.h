@@ -174,19 +174,22 @@ public:
     using Lends = bool (*)(const void* records, void* handle);
     LendScope() : LendScope(nullptr, nullptr) {}
     LendScope(Lends lends, const void* records) : next_(LentHandles::open), lends_(lends), records_(records) {
-        if (next_ != nullptr) next_->previous_ = this;
         LentHandles::open = this;
     }
     LendScope(const LendScope&) = delete;
     LendScope& operator=(const LendScope&) = delete;
     ~LendScope() {
-        if (previous_ != nullptr)
-            previous_->next_ = next_;
-        else
-            LentHandles::open = next_;
-        if (next_ != nullptr) next_->previous_ = previous_;
-        if (thread_ != nullptr) release_held();
-        if (LentHandles::replaced_count != 0) fn_release_replaced_handles();
+        // A thread's scopes close in order: only a call of another thread
+        // ends with newer scopes open.
+        if (LentHandles::open != this || LentHandles::replaced_count != 0) {
+            close();
+            return;
+        }
+        LentHandles::open = next_;
+        if (thread_ != nullptr) {
+            --thread_->holding;
+            if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
+        }
     }
     // From now on the probes hold what they lend for this scope.
     void hold() {
@@ -196,33 +199,33 @@ public:
         ++thread_->holding;
     }
     // The scope's call was lent handle besides its records (the handle of
-    // the object whose method it calls, of the objects it compares).
-    void lend(void* handle) { lent_[lent_[0] != nullptr ? 1 : 0] = handle; }
-    bool lends(void* handle) const {
-        return handle == lent_[0] || handle == lent_[1] || (lends_ != nullptr && lends_(records_, handle));
-    }
+    // the object whose method it calls or that it compares).
+    void lend(void* handle) { lent_ = handle; }
+    bool lends(void* handle) const { return handle == lent_ || (lends_ != nullptr && lends_(records_, handle)); }
     const LendScope* next() const { return next_; }
 
 private:
-    void release_held() {
-        --thread_->holding;
-        if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
-    }
-    LendScope* previous_ = nullptr;
+    void close();
     LendScope* next_;
     Lends lends_;
     const void* records_;
-    void* lent_[2] = {nullptr, nullptr};
+    void* lent_ = nullptr;
     LentThread* thread_ = nullptr;
     size_t mark_ = 0;
 };
+
 // A scope that holds from the start: for a caller of the probes that uses
 // the handle it got after running Python code, or that may be given a safe
 // handle the lookup makes afresh.
 class HoldingScope : public LendScope {
 public:
     HoldingScope() { hold(); }
+    HoldingScope(Lends lends, const void* records) : LendScope(lends, records) { hold(); }
 };
+// The Lends of a scope whose record is one VariantArg.
+inline bool fn_variant_lends(const void* record, void* handle) {
+    return static_cast<const VariantArg*>(record)->value == handle;
+}
 int32_t fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* value, void** out);
 int32_t fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* value, VariantArg* out);
 int32_t fn_conv_py_obj_to_clr_gen_handle(PyObject* value, VariantArg* out);

@@ -243,7 +243,8 @@ bool fn_lend_in_place(PyObject* args, PyObject* kwargs) {
 template <class... A>
 struct Arguments {
     using Locals = std::tuple<typename A::Local...>;
-    [[no_unique_address]] tzk::LendScopeOf<A...> scope{lends, &locals};  // closes after the call
+    static constexpr bool lending = std::is_same_v<tzk::LendScopeOf<A...>, LendScope>;
+    [[no_unique_address]] tzk::LendScopeOf<A...> scope = open_scope(this);  // closes after the call
     Locals locals{A::initial()...};
 
     Arguments() = default;
@@ -253,8 +254,10 @@ struct Arguments {
     // Through the interpreter's parser: one "O&" per parameter, every
     // parameter required, positional or by keyword.
     bool parse(PyObject* args, PyObject* kwargs, const char* const* keywords) {
-        if constexpr (std::is_same_v<tzk::LendScopeOf<A...>, LendScope>)
-            if (!fn_lend_in_place<A...>(args, kwargs)) scope.hold();
+        if constexpr (lending) {
+            // a kind that may take a safe handle whatever its value holds at once
+            if (!(tzk::may_lend_in_place<A>() && ...) || !fn_lend_in_place<A...>(args, kwargs)) scope.hold();
+        }
         return parse_with(args, kwargs, const_cast<char**>(keywords), std::index_sequence_for<A...>{});
     }
 
@@ -268,7 +271,18 @@ struct Arguments {
     static constexpr bool gives_back = (requires(typename A::Local& local) { A::give_back(local); } || ...);
     bool give_back() { return give_back_with(std::index_sequence_for<A...>{}); }
 
+    // The call was lent the handle of the object whose method it calls.
+    void lend_self(void* handle) {
+        if constexpr (lending) scope.lend(handle);
+    }
+
 private:
+    static auto open_scope(Arguments* arguments) {
+        if constexpr (lending)
+            return LendScope(lends, &arguments->locals);
+        else
+            return tzk::NoScope{};
+    }
     static bool lends(const void* records, void* handle) {
         return lends_with(*static_cast<const Locals*>(records), handle, std::index_sequence_for<A...>{});
     }
@@ -407,7 +421,7 @@ struct SetterValue {
     SetterValue(const SetterValue&) = delete;
     ~SetterValue() { A::release(local); }
     bool convert(PyObject* value) {
-        if (!tzk::lends_in_place<A>(value)) scope.hold();
+        if (!tzk::may_lend_in_place<A>() || !tzk::lends_in_place<A>(value)) scope.hold();
         return A::convert(value, &local) == 1;
     }
     static bool lends(const void* record, void* handle) {
@@ -472,10 +486,9 @@ struct Overload {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
         void* entry = entry_pointer<P, Slot>();
-        void* handle = fn_handle_of(self);
-        arguments.scope.lend(handle);
+        arguments.lend_self(fn_handle_of(self));
         *result = finish_call<R>(arguments, [&] {
-            return arguments.call([&](auto... natives) { return invoke<R>(entry, handle, natives...); });
+            return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
         });
         return true;
     }

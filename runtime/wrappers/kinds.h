@@ -57,6 +57,7 @@ constexpr bool lends() {
 struct NoScope {
     NoScope() = default;
     NoScope(LendScope::Lends, const void*) {}
+    NoScope(const NoScope&) = delete;
     void hold() {}
     void lend(void*) {}
 };
@@ -81,6 +82,14 @@ bool lent(const typename K::Local& local, void* handle) {
 // Whether converting value for a kind K takes no safe handle (a bound
 // object of exactly the declared type lends the handle it holds in place):
 // a scope holds for its call only when one of its values may.
+template <class K>
+constexpr bool may_lend_in_place() {
+    if constexpr (!lends<K>())
+        return true;
+    else
+        return requires(PyObject* value) { K::in_place(value); };
+}
+
 template <class K>
 bool lends_in_place(PyObject* value) {
     if constexpr (!lends<K>())

@@ -62,11 +62,10 @@ Py_hash_t managed_hash(void* handle, HashCode hash_code) {
 PyObject* managed_compare(PyObject* self, void* handle, PyObject* other, int op, Equals equals) {
     if (op != Py_EQ && op != Py_NE) Py_RETURN_NOTIMPLEMENTED;
     if (other == self) return PyBool_FromLong(op == Py_EQ);
-    HoldingScope scope;  // converting other may run Python code that constructs self again
-    scope.lend(handle);
     VariantArg converted{0, nullptr};
+    HoldingScope scope(fn_variant_lends, &converted);  // converting other may run Python code that constructs self again
+    scope.lend(handle);
     if (!fn_conv_py_obj_to_clr_gen_handle(other, &converted)) Py_RETURN_NOTIMPLEMENTED;
-    scope.lend(converted.value);
     bool answer = (ObjectHost::get_instance().*equals)(handle, &converted);
     if (PyErr_Occurred()) return nullptr;
     return PyBool_FromLong(answer != (op == Py_NE));

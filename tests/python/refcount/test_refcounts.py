@@ -119,6 +119,42 @@ def cases(m, halvex, tzref):
 
     options = m.replacing.FindReplaceOptions(Keep())
 
+    # safe handles ordinary lookup finds, held for the call; a document
+    # constructed again while a call is lent its handle
+    import _probe_a
+
+    _probe_a.import_tolmu()
+
+    class Fresh:
+        @property
+        def _velqoru_handle(self):
+            return _probe_a.safe_handle(tzref.new_object("Tazvel.Mirvo.Document"))
+
+    class ByClass:
+        _velqoru_handle = _probe_a.safe_handle(tzref.new_object("Tazvel.Mirvo.Document"))
+
+    keep = m.ImportFormatMode(0)
+    tzref.define_type("Tazvel.Test.Warnings", "System.Object", 0, "Tazvel.Mirvo.IWarningCallback")
+
+    class Warnings(m.IWarningCallback):
+        @property
+        def _velqoru_handle(self):
+            return _probe_a.safe_handle(tzref.new_object("Tazvel.Test.Warnings"))
+
+    warnings = Warnings()
+    source = m.Document()
+
+    class Again:
+        _velqoru_handle = _probe_a.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions"))
+
+        def __getattribute__(self, name):
+            source.__init__()
+            return object.__getattribute__(self, name)
+
+    def set_warnings():
+        doc.warning_callback = warnings
+        doc.warning_callback = None
+
     return [
         ("property get, simple", lambda: builder.bold),
         ("property get, class", lambda: builder.font),
@@ -160,6 +196,10 @@ def cases(m, halvex, tzref):
         ("stream read back as bytes", picture),
         ("mail merge, Python data source and callback", lambda: merge.execute_with_regions(rows)),
         ("find and replace, Python callback", lambda: text_doc.range.replace("cat", "dog", options)),
+        ("class argument, fresh safe handle", lambda: doc.append_document(Fresh(), keep)),
+        ("class argument, class attribute safe handle", lambda: doc.append_document(ByClass(), keep)),
+        ("interface argument, fresh safe handle", set_warnings),
+        ("argument constructed again during the call", lambda: doc.append_document(source, keep, Again())),
     ]
 
 
@@ -181,6 +221,8 @@ NAMES = [
     "as_ method", "BytesAsStream", "BytesAsStream, as argument", "enumeration, byte wide",
     "enumeration, beyond its byte", "property get, graphics value", "property set, Guid", "item assignment",
     "stream read back as bytes", "mail merge, Python data source and callback", "find and replace, Python callback",
+    "class argument, fresh safe handle", "class argument, class attribute safe handle",
+    "interface argument, fresh safe handle", "argument constructed again during the call",
 ]
 
 
