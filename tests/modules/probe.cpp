@@ -79,6 +79,27 @@ PyObject* try_create_delegate(PyObject*, PyObject* args) {
     return PyLong_FromLong(code);
 }
 
+PyObject* try_shutdown(PyObject*, PyObject*) {
+    return PyLong_FromLong(HostEnvironment::instance().try_shutdown_default_app_domain());
+}
+
+// Binds one method into a slot of the exchange ("exchange") or object host:
+// (bound, the host's message, whether the object host is still valid).
+PyObject* rebind(PyObject*, PyObject* args) {
+    const char *host, *method;
+    int slot;
+    if (!PyArg_ParseTuple(args, "ssi", &host, &method, &slot)) return nullptr;
+    if (std::string(host) == "exchange") {
+        ExchangeHost& exchange = ExchangeHost::get_instance();
+        bool bound = exchange.set_method_ptr(method, slot);
+        return Py_BuildValue("(Oss)", bound ? Py_True : Py_False, exchange.error_msg().c_str(), "");
+    }
+    ObjectHost& object = ObjectHost::get_instance();
+    bool bound = object.set_method_ptr(method, slot);
+    return Py_BuildValue("(OsO)", bound ? Py_True : Py_False, object.error_msg().c_str(),
+                         object.is_not_valid() ? Py_False : Py_True);
+}
+
 PyObject* missing_method_message(PyObject*, PyObject* args) {
     const char *assembly, *type, *method;
     int code;
@@ -742,6 +763,8 @@ PyObject* marker_kind(PyObject*, PyObject* value) {
 PyMethodDef methods[] = {
     {"start", start, METH_VARARGS, "start(assembly=None, debug=False): start or join the host."},
     {"host_info", host_info, METH_NOARGS, nullptr},
+    {"try_shutdown", try_shutdown, METH_NOARGS, nullptr},
+    {"rebind", rebind, METH_VARARGS, nullptr},
     {"try_create_delegate", try_create_delegate, METH_VARARGS, nullptr},
     {"missing_method_message", missing_method_message, METH_VARARGS, nullptr},
     {"object_to_string", object_to_string, METH_O, nullptr},

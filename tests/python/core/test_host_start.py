@@ -79,6 +79,47 @@ def test_only_the_first_loader_shuts_down_once(tmp_path):
     assert run.stdout.count("Using existed module...\r\n") == 1
 
 
+def test_the_domain_is_shut_down_on_request_once_and_by_its_first_loader_only(tmp_path):
+    events = tmp_path / "events"
+    run = run_python(
+        """
+        import _probe_a, _probe_b
+        print(_probe_a.try_shutdown())  # not started yet
+        _probe_a.start()
+        _probe_b.start()
+        print(_probe_b.try_shutdown(), _probe_b.host_info()["domain_ready"])  # joined: nothing to shut down
+        print(_probe_a.try_shutdown(), _probe_a.host_info()["domain_ready"], _probe_a.try_shutdown())
+        """,
+        TZREF_EVENTS=str(events),
+        COREHOST_TRACE="1",
+    ).check()
+    printed = [line for line in run.stdout.replace("\r\n", "\n").splitlines() if line[:1] in "-0"]
+    assert printed == ["-1", "0 False", "0 False -1"], run.stdout
+    # the requested shutdown is the only one: none runs at exit any more
+    assert [line.split()[1] for line in events.read_text().splitlines()].count("shutdown") == 1
+    assert run.stdout.count("Shutdowning .NET Core host...\r\n") == 1
+
+
+def test_the_bridge_hosts_bind_one_more_method_into_a_slot():
+    run = run_python(
+        """
+        import _probe_a
+        _probe_a.start()
+        print(_probe_a.rebind("exchange", "GetTypeName", 0))
+        print(_probe_a.rebind("object", "ToStringOfObj", 0))
+        print(_probe_a.rebind("exchange", "NoSuchMethod", 0))
+        print(_probe_a.rebind("object", "NoSuchMethod", 1))
+        """,
+    ).check()
+    lines = run.stdout.strip().splitlines()[-4:]
+    missing = ("While initializing the host for the 'Tazvel.Braxil.Interop.%s (Assembly=Selvix.Tazvel.ProbeA)' type, "
+               "an error occurred - Method 'NoSuchMethod' not found (error=-2146233069)")
+    assert lines[:2] == ["(True, '', '')", "(True, '', True)"]
+    assert lines[2] == "(False, %r, '')" % (missing % "ExchangeHost")
+    # the object host is not valid any more
+    assert lines[3] == "(False, %r, False)" % (missing % "ObjectHost")
+
+
 def test_no_environment_uses_executable_folder():
     result = start(NETCORE_WRAPPER_NETCORE_DIR_tazvel=None, NETCORE_WRAPPER_ASSEMBLY_DIR_tazvel=None)
     assert not result["ok"]
