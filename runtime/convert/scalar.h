@@ -211,7 +211,7 @@ private:
     const void* records_;
     void* lent_ = nullptr;
     LentThread* thread_ = nullptr;
-    size_t mark_ = 0;
+    size_t mark_;  // set by hold()
 };
 
 // A scope that holds from the start: for a caller of the probes that uses

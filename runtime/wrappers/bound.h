@@ -421,7 +421,11 @@ struct SetterValue {
     SetterValue(const SetterValue&) = delete;
     ~SetterValue() { A::release(local); }
     bool convert(PyObject* value) {
-        if (!tzk::may_lend_in_place<A>() || !tzk::lends_in_place<A>(value)) scope.hold();
+        if (tzk::may_lend_in_place<A>() && tzk::lends_in_place<A>(value)) return A::convert(value, &local) == 1;
+        return convert_holding(value);
+    }
+    [[gnu::noinline]] bool convert_holding(PyObject* value) {
+        scope.hold();
         return A::convert(value, &local) == 1;
     }
     static bool lends(const void* record, void* handle) {
