@@ -441,9 +441,9 @@ int setter(PyObject* self, PyObject* value, void* closure) {
     if (value == nullptr) return fn_refuse_deletion(self, static_cast<const char*>(closure));
     SetterValue<A> converted;
     if (!converted.convert(value)) return -1;
-    void* handle = fn_handle_of(self);
-    converted.scope.lend(handle);
-    entry_of<P, Slot, void (*)(void*, typename A::Native)>()(handle, A::pass(converted.local));
+    auto entry = entry_of<P, Slot, void (*)(void*, typename A::Native)>();
+    if constexpr (tzk::lends<A>()) converted.scope.lend(fn_handle_of(self));
+    entry(fn_handle_of(self), A::pass(converted.local));
     return PyErr_Occurred() ? -1 : 0;
 }
 
