@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
+#include "runtime/convert/bridge.h"
 #include "runtime/convert/identifiers.h"
 #include "runtime/convert/imports.h"
 #include "runtime/convert/scalar.h"
 #include "runtime/convert/values.h"
-#include "runtime/host/bridge.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>

@@ -3,10 +3,10 @@
 // bound type carries.
 #include "cast_api.h"
 
+#include "../../runtime/convert/bridge.h"
 #include "../../runtime/convert/identifiers.h"
 #include "../../runtime/convert/scalar.h"
 #include "../../runtime/convert/tolmu.h"
-#include "../../runtime/host/bridge.h"
 
 PyObject* PyWrpIdCastMeth_CastTo = nullptr;
 PyObject* PyWrpIdCastMeth_CastFrom = nullptr;

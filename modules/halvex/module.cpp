@@ -3,12 +3,12 @@
 #include <Python.h>
 
 #include "../../runtime/common/export.h"
+#include "../../runtime/convert/bridge.h"
 #include "../../runtime/convert/errors.h"
 #include "../../runtime/convert/identifiers.h"
 #include "../../runtime/convert/module_support.h"
 #include "../../runtime/convert/tolmu.h"
 #include "../../runtime/convert/version.h"
-#include "../../runtime/host/bridge.h"
 #include "bytes_as_stream.h"
 #include "cast_api.h"
 

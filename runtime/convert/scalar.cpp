@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "../host/bridge.h"
+#include "bridge.h"
 #include "identifiers.h"
 #include "imports.h"
 #include "module_support.h"

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../convert/bridge.h"
 #include "../convert/errors.h"
 #include "../convert/identifiers.h"
 #include "../convert/imports.h"
 #include "../convert/scalar.h"
 #include "../convert/tolmu.h"
-#include "../host/bridge.h"
 #include "foreign.h"
 #include "registration.h"
 

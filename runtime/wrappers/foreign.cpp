@@ -1,8 +1,8 @@
 #include "foreign.h"
 
+#include "../convert/bridge.h"
 #include "../convert/identifiers.h"
 #include "../convert/scalar.h"
-#include "../host/bridge.h"
 #include "host.h"
 #include "identifiers.h"
 #include "objects.h"

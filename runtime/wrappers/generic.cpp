@@ -1,6 +1,6 @@
 #include "generic.h"
 
-#include "../host/bridge.h"
+#include "../convert/bridge.h"
 
 namespace tzg {
 

@@ -1,7 +1,7 @@
 #include "host.h"
 
+#include "../convert/bridge.h"
 #include "../convert/errors.h"
-#include "../host/bridge.h"
 
 HostBase::HostBase(const char* managed_class, const char* const* entries, size_t count, void** slots)
     : assembly_name_(ExchangeHost::get_instance().get_assembly_name()), managed_class_(managed_class), slots_(slots) {

@@ -1,9 +1,9 @@
 #include "iface.h"
 
+#include "../convert/bridge.h"
 #include "../convert/identifiers.h"
 #include "../convert/scalar.h"
 #include "../convert/tolmu.h"
-#include "../host/bridge.h"
 #include "foreign.h"
 
 namespace tzi {

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "../convert/bridge.h"
 #include "../convert/records.h"
 #include "../convert/scalar.h"
 #include "../convert/values.h"
-#include "../host/bridge.h"
 #include "collections.h"
 #include "foreign.h"
 #include "host.h"

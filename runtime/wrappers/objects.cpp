@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "../convert/bridge.h"
 #include "../convert/identifiers.h"
 #include "../convert/imports.h"
 #include "../convert/scalar.h"
 #include "../convert/tolmu.h"
-#include "../host/bridge.h"
 #include "foreign.h"
 #include "identifiers.h"
 

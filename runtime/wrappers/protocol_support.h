@@ -7,10 +7,10 @@
 
 #include <Python.h>
 
+#include "../convert/bridge.h"
 #include "../convert/records.h"
 #include "../convert/scalar.h"
 #include "../convert/tolmu.h"
-#include "../host/bridge.h"
 #include "foreign.h"
 #include "host.h"
 #include "objects.h"

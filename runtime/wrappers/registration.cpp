@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "../convert/bridge.h"
 #include "../convert/errors.h"
 #include "../convert/identifiers.h"
 #include "../convert/module_support.h"
 #include "../convert/tolmu.h"
 #include "../convert/version.h"
-#include "../host/bridge.h"
 #include "descriptors.h"
 #include "collections.h"
 #include "enums.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "../../runtime/convert/bridge.h"
 #include "../../runtime/convert/callback_lists.h"
 #include "../../runtime/convert/errors.h"
 #include "../../runtime/convert/identifiers.h"
@@ -15,7 +16,6 @@
 #include "../../runtime/convert/tolmu.h"
 #include "../../runtime/convert/values.h"
 #include "../../runtime/convert/version.h"
-#include "../../runtime/host/bridge.h"
 #include "../../runtime/host/host_environment.h"
 
 #define TZ_STR2(x) #x

@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "../../runtime/convert/bridge.h"
 #include "../../runtime/convert/errors.h"
 #include "../../runtime/convert/identifiers.h"
 #include "../../runtime/convert/module_support.h"
 #include "../../runtime/convert/tolmu.h"
 #include "../../runtime/convert/version.h"
-#include "../../runtime/host/bridge.h"
 #include "../../runtime/wrappers/collections.h"
 #include "../../runtime/wrappers/kinds.h"
 #include "../../runtime/wrappers/descriptors.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../../runtime/convert/bridge.h"
 #include "../../runtime/convert/module_support.h"
-#include "../../runtime/host/bridge.h"
 #include "../../runtime/wrappers/streams.h"
 
 namespace {

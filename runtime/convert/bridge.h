@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../common/export.h"
-#include "../convert/records.h"
+#include "records.h"
 
 // The module's three callback tables, defined by each module.
 extern void* m_all_statconceptp_pytocsfx[];

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <exception>
 
-#include "../convert/identifiers.h"
-#include "../convert/scalar.h"
-#include "host_environment.h"
+#include "../host/host_environment.h"
+#include "identifiers.h"
+#include "scalar.h"
 
 namespace {
 
