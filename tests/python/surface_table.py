@@ -11,12 +11,12 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 if os.path.join(ROOT, "tools") not in sys.path:
     sys.path.insert(0, os.path.join(ROOT, "tools"))
 
-from tzgen import emit_reference, kinds, schema  # noqa: E402
+from tzgen import emit_reference, kinds, model  # noqa: E402
 
 
 class Surface:
     def __init__(self, word):
-        self.module = schema.load(os.path.join(ROOT, "schema", word))
+        self.module = model.load(os.path.join(ROOT, "schema", word))
         self.table = emit_reference.Table(self.module.package, os.path.join(ROOT, "reference", "surface", word),
                                           self.module)
 

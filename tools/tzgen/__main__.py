@@ -16,8 +16,9 @@ import os
 import sys
 
 from . import emit_module, emit_reference, manifest
+from .model import load
+from .schema import SchemaError
 from .surface import SurfaceError
-from .schema import SchemaError, load
 
 
 def outputs(module, table):

@@ -1,8 +1,11 @@
-"""Completes a parsed schema: resolves type references, numbers the host
-entries in binding order, and validates everything the emitters rely on."""
+"""Loads a schema and completes it: resolves type references, numbers the
+host entries in binding order, and validates everything the emitters rely
+on."""
+
+import os
 
 from . import kinds
-from .schema import Class, Enum, Generic, GenericType, Interface, fail
+from .schema import Class, Enum, Generic, GenericType, Interface, fail, parse
 
 GROUP_RANK = {"ctor": 0, "method": 1, "static": 1, "sprop": 1, "inherit": 1, "prop": 2, "field": 2, "item": 3}
 CLASS_OPS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
@@ -29,6 +32,20 @@ ANSWERS = {
     "merge": "void", "merge-regions": "void", "merge-root": "void", "replace": "int",
     "insert-footnote": "class", "note-separators": "class", "separator-of-type": "class",
 }
+
+
+def load(folder):
+    """The module described in folder, with the modules it uses, completed."""
+    module = parse(folder)
+    for package, other, where in module.uses:
+        if not os.path.exists(os.path.join(other, "module.tzs")):
+            fail(where, "uses: no schema in %s" % other)
+        used = load(other)
+        if used.package != package:
+            fail(where, "uses: %s describes %s" % (other, used.package))
+        module.foreign.append(used)
+    complete(module)
+    return module
 
 
 def complete(module):
@@ -396,10 +413,6 @@ def complete_by_value(module):
             fail(where, "byvalue: %s listed twice" % name)
         module.by_value_types.append(t)
     module.by_value_entries = [e for t in module.by_value_types for e in ("To" + t.name, "From" + t.name)]
-
-
-def registration_name(t):
-    return t.name
 
 
 def complete_registration(module):

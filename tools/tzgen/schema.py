@@ -1,4 +1,5 @@
-"""The type schema: parsing, the model and its validation.
+"""The type schema: the model's classes and the parsing of a schema folder
+(model.load completes and validates what is parsed).
 
 A module's schema is a folder: module.tzs (the module and its submodule
 tree), registration.tzs (registration order and levels) and one folder per
@@ -476,7 +477,9 @@ def parse_member_line(cls, words, text, where):
         fail(where, "unknown member line %r" % what)
 
 
-def load(folder):
+def parse(folder):
+    """One module's schema folder as written; model.load adds the modules
+    it uses and completes it."""
     module = Module()
     parse_module_file(module, os.path.join(folder, "module.tzs"))
     reg = os.path.join(folder, "registration.tzs")
@@ -487,14 +490,4 @@ def load(folder):
         for name in sorted(files):
             if name.endswith(".tzs") and root != folder:
                 parse_type_file(module, os.path.join(root, name))
-    for package, other, where in module.uses:
-        if not os.path.exists(os.path.join(other, "module.tzs")):
-            fail(where, "uses: no schema in %s" % other)
-        used = load(other)
-        if used.package != package:
-            fail(where, "uses: %s describes %s" % (other, used.package))
-        module.foreign.append(used)
-    from . import model
-
-    model.complete(module)
     return module
