@@ -646,8 +646,42 @@ Value answer_build_field(const Asked& asked) {
     return insert_field_at(asked, parent, ref);
 }
 
-// InsertField(...): the field at the end of the builder's paragraph.
-Value answer_insert_field(const Asked& asked) { return insert_field_at(asked, builder_paragraph(asked), nullptr); }
+namespace {
+
+// The name a merge field's code gives ("MERGEFIELD Name", quoted when it
+// holds spaces): the code's second word.
+std::u16string merge_field_name(std::u16string_view code) {
+    size_t at = code.find_first_not_of(u' ');
+    at = at == std::u16string_view::npos ? code.size() : code.find(u' ', at);
+    at = at == std::u16string_view::npos ? code.size() : code.find_first_not_of(u' ', at);
+    if (at == std::u16string_view::npos) return {};
+    if (code[at] == u'"') {
+        size_t end = code.find(u'"', at + 1);
+        return std::u16string(code.substr(at + 1, end == std::u16string_view::npos ? end : end - at - 1));
+    }
+    return std::u16string(code.substr(at, code.find(u' ', at) - at));
+}
+
+}  // namespace
+
+// InsertField(...): the field at the end of the builder's paragraph. A merge
+// field given by its code is named by it, and its name follows the merge
+// fields of its document's mail merge (the builder writes in document
+// order), which the merge then fills.
+Value answer_insert_field(const Asked& asked) {
+    ObjectRef paragraph = builder_paragraph(asked);
+    Value field = insert_field_at(asked, paragraph, nullptr);
+    ObjectRef made = object_in(field);
+    const auto* code = asked.args.empty() ? nullptr : std::get_if<std::u16string>(&asked.args[0]);
+    if (code != nullptr && is_a(made, require_type("Tazvel.Mirvo.Fields.FieldMergeField"))) {
+        std::u16string name = merge_field_name(*code);
+        made->fields["FieldName"] = name;
+        if (!name.empty())
+            kept(document_of(paragraph, false), "MailMerge", require_type("Tazvel.Mirvo.MailMerging.MailMerge"))
+                ->items.push_back(name);
+    }
+    return field;
+}
 
 // A node's Range: a new range over the node (not kept by it, so no cycle).
 Value answer_range(const Asked& asked) {

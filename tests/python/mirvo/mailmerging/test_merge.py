@@ -362,3 +362,24 @@ def test_kept_callbacks_live_with_the_merge_of_their_document(mirvo, tzref, no_l
     del doc
     gc.collect()
     assert [ref() is None for ref in kept] == [True, True, True]
+
+
+def test_merge_fields_inserted_by_their_codes_are_the_fields_the_merge_fills(mirvo, no_leaks):
+    doc = mirvo.Document()
+    builder = mirvo.DocumentBuilder(doc)
+    codes = ["MERGEFIELD Title", 'MERGEFIELD  "First Name" \\* MERGEFORMAT', "DATE", "MERGEFIELD", "PAGE",
+             "MERGEFIELD TableStart:Orders", "MERGEFIELD Item \\b x", "MERGEFIELD TableEnd:Orders"]
+    inserted = [builder.insert_field(code) for code in codes]
+    names = ["Title", "First Name", "TableStart:Orders", "Item", "TableEnd:Orders"]
+    assert list(doc.mail_merge.get_field_names()) == names
+    merge_fields = [field.as_field_merge_field() for field in inserted]
+    assert [field.field_name for field in merge_fields if field is not None] == names[:2] + [""] + names[2:]
+    heard = Heard(mirvo)
+    doc.mail_merge.field_merging_callback = heard.callback
+    doc.mail_merge.execute(["Item", "First Name", "Title"], ["pen", "Ada", "Dr"])
+    assert heard.heard == [("", 0, "Title", "Title", "Dr"), ("", 0, "First Name", "First Name", "Ada"),
+                           ("", 0, "Item", "Item", "pen")]
+    doc.mail_merge.field_merging_callback = None
+    # another document's merge has fields of its own
+    assert list(mirvo.Document().mail_merge.get_field_names()) == []
+    del doc, builder, inserted, merge_fields, heard
