@@ -133,7 +133,15 @@ def identity(c):
             else "ifaceclass" if c.interface_ops else "class")
     options = {key: value for key, value in (("base", c.base_ref), ("managed", c.managed_override),
                                              ("place", c.outer_ref)) if value}
+    options.update(schema_words(c))
     return surface.Type(c.name, c.id, what, options, ns, str(c.where))
+
+
+def schema_words(c):
+    """The type-line words the stand-in uses, from a described class (a type
+    still to be transcribed): its implemented interfaces and cast rule."""
+    return {key: value for key, value in (("implements", list(c.implements_refs)), ("castfrom", c.cast_from))
+            if value}
 
 
 def from_schema(c, t):
@@ -141,6 +149,10 @@ def from_schema(c, t):
     transcribed): the same lines the table will hold."""
     made = surface.Type(t.name, t.id, t.what, dict(t.options), t.namespace, t.line)
     made.options.pop("rows", None)
+    if not isinstance(c, Enum):  # the type's own words go with its rows
+        for key in ("implements", "castfrom"):
+            made.options.pop(key, None)
+        made.options.update(schema_words(c))
 
     def row(what, m, **fields):
         r = surface.Member(what, str(m.where))
@@ -393,8 +405,8 @@ def emit_class(table, c, t, unit, defines):
         base = managed_name(table.resolve(t.namespace.python, base, t.line)) if base else "System.Object"
         defines.append(("Class", managed, base))
     emit_members(table, t, rule_words(c), unit, defines)
-    if t.what == "value":  # btp_CastFrom: a managed side operation the table does not list
-        unit.call("value_ops", cls, managed, bool(c.cast_from))
+    if t.what == "value":  # btp_CastFrom when the table gives the value type its cast rule
+        unit.call("value_ops", cls, managed, bool(t.castfrom))
         return
     unit.call({"static": "static_class_ops", "ifaceclass": "interface_class_ops"}.get(t.what, "class_ops"),
               cls, managed)
@@ -574,9 +586,10 @@ def emit(module, folder):
     interfaces = [t for t in module.types.values() if isinstance(t, Interface)]
     for i in interfaces:
         emit_interface(table, i, table.of(i), unit(unit_of[i]), defines)
-    for c in classes:
-        for i in c.implements:  # after every interface is defined
-            defines.append(("Implements", managed_name(table.of(c)), managed_name(table.of(i))))
+    for c in classes:  # after every interface is defined
+        t = table.of(c)
+        for ref in t.implements or []:
+            defines.append(("Implements", managed_name(t), managed_name(table.resolve(t.namespace.python, ref, t.line))))
     for g in module.generics.values():
         emit_generic(table, g, unit("generic"), defines)
     files = {}

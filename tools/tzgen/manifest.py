@@ -3,7 +3,7 @@ whole surface of a module and check the binding pattern member by member."""
 
 from . import kinds
 from .emit_module import method_groups, reverse_name
-from .model import resolve
+from .model import PROTOCOL_DEPS, resolve
 from .schema import Class, Enum, GenericType, Interface
 
 
@@ -57,7 +57,7 @@ def overloads(module, members):
 def build(module):
     types = []
     for sub, t in module.registrations:
-        entry = {"module": sub, "name": t.name, "id": getattr(t, "id", None)}
+        entry = {"module": sub, "name": t.name, "id": getattr(t, "id", None), "level": module.levels[id(t)]}
         if getattr(t, "outer", None) is not None:
             entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
@@ -92,7 +92,9 @@ def build(module):
                 items=[{"full_kind": full_kind(module, t.ns, m.result), "writable": m.writable}
                        for m in t.members if m.what == "item"],
                 value=getattr(t, "value", False), ops_interface=getattr(t, "interface_ops", False),
-                iterable=t.iter is not None)
+                iterable=t.iter is not None, iter=t.iter, deps=[dependency(module, t, d) for d in t.deps],
+                implements=[i.full_name for i in t.implements], cast_from=bool(getattr(t, "cast_from", False)),
+                immutable=bool(getattr(t, "immutable", False)), capsule=t.capsule)
         else:
             entry.update(kind="generic", element=t.generic.element, **generic_entry(module, t))
         types.append(entry)
@@ -104,8 +106,19 @@ def build(module):
     # (form and element id), an empty place as "reserved"
     callbacks = [{"position": position, "form": form, "id": i}
                  for position, (form, i) in enumerate(module.generic_callbacks)]
+    # the helper hosts the schema orders: each one's entries in binding order
+    helpers = [{"class": module.by_value[0], "entries": module.by_value_entries}] if module.by_value else []
     return {"package": module.package, "types": types, "generics": generics, "generic_callbacks": callbacks,
-            "reverse_calls": reverse_calls(module)}
+            "reverse_calls": reverse_calls(module), "helpers": helpers}
+
+
+def dependency(module, t, dep):
+    """A validity dependency as the manifest names it: a type of the module
+    by its full name, an element id's enumerable or a protocol host by its
+    word."""
+    if dep in PROTOCOL_DEPS or dep.startswith("iterable:"):
+        return dep
+    return resolve(module, t.ns, dep, None).full_name
 
 
 def python_type(module, ns, kind):

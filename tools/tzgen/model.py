@@ -459,6 +459,7 @@ def complete_registration(module):
             rows.append((level, index, sub, t))
     rows.sort(key=lambda row: row[:2])
     module.registrations = [(sub, t) for _, _, sub, t in rows]
+    module.levels = {id(t): level for level, _, _, t in rows}  # each registered type's level
 
 
 def reverse_calls(module):

@@ -9,7 +9,11 @@ made from it, so that a wrong schema line shows as a difference instead of
 agreeing with itself. Plain text, one line per type or member:
 
     namespace <python path> managed=<Managed.Namespace>
+    registration <level> <PyName> [<PyName> ...]
+    helper <Managed.Helper.Class> <entry> [<entry> ...]
     type <PyName> <ID8> <what> [base=...] [managed=...] [interop=...] [place=...]
+         [iter=<ID8>|plain] [deps=<dep>,...] [implements=<Iface>,...]
+         [castfrom] [immutable] [capsule=deprecated]
       ctor <entry> (<kw>: <kind>, ...)
       method <py> <entry> (<kw>: <kind>, ...) -> <kind>
       static <py> <entry> (<kw>: <kind>, ...) -> <kind>
@@ -21,6 +25,19 @@ agreeing with itself. Plain text, one line per type or member:
       reverse <py> <entry or accessor> @<position>[,<setter position>] (<kw>: <kind>, ...) -> <kind>
 
 A kind names a nested class (`place=<Outer>`) as Outer+Name.
+A type's own facts beyond its members are words of its type line: the
+element id its iteration slot walks (`iter=`, `plain` for the protocol
+iterator), the hosts its validity gate chains to after its own, in test
+order (`deps=`: a type of the module, `iterable:<ID8>` for an element id's
+enumerable, or a protocol host: enumerable, disposable, icollection,
+rocolbase), the interfaces the managed class implements besides its
+base's (`implements=`), a value type's managed cast from another object
+(`castfrom`), an interface type that cannot be changed (`immutable`) and
+the retired capsule pair (`capsule=deprecated`).
+A namespace's `registration` lines give its submodule's registration list:
+the types of each level in order, the levels in ascending order (several
+lines of one level continue it). A `helper` line gives a helper host's
+managed class and its entries in binding order.
 An enumeration whose values cross as one byte says `width=uint8`. A member
 value `?` is one not transcribed: the member's name and place are checked,
 its value is the schema's.
@@ -36,6 +53,8 @@ Standard library only: the generator may read it.
 
 import os
 
+FLAGS = ("castfrom", "immutable")  # type-line words without a value
+LISTS = ("kinds", "deps", "implements")  # type-line words whose value is a list
 WHATS = ("class", "static", "value", "interface", "enum", "flag", "ifaceclass", "generic")
 CALLBACK_FORMS = ("pylist", "pyseq", "pyiter")
 MEMBERS = ("ctor", "method", "static", "prop", "sprop", "field", "item", "member", "reverse")
@@ -79,8 +98,11 @@ class Type:
         self.namespace = namespace
         self.line = line
 
-    def __getattr__(self, key):  # base, managed, interop, place, element, kinds
-        if key in ("base", "managed", "interop", "place", "element", "kinds"):
+    KEYS = ("base", "managed", "interop", "place", "element", "kinds", "iter", "deps", "implements", "castfrom",
+            "immutable", "capsule")
+
+    def __getattr__(self, key):  # the type line's words (None when absent)
+        if key in Type.KEYS:
             return self.options.get(key)
         raise AttributeError(key)
 
@@ -108,13 +130,31 @@ class Callback:
         return "<callback @%d %s %s>" % (self.position, self.form, self.id)
 
 
+class Registration:
+    """One entry of a submodule's registration list: its level and name."""
+
+    __slots__ = ("level", "name", "namespace", "line")
+
+    def __init__(self, level, name, namespace, line):
+        self.level, self.name, self.namespace, self.line = level, name, namespace, line
+
+    @property
+    def full_name(self):
+        return self.namespace.python + "." + self.name
+
+    def __repr__(self):
+        return "<registration %d %s>" % (self.level, self.full_name)
+
+
 class Namespace:
-    __slots__ = ("python", "managed", "types", "callbacks", "path")
+    __slots__ = ("python", "managed", "types", "callbacks", "registrations", "helpers", "path")
 
     def __init__(self, python, managed, path):
         self.python, self.managed, self.path = python, managed, path
         self.types = []
         self.callbacks = []  # the callback table's places, in position order
+        self.registrations = []  # the submodule's registration list, in order
+        self.helpers = []  # (managed class, [entries in binding order], line)
 
 
 def split_params(text, where):
@@ -209,11 +249,11 @@ def parse_type(words, namespace, where):
     options = {}
     for word in words[4:]:
         key, sep, value = word.partition("=")
-        if not sep:
-            raise SurfaceError("%s: option %r is not key=value" % (where, word))
-        options[key] = value
-    if "kinds" in options:
-        options["kinds"] = options["kinds"].split(",")
+        if not sep and key not in FLAGS:
+            raise SurfaceError("%s: option %r is not key=value (or one of %s)" % (where, word, ", ".join(FLAGS)))
+        if key in options:
+            raise SurfaceError("%s: option %s given twice" % (where, key))
+        options[key] = value.split(",") if key in LISTS else value if sep else True
     if what == "generic" and (name != id_ or not options.get("element") or not options.get("kinds")):
         raise SurfaceError("%s: type <ID8> <ID8> generic element=<kind> kinds=<k1,k2,...>" % where)
     return Type(name, id_, what, options, namespace, where)
@@ -232,6 +272,32 @@ def parse_callback(words, namespace, where):
         if (c.form, c.id) == (words[2], words[3]):
             raise SurfaceError("%s: callback %s %s is also at @%d" % (where, words[2], words[3], c.position))
     return Callback(position, words[2], words[3], namespace, where)
+
+
+def parse_registration(words, namespace, where):
+    if len(words) < 3:
+        raise SurfaceError("%s: registration <level> <PyName> ..." % where)
+    try:
+        level = int(words[1])
+    except ValueError:
+        raise SurfaceError("%s: bad level %r" % (where, words[1])) from None
+    if namespace.registrations and namespace.registrations[-1].level > level:
+        raise SurfaceError("%s: level %d after level %d (levels in ascending order)" % (
+            where, level, namespace.registrations[-1].level))
+    out = []
+    for name in words[2:]:
+        if any(r.name == name for r in namespace.registrations + out):
+            raise SurfaceError("%s: %s registered twice" % (where, name))
+        out.append(Registration(level, name, namespace, where))
+    return out
+
+
+def parse_helper(words, namespace, where):
+    if len(words) < 3:
+        raise SurfaceError("%s: helper <managed class> <entry> ..." % where)
+    if len(set(words[2:])) != len(words) - 2:
+        raise SurfaceError("%s: an entry of %s listed twice" % (where, words[1]))
+    return (words[1], words[2:], where)
 
 
 def read(path):
@@ -254,6 +320,12 @@ def read(path):
                 raise SurfaceError("%s: the namespace line comes first" % where)
             elif words[0] == "callback" and not line[0].isspace():
                 namespace.callbacks.append(parse_callback(words, namespace, where))
+                current = None
+            elif words[0] == "registration" and not line[0].isspace():
+                namespace.registrations += parse_registration(words, namespace, where)
+                current = None
+            elif words[0] == "helper" and not line[0].isspace():
+                namespace.helpers.append(parse_helper(words, namespace, where))
                 current = None
             elif words[0] == "type" and not line[0].isspace():
                 current = parse_type(words, namespace, where)
@@ -294,3 +366,15 @@ def callbacks(namespaces):
     if len(holders) > 1:
         raise SurfaceError("%s: the callback table is also in %s" % (holders[1].path, holders[0].path))
     return {(c.form, c.id): c for ns in holders for c in ns.callbacks}
+
+
+def helpers(namespaces):
+    """The module's helper hosts, {managed class: [entries in binding order]},
+    from the namespaces load() gave."""
+    out, where = {}, {}
+    for ns in namespaces.values():
+        for cls, entries, line in ns.helpers:
+            if cls in out:
+                raise SurfaceError("%s: helper %s is also at %s" % (line, cls, where[cls]))
+            out[cls], where[cls] = entries, line
+    return out

@@ -1,8 +1,11 @@
 """The generated manifests held against the expected surface of
 reference/surface/: every bound type, member, overload, keyword, kind,
 access, enumeration value, reverse-call position, element id of the
-generic collections and place in their callback table, each difference
-named as (type, member, field, expected, found)."""
+generic collections and place in their callback table, each type's
+iteration, validity dependencies, implemented interfaces, cast and
+immutability words and its level and place in its submodule's
+registration list, and the entry order of the helper hosts, each
+difference named as (type, member, field, expected, found)."""
 import json
 import os
 import sys
@@ -15,6 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.a
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from tzgen import schema, surface  # noqa: E402
+from tzgen.model import PROTOCOL_DEPS  # noqa: E402
 
 MODULES = ("mirvo", "vistrel")
 TYPED = ("enum", "class", "iface", "value")
@@ -38,13 +42,16 @@ class Table:
     """A module's surface with the schema's name lookup: a type name is looked
     up in its namespace, then in the module root; `ns.Name` names another."""
 
-    def __init__(self, module):
+    def __init__(self, module, namespaces=None, listed_pending=None):
         self.package = "tazvel." + module
-        self.namespaces = surface.load(os.path.join(ROOT, "reference", "surface", module))
+        if namespaces is None:
+            namespaces = surface.load(os.path.join(ROOT, "reference", "surface", module))
+        self.namespaces = namespaces
         self.types = {}
         self.generics = {}  # element id -> its generic line
-        self.pending = pending(module)
+        self.pending = pending(module) if listed_pending is None else listed_pending
         self.callbacks = surface.callbacks(self.namespaces)  # (form, id) -> its place
+        self.helpers = surface.helpers(self.namespaces)  # managed class -> its entries
         for ns in self.namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
@@ -67,6 +74,13 @@ class Table:
             if candidate in self.pending:
                 return candidate
         return "?" + name
+
+    def dependency(self, t, dep):
+        """A validity dependency as the manifest names it: a type in full, an
+        element id's enumerable or a protocol host by its word."""
+        if dep.startswith("iterable:") or dep in PROTOCOL_DEPS:
+            return dep
+        return self.resolve(t, dep)
 
     def kind(self, t, kind):
         head, _, ref = kind.partition(":")
@@ -128,6 +142,9 @@ def table_order(keys):
     return [k for k in keys if k[0] not in mixed] + [k for k in keys if k[0] in mixed]
 
 
+STATIC_WORDS = {"sprop": "static property", "field": "static field"}
+
+
 def differ_value(differ, table, t, m, p):
     differ(m.py, "kind", table.kind(t, m.result), p["full_kind"])
     differ(m.py, "access", m.access, "rw" if p["writable"] else "ro")
@@ -160,6 +177,12 @@ def diff_type(table, t, e, out):
     differ("-", "base", base, e.get("base"))
     if t.options.get("rows") == "none":
         return
+    differ("-", "iteration", t.iter, e.get("iter"))
+    differ("-", "validity dependencies", [table.dependency(t, d) for d in t.deps or []], e.get("deps"))
+    differ("-", "implements", [table.resolve(t, i) for i in t.implements or []], e.get("implements"))
+    differ("-", "castfrom", bool(t.castfrom), e.get("cast_from"))
+    differ("-", "immutable", bool(t.immutable), e.get("immutable"))
+    differ("-", "capsule", t.capsule, e.get("capsule"))
     differ("constructor", "overloads", [(m.entries[0], params(table, t, m.params)) for m in t.of("ctor")],
            [(last(c["entry"]), [tuple(p) for p in c["params"]]) for c in e["ctors"]])
     found = {}
@@ -177,16 +200,16 @@ def diff_type(table, t, e, out):
         p = props.get(m.py)
         if p is not None:
             differ_value(differ, table, t, m, p)
-    # static properties and static fields are one set of class-level values
-    # (where the binding installs each one is the schema's business)
-    statics = {p["name"]: p for p in e["static_fields"]}
-    statics.update({c["name"]: dict(c, writable=False, set=None) for c in e.get("constants", [])})
+    # a static property (a getset of the type, with its setter method when
+    # writable) and a static field (a read-only value installed in the type)
+    statics = {p["name"]: ("sprop", p) for p in e["static_fields"]}
+    statics.update({c["name"]: ("field", dict(c, writable=False, set=None)) for c in e.get("constants", [])})
     listed = t.of("sprop") + t.of("field")
     differ("-", "static values", sorted(m.py for m in listed), sorted(statics))
     for m in listed:
-        p = statics.get(m.py)
-        if p is not None:
-            differ_value(differ, table, t, m, p)
+        if m.py in statics:
+            differ(m.py, "static value", STATIC_WORDS[m.what], STATIC_WORDS[statics[m.py][0]])
+            differ_value(differ, table, t, m, statics[m.py][1])
     differ("-", "item", [(table.kind(t, m.result), m.access) for m in t.of("item")],
            [(i["full_kind"], "rw" if i["writable"] else "ro") for i in e.get("items", [])])
 
@@ -270,9 +293,57 @@ def diff_callbacks(table, data, out):
         out.append((namespace, "-", "callback table size", size, len(data["generic_callbacks"])))
 
 
+def diff_registration(table, data, out):
+    """Each submodule's registration list: every registered type's level and
+    its place among the types both lists hold (a type missing on one side
+    is named once and moves no other)."""
+    found = {}
+    for e in data["types"]:
+        found.setdefault(e["module"], []).append((e["name"], e["level"]))
+    expected = {ns.python: [(r.name, r.level) for r in ns.registrations] for ns in table.namespaces.values()
+                if ns.registrations}
+    for sub in sorted(set(found) | set(expected)):
+        listed, bound = expected.get(sub, []), found.get(sub, [])
+        levels, names = dict(bound), [n for n, _ in listed]
+        for n, _ in bound:
+            if n not in names:
+                out.append((sub + "." + n, "-", "registration", "bound", "missing from the registration list"))
+        for n in names:
+            if n not in levels:
+                out.append((sub + "." + n, "-", "registration", "registered", "not in the manifest"))
+        for n, level in listed:
+            if n in levels and levels[n] != level:
+                out.append((sub + "." + n, "-", "registration level", level, levels[n]))
+        common = [n for n in names if n in levels]
+        places = {n: k for k, n in enumerate(n for n, _ in bound if n in common)}
+        for k, n in enumerate(common):
+            if places[n] != k:
+                out.append((sub + "." + n, "-", "registration place", k, places[n]))
+
+
+def diff_helpers(table, data, out):
+    """The helper hosts the schema orders: each entry's place in its host's
+    binding order."""
+    found = {h["class"]: h["entries"] for h in data.get("helpers", [])}
+    for cls in sorted(set(found) | set(table.helpers)):
+        listed, bound = table.helpers.get(cls), found.get(cls)
+        if listed is None or bound is None:
+            out.append((cls, "-", "helper", "listed" if listed else None, "bound" if bound else None))
+            continue
+        if sorted(listed) != sorted(bound):
+            out.append((cls, "-", "helper entries", listed, bound))
+            continue
+        for k, entry in enumerate(listed):
+            if bound.index(entry) != k:
+                out.append((cls, entry, "helper entry place", k, bound.index(entry)))
+
+
 def differences(module):
-    data = manifest(module)
-    table = Table(module)
+    return compare(Table(module), manifest(module))
+
+
+def compare(table, data):
+    """Every difference between a module's table and its manifest."""
     skip = table.pending
     out = []
     for e in data["types"]:
@@ -292,6 +363,8 @@ def differences(module):
     diff_reverse(table, data, out)
     diff_generics(table, data, out)
     diff_callbacks(table, data, out)
+    diff_registration(table, data, out)
+    diff_helpers(table, data, out)
     return out
 
 
