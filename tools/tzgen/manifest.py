@@ -108,8 +108,11 @@ def build(module):
                  for position, (form, i) in enumerate(module.generic_callbacks)]
     # the helper hosts the schema orders: each one's entries in binding order
     helpers = [{"class": module.by_value[0], "entries": module.by_value_entries}] if module.by_value else []
+    # the submodule tree in creation order (the root, always a package, left out)
+    submodules = [{"name": s.full, "package": s.package} for s in module.submodules[1:]]
     return {"package": module.package, "types": types, "generics": generics, "generic_callbacks": callbacks,
-            "reverse_calls": reverse_calls(module), "helpers": helpers}
+            "reverse_calls": reverse_calls(module), "helpers": helpers, "submodules": submodules,
+            "module_words": sorted(w for w in module.options if w in ("capsules", "repeat-reads-items"))}
 
 
 def dependency(module, t, dep):

@@ -9,6 +9,8 @@ made from it, so that a wrong schema line shows as a difference instead of
 agreeing with itself. Plain text, one line per type or member:
 
     namespace <python path> managed=<Managed.Namespace>
+    module [capsules] [repeat-reads-items]
+    submodule <relative path> [package]
     registration <level> <PyName> [<PyName> ...]
     helper <Managed.Helper.Class> <entry> [<entry> ...]
     type <PyName> <ID8> <what> [base=...] [managed=...] [interop=...] [place=...]
@@ -34,6 +36,12 @@ rocolbase), the interfaces the managed class implements besides its
 base's (`implements=`), a value type's managed cast from another object
 (`castfrom`), an interface type that cannot be changed (`immutable`) and
 the retired capsule pair (`capsule=deprecated`).
+The module's namespace (its package) gives the module's own words (every
+registered type publishes its capsules; a repetition of a generic array or
+list by 0 or less still reads every item) on a `module` line and lists the
+submodule tree in creation order, one `submodule` line each, `package` for
+one that is a package of its own (its own name as __package__ and a
+__path__).
 A namespace's `registration` lines give its submodule's registration list:
 the types of each level in order, the levels in ascending order (several
 lines of one level continue it). A `helper` line gives a helper host's
@@ -53,6 +61,7 @@ Standard library only: the generator may read it.
 
 import os
 
+MODULE_WORDS = ("capsules", "repeat-reads-items")
 FLAGS = ("castfrom", "immutable")  # type-line words without a value
 LISTS = ("kinds", "deps", "implements")  # type-line words whose value is a list
 WHATS = ("class", "static", "value", "interface", "enum", "flag", "ifaceclass", "generic")
@@ -147,7 +156,8 @@ class Registration:
 
 
 class Namespace:
-    __slots__ = ("python", "managed", "types", "callbacks", "registrations", "helpers", "path")
+    __slots__ = ("python", "managed", "types", "callbacks", "registrations", "helpers", "submodules", "words",
+                 "path")
 
     def __init__(self, python, managed, path):
         self.python, self.managed, self.path = python, managed, path
@@ -155,6 +165,8 @@ class Namespace:
         self.callbacks = []  # the callback table's places, in position order
         self.registrations = []  # the submodule's registration list, in order
         self.helpers = []  # (managed class, [entries in binding order], line)
+        self.submodules = []  # the module's submodule tree: (full name, package, line) in creation order
+        self.words = None  # the module's words, on the module's own namespace
 
 
 def split_params(text, where):
@@ -324,6 +336,20 @@ def read(path):
             elif words[0] == "registration" and not line[0].isspace():
                 namespace.registrations += parse_registration(words, namespace, where)
                 current = None
+            elif words[0] == "module" and not line[0].isspace():
+                unknown = [w for w in words[1:] if w not in MODULE_WORDS]
+                if unknown or namespace.words is not None or len(set(words)) != len(words):
+                    raise SurfaceError("%s: one line module [%s]" % (where, "] [".join(MODULE_WORDS)))
+                namespace.words = words[1:]
+                current = None
+            elif words[0] == "submodule" and not line[0].isspace():
+                if len(words) not in (2, 3) or words[2:] not in ([], ["package"]):
+                    raise SurfaceError("%s: submodule <relative path> [package]" % where)
+                full = namespace.python + "." + words[1]
+                if any(full == name for name, _, _ in namespace.submodules):
+                    raise SurfaceError("%s: submodule %s listed twice" % (where, words[1]))
+                namespace.submodules.append((full, words[2:] == ["package"], where))
+                current = None
             elif words[0] == "helper" and not line[0].isspace():
                 namespace.helpers.append(parse_helper(words, namespace, where))
                 current = None
@@ -378,3 +404,21 @@ def helpers(namespaces):
                 raise SurfaceError("%s: helper %s is also at %s" % (line, cls, where[cls]))
             out[cls], where[cls] = entries, line
     return out
+
+
+def submodules(namespaces):
+    """The module's submodule tree, [(full name, package)] in creation order,
+    from the namespaces load() gave (the module's own namespace holds it)."""
+    holders = [ns for ns in namespaces.values() if ns.submodules]
+    if len(holders) > 1:
+        raise SurfaceError("%s: the submodule tree is also in %s" % (holders[1].path, holders[0].path))
+    return [(name, package) for ns in holders for name, package, _ in ns.submodules]
+
+
+def module_words(namespaces):
+    """The module's words (sorted), from the namespaces load() gave; None
+    when no namespace has a module line."""
+    holders = [ns for ns in namespaces.values() if ns.words is not None]
+    if len(holders) > 1:
+        raise SurfaceError("%s: the module line is also in %s" % (holders[1].path, holders[0].path))
+    return sorted(holders[0].words) if holders else None

@@ -256,12 +256,61 @@ def test_the_stand_in_calls_the_callbacks_at_the_tables_places(tmp_path):
     ("callback @1 pylist 0000000F\ncallback @0 pyseq 0000000F", "callback @0 after @1"),
     ("callback @0 pylist 0000000F\ncallback @2 pylist 0000000F", "callback pylist 0000000F is also at @0"),
     ("type Color 0000000A enum\n  member RED x", "member value 'x' is not an integer"),
+    ("type Base 0000000B class sealed", "option 'sealed' is not key=value (or one of castfrom, immutable)"),
+    ("type Base 0000000B class iter=0000000F iter=plain", "option iter given twice"),
+    ("registration x Base", "bad level 'x'"),
+    ("registration 1 Base\nregistration 0 Color", "level 0 after level 1"),
+    ("registration 0 Base Color Base", "Base registered twice"),
+    ("helper H ToBase ToBase", "an entry of H listed twice"),
+    ("submodule sub module", "submodule <relative path> [package]"),
+    ("submodule sub\nsubmodule sub", "submodule sub listed twice"),
+    ("module capsules sealed", "one line module [capsules] [repeat-reads-items]"),
 ])
-def test_malformed_element_ids_and_callback_places_are_refused(tmp_path, line, message):
+def test_malformed_table_lines_are_refused(tmp_path, line, message):
     surface = "namespace tazvel.probe managed=Tazvel.Probe\n" + line + "\n"
     result = generate(tmp_path, GOOD, surface=surface)
     assert result.returncode == 1
     assert "root.surface:" in result.stderr and message in result.stderr, result.stderr
+
+
+CAST_TYPES = """
+namespace tazvel.probe managed=Tazvel.Probe
+class Point 0000000B value{castfrom}
+  ctor(x: int)
+class Derived 0000000C{implements}
+interface ICall 0000000E
+  method call Call()
+"""
+
+CAST_TABLE = """
+namespace tazvel.probe managed=Tazvel.Probe
+type Point 0000000B value{castfrom}
+  ctor ctor_000_Point (x: int)
+type Derived 0000000C class{implements}
+type ICall 0000000E interface rows=none
+"""
+
+
+@pytest.mark.parametrize("in_schema", [True, False])
+def test_the_stand_in_takes_cast_rules_and_implemented_interfaces_from_the_table(tmp_path, in_schema):
+    # a value type's managed cast and the interfaces a class implements are
+    # the table's words: a schema that drops or adds one leaves the stand-in
+    # as the table has it
+    words = lambda on: {"castfrom": " castfrom" if on else "", "implements": " implements=ICall" if on else ""}
+    registration = "submodule tazvel.probe\n  Point 0 type\n  Derived 0 type\n  ICall 0 interface\n"
+    for table in (True, False):
+        result = generate(tmp_path, CAST_TYPES.format(**words(in_schema)), registration,
+                          surface=CAST_TABLE.format(**words(table)))
+        assert result.returncode == 0, result.stderr
+        reference = "".join((tmp_path / "out" / n).read_text() for n in os.listdir(tmp_path / "out")
+                            if n.startswith("ref"))
+        assert ('tzrk::value_ops(r, "WrpNs_Tazvel.WrpNs_Probe.WrpCs_Point_0000000B", "Tazvel.Probe.Point", %s);'
+                % ("true" if table else "false")) in reference
+        implements = '{Def::Implements, "Tazvel.Probe.Derived", "Tazvel.Probe.ICall"},'
+        assert (implements in reference) == table, reference
+        manifest = json.loads((tmp_path / "out" / "manifest.json").read_text())
+        point, derived = (next(t for t in manifest["types"] if t["name"] == n) for n in ("Point", "Derived"))
+        assert point["cast_from"] == in_schema and derived["implements"] == ["tazvel.probe.ICall"] * in_schema
 
 
 def test_module_options(tmp_path):

@@ -10,6 +10,10 @@ from tzgen import surface  # noqa: E402
 
 SURFACE = """\
 namespace tazvel.probe managed=Tazvel.Probe
+module capsules
+submodule inner package
+submodule inner.leaf
+submodule other
 registration 0 Kind Base IThing Color _IterWrapper_0000000A
 registration 1 Item
 helper Tazvel.Probe.Helper ToColor FromColor ToPoint FromPoint
@@ -75,6 +79,9 @@ def agreeing_manifest():
         "reverse_calls": [{"position": 0, "module": "tazvel.probe", "interface": "IThing", "member": "notify",
                            "role": "method", "params": [["value", "int", None]], "result": "void"}],
         "helpers": [{"class": "Tazvel.Probe.Helper", "entries": ["ToColor", "FromColor", "ToPoint", "FromPoint"]}],
+        "submodules": [{"name": "tazvel.probe.inner", "package": True}, {"name": "tazvel.probe.inner.leaf", "package": False},
+                       {"name": "tazvel.probe.other", "package": False}],
+        "module_words": ["capsules"],
     }
 
 
@@ -156,6 +163,12 @@ CASES = [
     ("callback place", lambda d: d["generic_callbacks"].insert(0, {"position": 0, "form": "reserved", "id": "-"}) or
      d["generic_callbacks"][1].update(position=1),
      [("tazvel.probe.0000000A", "pyiter", "callback position", 0, 1), ("tazvel.probe", "-", "callback table size", 1, 2)]),
+    ("submodule order", lambda d: swap(d["submodules"], 1, 2),
+     [("tazvel.probe.inner.leaf", "-", "submodule place", 1, 2), ("tazvel.probe.other", "-", "submodule place", 2, 1)]),
+    ("package flag", lambda d: d["submodules"][0].update(package=False),
+     ("tazvel.probe.inner", "-", "package", True, False)),
+    ("module word", lambda d: d.update(module_words=["capsules", "repeat-reads-items"]),
+     ("tazvel.probe", "-", "module words", ["capsules"], ["capsules", "repeat-reads-items"])),
     ("reverse-call arguments", lambda d: d["reverse_calls"][0].update(params=[["count", "int", None]]),
      ("tazvel.probe.IThing @0", "notify", "arguments", [("value", "int")], [("count", "int")])),
 ]

@@ -4,7 +4,8 @@ access, enumeration value, reverse-call position, element id of the
 generic collections and place in their callback table, each type's
 iteration, validity dependencies, implemented interfaces, cast and
 immutability words and its level and place in its submodule's
-registration list, and the entry order of the helper hosts, each
+registration list, the entry order of the helper hosts, the submodule
+tree and the module's words, each
 difference named as (type, member, field, expected, found)."""
 import json
 import os
@@ -52,6 +53,8 @@ class Table:
         self.pending = pending(module) if listed_pending is None else listed_pending
         self.callbacks = surface.callbacks(self.namespaces)  # (form, id) -> its place
         self.helpers = surface.helpers(self.namespaces)  # managed class -> its entries
+        self.submodules = surface.submodules(self.namespaces)  # [(full name, package)] in creation order
+        self.words = surface.module_words(self.namespaces)  # the module's words
         for ns in self.namespaces.values():
             for t in ns.types:
                 if t.what == "generic":
@@ -338,6 +341,31 @@ def diff_helpers(table, data, out):
                 out.append((cls, entry, "helper entry place", k, bound.index(entry)))
 
 
+def diff_submodules(table, data, out):
+    """The submodule tree: each submodule's place in creation order (among
+    those both lists hold) and whether it is a package."""
+    listed, found = dict(table.submodules), {s["name"]: s["package"] for s in data.get("submodules", [])}
+    for name in found:
+        if name not in listed:
+            out.append((name, "-", "submodule", "created", "missing from the table"))
+    for name in listed:
+        if name not in found:
+            out.append((name, "-", "submodule", "listed", "not in the manifest"))
+    common = [n for n, _ in table.submodules if n in found]
+    places = {n: k for k, n in enumerate(n for n in found if n in listed)}
+    for k, name in enumerate(common):
+        if places[name] != k:
+            out.append((name, "-", "submodule place", k, places[name]))
+        if listed[name] != found[name]:
+            out.append((name, "-", "package", listed[name], found[name]))
+
+
+def diff_module(table, data, out):
+    """The module's words (capsules, repeat-reads-items)."""
+    if table.words != data.get("module_words"):
+        out.append((table.package, "-", "module words", table.words, data.get("module_words")))
+
+
 def differences(module):
     return compare(Table(module), manifest(module))
 
@@ -365,6 +393,8 @@ def compare(table, data):
     diff_callbacks(table, data, out)
     diff_registration(table, data, out)
     diff_helpers(table, data, out)
+    diff_submodules(table, data, out)
+    diff_module(table, data, out)
     return out
 
 
