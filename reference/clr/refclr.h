@@ -129,6 +129,13 @@ bool bench_mode();
 
 // ---------------------------------------------------------- managed faults
 
+// An entry by its interop class and method name.
+struct EntryName {
+    const char* cls;
+    const char* method;
+};
+
+
 // A managed exception; the entry wrappers turn it into the exception
 // callback of the calling assembly.
 struct ManagedException {
@@ -137,6 +144,76 @@ struct ManagedException {
 };
 [[noreturn]] void throw_managed(const std::string& type, const std::string& message);
 [[noreturn]] void throw_null_reference();
+
+// The entry the running thread is serving, so that a failed check of what
+// an entry received names it, and so does a process that dies of a fatal
+// signal meanwhile: two pointers in the thread's static TLS block, which
+// the signal handler reads without allocating. An entry marks itself as the
+// current one for the length of its call (Served: a store when it starts
+// and one when it ends, all it costs). Where the managed side calls Python
+// code that may reach entries of its own (a reverse call of its work, the
+// items of a Python collection it reads), the entry that calls out becomes
+// the base for the length of the call (Serving), which names the entry
+// served while no current one is marked: the entries the Python code
+// reaches mark and clear the current one, and the calling entry is named
+// again once they are done.
+struct ServingMarks {
+    const EntryName* current;
+    const EntryName* base;
+};
+extern "C" __thread ServingMarks tzref_serving __attribute__((tls_model("initial-exec")));
+
+// The entry named: the current one, else the base.
+inline const EntryName* entry_served() {
+    return tzref_serving.current != nullptr ? tzref_serving.current : tzref_serving.base;
+}
+
+// The current mark set and cleared in two instructions each, through a
+// scratch register that carries no result (the compiler would keep the
+// variable's offset in a callee-saved register for the whole call
+// instead); each is a compiler barrier, as a call is.
+inline void mark_current(const EntryName* entry) {
+    asm volatile("movq tzref_serving@gottpoff(%%rip), %%r11\n\tmovq %0, %%fs:(%%r11)"
+                 :
+                 : "r"(entry)
+                 : "r11", "memory");
+}
+
+inline void clear_current() {
+    asm volatile("movq tzref_serving@gottpoff(%%rip), %%r11\n\tmovq $0, %%fs:(%%r11)" : : : "r11", "memory");
+}
+
+class Served {
+public:
+    explicit Served(const EntryName* entry) { mark_current(entry); }
+    ~Served() { clear_current(); }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+};
+
+// Around a call out into Python code: the entry served becomes the base
+// (or entry does, for a call out that is an entry of its own), and both
+// marks are as they were once the call is done.
+class Serving {
+public:
+    explicit Serving(const EntryName* entry = nullptr) : kept_(tzref_serving) {
+        if (entry != nullptr) tzref_serving.current = entry;
+        tzref_serving.base = entry_served();
+    }
+    ~Serving() { tzref_serving = kept_; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+
+private:
+    ServingMarks kept_;
+};
+
+// " (in <class>.<method>)" of the entry the thread is serving, or "".
+std::string serving_suffix();
+
+// A record of a kind its entry does not take: a managed exception naming
+// the entry, raised before the record's value is looked at.
+[[noreturn]] void throw_record_kind(int32_t kind, const char* allowed);
 
 // Armed faults and the call log.
 // Logs the call (when the log is on) and throws an armed fault.
@@ -162,11 +239,6 @@ const bool* log_switch();
 void count_event(const std::string& name);
 
 // ------------------------------------------------------------- assemblies
-
-struct EntryName {
-    const char* cls;
-    const char* method;
-};
 
 class AssemblyRegistry {
 public:

@@ -1,6 +1,10 @@
 // The process-wide part of the reference managed runtime.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -330,9 +334,108 @@ int64_t live_handle_count() {
 
 void throw_managed(const std::string& type, const std::string& message) { throw ManagedException{type, message}; }
 
-void throw_null_reference() {
-    throw_managed("System.NullReferenceException", "Object reference not set to an instance of an object.");
+extern "C" {
+__thread ServingMarks tzref_serving __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
 }
+
+std::string serving_suffix() {
+    const EntryName* entry = entry_served();
+    if (entry == nullptr) return {};
+    return std::string(" (in ") + entry->cls + "." + entry->method + ")";
+}
+
+void throw_null_reference() {
+    throw_managed("System.NullReferenceException",
+                  "Object reference not set to an instance of an object." + serving_suffix());
+}
+
+void throw_record_kind(int32_t kind, const char* allowed) {
+    throw_managed("System.ArgumentException", "a record of kind " + std::to_string(kind) +
+                                                  " where the entry takes kinds " + allowed + serving_suffix());
+}
+
+namespace {
+
+// ------------------------------------------------------- fatal signals
+// A process that dies of a fatal signal while an entry is served writes
+// the entry's name to standard error first, then hands the signal to the
+// handler that was there before (the interpreter's fault handler, which
+// prints the Python traceback) or to the default action. Only
+// async-signal-safe calls: write(2) of static text, sigaction, raise.
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr const char* kFatalNames[] = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
+constexpr size_t kFatalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+struct sigaction g_previous_actions[kFatalCount];
+// Where the line goes: standard error, or the descriptor TZREF_FATAL_FD
+// ("<fd>@<pid>") names for this process (the tests' copy of it, made before
+// their own standard error is captured).
+int g_fatal_fd = STDERR_FILENO;
+
+void write_text(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    while (length > 0) {
+        ssize_t written = write(g_fatal_fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void on_fatal_signal(int signal, siginfo_t* info, void* context) {
+    const int saved_errno = errno;
+    size_t index = 0;
+    while (index < kFatalCount && kFatalSignals[index] != signal) ++index;
+    if (index == kFatalCount) return;
+    // The handler before this one is back first: a fault while the name is
+    // written goes to it.
+    struct sigaction previous = g_previous_actions[index];
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+    sigaction(signal, &previous, nullptr);
+    if (const EntryName* entry = entry_served()) {
+        write_text("reference runtime: ");
+        write_text(kFatalNames[index]);
+        write_text(" while serving ");
+        write_text(entry->cls);
+        write_text(".");
+        write_text(entry->method);
+        write_text("\n");
+    }
+    errno = saved_errno;
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (reinterpret_cast<void*>(previous.sa_sigaction) != reinterpret_cast<void*>(SIG_DFL)) {
+            previous.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (previous.sa_handler != SIG_DFL) {
+        previous.sa_handler(signal);
+        return;
+    }
+    // The default action: a fault comes again when the handler returns, a
+    // signal that was sent (raise, abort, kill) is sent again.
+    if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+void install_fatal_signal_handler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    if (const char* named = std::getenv("TZREF_FATAL_FD")) {
+        int fd = -1;
+        long pid = 0;
+        if (std::sscanf(named, "%d@%ld", &fd, &pid) == 2 && pid == getpid() && fd > 0 && fcntl(fd, F_GETFD) != -1)
+            g_fatal_fd = fd;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &action, &g_previous_actions[i]);
+}
+
+}  // namespace
 
 void check_entry(const char* cls, const char* method) {
     Runtime& rt = runtime();
@@ -479,6 +582,7 @@ int32_t tzclr_initialize(const char*, const char*, int32_t count, const char** k
     Runtime& rt = runtime();
     rt.event("initialize");
     if (rt.initialized) return static_cast<int32_t>(0x80004005u);  // one domain per process
+    install_fatal_signal_handler();
     for (int32_t i = 0; i < count; ++i) rt.properties[keys[i]] = values[i];
     std::string paths = rt.properties["APP_PATHS"];
     size_t start = 0;

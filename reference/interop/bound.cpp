@@ -50,7 +50,8 @@ std::map<std::string, Value, std::less<>>& static_fields() {
 
 void throw_access_violation() {
     throw_managed("System.AccessViolationException",
-                  "Attempted to read or write protected memory. This is often an indication that other memory is corrupt.");
+                  "Attempted to read or write protected memory. This is often an indication that other memory is corrupt." +
+                      serving_suffix());
 }
 
 PyObj* none() { return reinterpret_cast<PyObj* (*)()>(g_callbacks.obj_api[0])(); }
@@ -221,13 +222,14 @@ int32_t get_enumerator(void* self, VariantArg* out) {
 }
 
 Value Stream::in(Arg value) {
+    check_kind(value, 0b111, "0, 1 and 2");
     if (value == nullptr || (value->kind == 0 && value->value == nullptr)) return std::monostate{};
     if (value->kind == 2) return keep_python(static_cast<PyObj*>(value->value));
     return self_of(value->value);
 }
 
 void Stream::check(Arg value) {
-    if (value == nullptr || value->kind != 2) in(value);  // a Python file object has nothing to read
+    if (value == nullptr || value->kind != 2) in(value);  // a Python file object has nothing to read (nor its kind)
 }
 
 Value keep_python(PyObj* python) {

@@ -209,6 +209,14 @@ struct Named : Base {
 template <Lit TypeName>
 using Class = Named<Reference, TypeName>;
 
+// A record's kind checked against those its entry takes (bit k of allowed:
+// kind k; named: the same in words), before its value is looked at: a
+// binding that gives another kind fails naming the entry.
+inline void check_kind(const VariantArg* value, uint32_t allowed, const char* named) {
+    if (value != nullptr && (static_cast<uint32_t>(value->kind) >= 32 || ((allowed >> value->kind) & 1) == 0))
+        throw_record_kind(value->kind, named);
+}
+
 // A copy of a boxed value: values are stored and handed out by value.
 ObjectRef copy_value(const ObjectRef& object);
 Value copy_value(const Value& value);
@@ -217,8 +225,14 @@ Value copy_value(const Value& value);
 // value is copied both ways, so no two holders share one box.
 struct ForeignValue : Reference {
     using Arg = const VariantArg*;
-    static Value in(Arg value) { return copy_value(value_from_variant(value)); }
-    static void check(Arg value) { value_from_variant(value); }
+    static Value in(Arg value) {
+        check_kind(value, 0b11, "0 and 1");
+        return copy_value(value_from_variant(value));
+    }
+    static void check(Arg value) {
+        check_kind(value, 0b11, "0 and 1");
+        value_from_variant(value);
+    }
     static Ret out(const Value& value) { return Reference::out(copy_value(value)); }
 };
 
@@ -255,7 +269,10 @@ struct Stream {
 // as an owned handle.
 struct IfaceRecord : Reference {
     using Arg = const VariantArg*;
-    static Value in(Arg value) { return Stream::in(value); }
+    static Value in(Arg value) {
+        check_kind(value, 0b11, "0 and 1");  // never a Python object
+        return Stream::in(value);
+    }
 };
 
 // An interface: a Python implementation is kept as the Python object
@@ -300,9 +317,10 @@ struct Guarded;
 
 template <Lit Cls, Lit Name, class R, class... A>
 struct Guarded<Cls, Name, R (*)(A...)> {
+    static constexpr EntryName name{Cls.text, Name.text};
     template <R (*Impl)(A...)>
     static R call(A... args) {
-        return guarded_call(Cls.text, Name.text, Impl, args...);
+        return guarded_call(name, Impl, args...);
     }
 };
 

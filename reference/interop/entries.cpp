@@ -54,15 +54,16 @@ extern "C" char tzrk_entry_pool[];
 extern "C" char tzrk_entry_frame[];
 extern "C" char tzrk_direct_adapters[];
 // The slots by number (152 bytes each), as the common routine reads them:
-// at 120 where the call goes on (tzrk_entry_frame or an adapter), at 128
-// the direct answer, at 108 whether the frame keeps the vector registers.
+// at 16 the run function, at 120 where the call goes on (tzrk_entry_frame
+// or an adapter), at 128 the direct answer, at 108 whether the frame keeps
+// the vector registers.
 extern "C" void* tzrk_slot_table;
 void* tzrk_slot_table = nullptr;
 
 // The pool: kPoolSize stubs of 16 bytes, stub i at tzrk_entry_pool + 16 i.
 // The common routine goes on where slot i says, with the slot in r11:
-// tzrk_entry_frame calls the run function of the slot, its first field,
-// with the slot and the frame; adapter n puts the slot in the integer
+// tzrk_entry_frame calls the run function of the slot with the slot and
+// the frame; adapter n puts the slot in the integer
 // argument register after the n the call uses and jumps to the slot's
 // direct answer, a function of the row's own signature with the slot
 // as its last parameter.
@@ -144,7 +145,7 @@ tzrk_entry_frame:
     movq %rax, 112(%rsp)
     movq %r11, %rdi
     movq %rsp, %rsi
-    call *(%rdi)
+    call *16(%rdi)
     movq 120(%rsp), %rax
     movq 128(%rsp), %rdx
     movq 136(%rsp), %xmm0
@@ -178,9 +179,8 @@ using Storer = Value* (*)(const FieldCell&, const Kind*, uint64_t);
 
 // What a stub's number stands for: the answer and what it needs.
 struct Slot {
-    Run run;  // the guarded answer
-    const char* cls;
-    const char* name;
+    EntryName id;  // its interop class and name: the entry a thread serves while it runs
+    Run run;       // the guarded answer
     const Entry* row = nullptr;      // member entries
     const char* type = nullptr;      // type operations: the managed type
     const Kind* element = nullptr;   // generic collections: the element kind
@@ -206,7 +206,7 @@ struct Slot {
     Taker take = take_nothing;       // a rule's result as its kind gives it
 };
 
-static_assert(sizeof(Slot) == 152 && offsetof(Slot, run) == 0 && offsetof(Slot, reals) == 108 &&
+static_assert(sizeof(Slot) == 152 && offsetof(Slot, id) == 0 && offsetof(Slot, run) == 16 && offsetof(Slot, reals) == 108 &&
               offsetof(Slot, enter) == 120 && offsetof(Slot, direct) == 128);
 
 std::vector<Slot>& slots() {
@@ -232,13 +232,13 @@ void fail_registration(const char* what, const char* cls, const char* name) {
 
 void add_slot(AssemblyRegistry* r, Slot slot) {
     auto& all = slots();
-    if (all.size() >= kPoolSize) fail_registration("the entry pool is full", slot.cls, slot.name);
+    if (all.size() >= kPoolSize) fail_registration("the entry pool is full", slot.id.cls, slot.id.method);
     if (all.empty()) all.reserve(4096);
     if (all.empty()) {
         g_checked = !bench_mode();
         g_log = log_switch();
     }
-    r->add(slot.cls, slot.name, tzrk_entry_pool + 16 * all.size());
+    r->add(slot.id.cls, slot.id.method, tzrk_entry_pool + 16 * all.size());
     all.push_back(slot);
     tzrk_slot_table = all.data();
 }
@@ -254,8 +254,9 @@ const TypeInfo* resolve(const Kind& kind) {
 // guard runs f so and says whether it answered.
 template <class F>
 [[gnu::always_inline]] inline bool guard(const Slot& slot, F&& f) {
+    Served served(&slot.id);
     try {
-        if (g_checked) check_entry(slot.cls, slot.name);
+        if (g_checked) check_entry(slot.id.cls, slot.id.method);
         f();
         return true;
     } catch (const PythonErrorPending&) {
@@ -314,6 +315,7 @@ struct CollectionValue : Declared<Reference> {
     using Declared::Declared;
     using Arg = const VariantArg*;
     Value in(Arg value) const {
+        check_kind(value, 0b1111, "0 to 3");
         if (value == nullptr || value->value == nullptr) return std::monostate{};
         if (value->kind == 2 || value->kind == 3) {
             auto* python = static_cast<PyObj*>(value->value);
@@ -338,6 +340,7 @@ struct EnumerableValue : Declared<Reference> {
     using Arg = const VariantArg*;
     using Ret = VariantArg;
     Value in(Arg value) const {
+        check_kind(value, 0b111, "0, 1 and 2");
         if (value == nullptr || value->value == nullptr) return std::monostate{};
         if (value->kind == 2) {
             auto* python = static_cast<PyObj*>(value->value);
@@ -1061,7 +1064,7 @@ void use_rules(const RuleWord* words, size_t count) { rule_words().assign(words,
 void add_entries(AssemblyRegistry* r, const Entry* rows, size_t count) {
     for (const Entry& row : std::span(rows, count)) {
         if (row.count > kMaxArgs) fail_registration("too many arguments", row.cls, row.name);
-        Slot slot{run_of(row.shape), row.cls, row.name, &row};
+        Slot slot{{row.cls, row.name}, run_of(row.shape), &row};
         if (row.shape == Shape::Answer || row.shape == Shape::AnswerGet) {
             for (const RuleWord& word : rule_words())
                 if (std::string_view(word.word) == row.detail) slot.rule = word.rule;
@@ -1193,7 +1196,7 @@ template <void* (*Make)()>
 constexpr Run handle_of = guarded<make_handle<Make>>;
 
 void add_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const char* type, bool flag = false) {
-    Slot slot{run, cls, name};
+    Slot slot{{cls, name}, run};
     slot.type = type;
     slot.flag = flag;
     slot.reals = false;  // handles, records, out cells and enumeration values only
@@ -1354,6 +1357,7 @@ void take_element(const R& kind, tzref::Object& collection, typename ElementSlot
 // to convert stops the member (its exception stays pending for the caller).
 template <class R>
 Value read_items(const R& kind, const char* type, PyObj* python, bool sequence, int pos) {
+    Serving calling_out;  // Python code reading the items may reach entries
     void* fn = generic_callback(pos);
     // the count first, as a managed array made from a list or sequence asks
     // for it: a length that does not fit fails here, not after the items
@@ -1381,6 +1385,7 @@ Value read_items(const R& kind, const char* type, PyObj* python, bool sequence, 
 // table position pos.
 template <class R>
 Value read_iterable(const R& kind, const char* type, PyObj* python, int pos) {
+    Serving calling_out;  // Python code reading the items may reach entries
     void* fn = generic_callback(pos);
     PyObj* iterator = reinterpret_cast<PyObj* (*)(PyObj*)>(static_cast<void**>(callback_table(4))[4])(python);
     if (iterator == nullptr) throw PythonErrorPending{};
@@ -1573,7 +1578,7 @@ void enumerator_of(ItemCall& c) { c.status(get_enumerator(c.self, as<VariantArg*
 
 void add_item_op(AssemblyRegistry* r, const char* cls, const char* name, Run run, const Kind* element,
                  bool flag = false, void* direct = nullptr, int words = 0) {
-    Slot slot{run, cls, name};
+    Slot slot{{cls, name}, run};
     slot.element = element;
     slot.give = giver_of(element);
     slot.flag = flag;

@@ -69,11 +69,12 @@ struct PythonErrorPending {};
 // Runs an entry as managed code runs: logged, an armed fault thrown, and a
 // managed exception handed to the exception callback instead of crossing.
 template <class R, class... A>
-R guarded_call(const char* cls, const char* method, R (*impl)(A...), A... args) {
+R guarded_call(const EntryName& name, R (*impl)(A...), A... args) {
+    Served served(&name);
     try {
         // Bench mode: no call log and no armed faults, as a real entry.
         static const bool checked = !bench_mode();
-        if (checked) check_entry(cls, method);
+        if (checked) check_entry(name.cls, name.method);
         return impl(args...);
     } catch (const PythonErrorPending&) {
     } catch (const ManagedException& error) {
@@ -90,7 +91,7 @@ struct Entry;
 
 template <const EntryName& Name, class R, class... A, R (*Impl)(A...)>
 struct Entry<Name, Impl> {
-    static R call(A... args) { return guarded_call(Name.cls, Name.method, Impl, args...); }
+    static R call(A... args) { return guarded_call(Name, Impl, args...); }
 };
 
 template <const EntryName& Name, auto Impl>

@@ -21,9 +21,33 @@ const Kind kThing{K::Class, "Tests.Thing"};
 const Kind* const kDirectArgs[] = {&kStr, &kInt, &kThing};
 const Kind* const kFramedArgs[] = {&kStr, &kInt, &kThing, &kReal};
 
+const Kind kStream{K::Stream};
+const Kind* const kRecordArgs[] = {&kStream};
+const Kind* const kFramedRecordArgs[] = {&kStream, &kReal};
+
 // A rule answering the receiver itself.
 Value answer_self(const Asked& asked) { return asked.self; }
 const RuleWord kRules[] = {{"self", answer_self}};
+
+// The managed exceptions the entries raised, "<type>: <message>", as the
+// module's exception callback receives them (its str builder here keeps
+// the text).
+std::vector<std::string>& raised() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+tzref::interop::PyObj* keep_text(const char16_t* text, int32_t length) {
+    return reinterpret_cast<tzref::interop::PyObj*>(new std::u16string(text, static_cast<size_t>(length)));
+}
+
+void note_exception(tzref::interop::PyObj* type, tzref::interop::PyObj* message) {
+    auto* type_text = reinterpret_cast<std::u16string*>(type);
+    auto* message_text = reinterpret_cast<std::u16string*>(message);
+    raised().push_back(tzref::utf8(*type_text) + ": " + tzref::utf8(*message_text));
+    delete type_text;
+    delete message_text;
+}
 
 const tzrk::Entry kRows[] = {
     {"Tests.Calls", "Direct", Shape::Call, false, &kThing, kDirectArgs, 3, nullptr, nullptr},
@@ -32,6 +56,8 @@ const tzrk::Entry kRows[] = {
     {"Tests.Calls", "StaticFramed", Shape::StaticCall, false, &kThing, kFramedArgs, 4, nullptr, nullptr},
     {"Tests.Calls", "RuleDirect", Shape::Answer, false, &kThing, kDirectArgs, 3, "Member", "self"},
     {"Tests.Calls", "RuleFramed", Shape::Answer, false, &kThing, kFramedArgs, 4, "Member", "self"},
+    {"Tests.Calls", "Record", Shape::StaticCall, false, &kThing, kRecordArgs, 1, nullptr, nullptr},
+    {"Tests.Calls", "FramedRecord", Shape::StaticCall, false, &kThing, kFramedRecordArgs, 2, nullptr, nullptr},
 };
 
 struct Row {
@@ -48,6 +74,8 @@ tzref::AssemblyRegistry& registry() {
     static tzref::AssemblyRegistry* r = [] {
         auto* made = new tzref::AssemblyRegistry;
         define_class("Tests.Thing", "System.Object");
+        tzref::interop::g_callbacks.str_builder = keep_text;
+        tzref::interop::g_callbacks.exception = note_exception;
         use_rules(kRules, std::size(kRules));
         add_entries(made, kRows, std::size(kRows));
         return made;
@@ -117,7 +145,7 @@ TEST(EntryRows, AnswerAndLogAlikeOnEveryPath) {
 
 // A number where a record is expected (a binding that disagrees with its
 // row) fails as managed code would instead of being read; so does a stale
-// handle, and a null receiver.
+// handle, and a null receiver. Each failure names the entry.
 TEST(EntryRows, WrongWordsFailOnEveryPath) {
     const char16_t text[] = u"ab";
     const tzref::interop::StringArg ab{2, 2, text};
@@ -131,18 +159,28 @@ TEST(EntryRows, WrongWordsFailOnEveryPath) {
         bool receiver;  // the failure needs a receiver
         void* self;
         Words words;
-    } cases[] = {{"a number for the text", false, self, {0x20, 5, thing}},
-                 {"a stale thing", false, self, {reinterpret_cast<uintptr_t>(&ab), 5, stale}},
-                 {"no receiver", true, nullptr, {reinterpret_cast<uintptr_t>(&ab), 5, thing}}};
+                 const char* raised;  // the exception, before the entry's name
+    } cases[] = {{"a number for the text", false, self, {0x20, 5, thing}, "System.AccessViolationException: Attempted"},
+                 {"a stale thing", false, self, {reinterpret_cast<uintptr_t>(&ab), 5, stale},
+                  "System.NullReferenceException: Object reference not set"},
+                 {"no receiver", true, nullptr, {reinterpret_cast<uintptr_t>(&ab), 5, thing},
+                  "System.NullReferenceException: Object reference not set"}};
     for (bool logging : {true, false}) {
         tzref_log_enable(logging);
         for (const Row& row : kCalls) {
             for (const Case& c : cases) {
                 if (c.receiver && !row.self) continue;
                 tzref_log_clear();
+                raised().clear();
                 const int64_t exceptions = tzref_counter("exceptions");
                 EXPECT_EQ(call(row, c.self, c.words), nullptr) << row.name << ": " << c.what;
                 EXPECT_EQ(tzref_counter("exceptions"), exceptions + 1) << row.name << ": " << c.what;
+                ASSERT_EQ(raised().size(), 1u) << row.name << ": " << c.what;
+                const std::string& text = raised()[0];
+                const std::string named = std::string(" (in Tests.Calls.") + row.name + ")";
+                EXPECT_EQ(text.rfind(c.raised, 0), 0u) << text;
+                EXPECT_TRUE(text.size() > named.size() && text.compare(text.size() - named.size(), named.size(), named) == 0)
+                    << row.name << ": " << text;
                 // the entry logged, without arguments it could not read
                 std::string line = std::string("Tests.Calls.") + row.name;
                 EXPECT_EQ(log_lines(), logging ? std::vector<std::string>{line} : std::vector<std::string>{})
@@ -154,6 +192,46 @@ TEST(EntryRows, WrongWordsFailOnEveryPath) {
     EXPECT_EQ(tzref_live_handles(), live);
     tzref_free_handle(thing);
     tzref_free_handle(self);
+}
+
+// A record of a kind its row does not take (the object conversion's kind
+// of a list where a stream goes) fails naming the entry before its value is
+// looked at, on the direct path and through the frame; the kinds it takes
+// reach the answer.
+TEST(EntryRows, ARecordOfAnotherKindFailsNamingTheEntry) {
+    void* stream = tzref_new_object("Tests.Thing", nullptr);
+    int python = 0;  // what a record of a refused kind holds is never looked at
+    struct Case {
+        tzref::interop::VariantArg record;
+        bool taken;
+    } cases[] = {{{0, stream}, true}, {{1, stream}, true}, {{0, nullptr}, true}, {{14, &python}, false},
+                 {{-1, &python}, false}, {{40, &python}, false}};
+    const int64_t live = tzref_live_handles();
+    for (bool logging : {true, false}) {
+        tzref_log_enable(logging);
+        for (const char* name : {"Record", "FramedRecord"}) {
+            void* entry = registry().find("Tests.Calls", name);
+            for (const Case& c : cases) {
+                raised().clear();
+                void* result =
+                    std::string(name) == "Record"
+                        ? reinterpret_cast<void* (*)(const tzref::interop::VariantArg*)>(entry)(&c.record)
+                        : reinterpret_cast<void* (*)(const tzref::interop::VariantArg*, double)>(entry)(&c.record, 1.0);
+                EXPECT_EQ(result != nullptr, c.taken) << name << " kind " << c.record.kind;
+                if (c.taken) {
+                    EXPECT_TRUE(raised().empty()) << raised()[0];
+                    tzref_free_handle(result);
+                    continue;
+                }
+                ASSERT_EQ(raised().size(), 1u);
+                EXPECT_EQ(raised()[0], "System.ArgumentException: a record of kind " + std::to_string(c.record.kind) +
+                                           " where the entry takes kinds 0, 1 and 2 (in Tests.Calls." + name + ")");
+            }
+        }
+    }
+    tzref_log_enable(0);
+    EXPECT_EQ(tzref_live_handles(), live);
+    tzref_free_handle(stream);
 }
 
 }  // namespace
