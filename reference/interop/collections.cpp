@@ -7,7 +7,18 @@
 
 namespace tzref::interop {
 
-// A System.Object argument as the managed side stores it.
+namespace {
+
+// A read callback that failed: the managed side's exception keeps the
+// Python error the callback set as its cause.
+[[noreturn]] void throw_unreadable(const char* what) {
+    throw_managed("System.InvalidCastException", std::string(what) + " (caused by " + catch_error() + ")");
+}
+
+}  // namespace
+
+// A System.Object argument as the managed side stores it: the kinds of the
+// object conversion, 0 to 15.
 Value value_from_variant(const VariantArg* value) {
     void** read = static_cast<void**>(callback_table(0));
     auto* python = static_cast<PyObj*>(value->value);
@@ -22,27 +33,41 @@ Value value_from_variant(const VariantArg* value) {
         case 4:
             return reinterpret_cast<int32_t (*)(PyObj*)>(read[1])(python) != 0;
         case 5: {
+            // the reader's width code: 1 and 2 signed, 3 the unsigned 64 bits
             int64_t number = 0;
-            if (reinterpret_cast<int32_t (*)(PyObj*, int64_t*)>(read[2])(python, &number) == 0)
-                throw_managed("System.InvalidCastException", "not an integer");
+            int32_t width = reinterpret_cast<int32_t (*)(PyObj*, int64_t*)>(read[2])(python, &number);
+            if (width == 0) throw_unreadable("not an integer");
+            if (width == 3) return static_cast<uint64_t>(number);
             return number;
         }
         case 6: {
             double number = 0;
-            reinterpret_cast<int32_t (*)(PyObj*, double*)>(read[3])(python, &number);
+            if (reinterpret_cast<int32_t (*)(PyObj*, double*)>(read[3])(python, &number) == 0)
+                throw_unreadable("not a number");
             return number;
         }
         case 2: {
             StringArg view{};
             if (reinterpret_cast<int32_t (*)(PyObj*, StringArg*)>(read[0])(python, &view) == 0)
-                throw_managed("System.InvalidCastException", "not a string");
+                throw_unreadable("not a string");
             return read_string(view);
         }
-        default: {  // kept as the Python object itself
+        case 3:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: {  // kept as the Python object itself
             xinc_ref(python);
             auto release = reinterpret_cast<void (*)(void*)>(g_callbacks.obj_api[2]);
             return std::make_shared<PythonRef>(python, release);
         }
+        default:
+            throw_record_kind(value->kind, "0 to 15");
     }
 }
 

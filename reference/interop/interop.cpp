@@ -31,6 +31,18 @@ void read_string(const StringArg& view, std::u16string& out) {
     }
 }
 
+std::string catch_error() {
+    PyObj* text = nullptr;
+    StringArg view{};
+    if (g_callbacks.catch_and_clear(&text, &view) != 0) return "no error";
+    std::string message = utf8(read_string(view));
+    xdec_ref(text);
+    // the last line of the formatted traceback: "Type: message"
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    size_t line = message.rfind('\n');
+    return line == std::string::npos ? message : message.substr(line + 1);
+}
+
 void xdec_ref(PyObj* object) {
     if (g_callbacks.obj_api != nullptr) reinterpret_cast<void (*)(PyObj*)>(g_callbacks.obj_api[2])(object);
 }

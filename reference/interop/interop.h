@@ -54,6 +54,9 @@ std::u16string read_string(const StringArg& view);
 // The same into a string kept before, in place: no allocation where its
 // capacity holds the text.
 void read_string(const StringArg& view, std::u16string& out);
+// The pending Python error, caught and cleared as the managed side does:
+// the last line of its formatted traceback ("Type: message").
+std::string catch_error();
 void xdec_ref(PyObj* object);
 void xinc_ref(PyObj* object);
 

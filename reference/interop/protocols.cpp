@@ -11,6 +11,8 @@ PyObj* value_to_python(const Value& value) {
     void** write = static_cast<void**>(callback_table(1));
     if (const auto* number = std::get_if<int64_t>(&value))
         return reinterpret_cast<PyObj* (*)(int64_t)>(write[4])(*number);
+    if (const auto* number = std::get_if<uint64_t>(&value))
+        return reinterpret_cast<PyObj* (*)(uint64_t)>(write[5])(*number);
     if (const auto* flag = std::get_if<bool>(&value)) return reinterpret_cast<PyObj* (*)(int32_t)>(write[1])(*flag);
     if (const auto* real = std::get_if<double>(&value)) return reinterpret_cast<PyObj* (*)(double)>(write[6])(*real);
     if (const auto* text = std::get_if<std::u16string>(&value)) return make_str(*text);

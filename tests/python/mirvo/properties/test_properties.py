@@ -120,6 +120,9 @@ def test_a_value_no_form_of_add_takes_is_refused_with_every_message(doc, tzref, 
 @pytest.mark.parametrize("value, logged", [
     (None, "null"), ("text", "'text'"), (7, "7"), (True, "true"), (0.25, "0.250000"), (b"raw", "<python>"),
     ([1, "a"], "<python>"),
+    # an int of each width the integer reader tells, the unsigned 64 bits too
+    (-2**31, "-2147483648"), (2**31, "2147483648"), (-2**63, "-9223372036854775808"),
+    (2**63 - 1, "9223372036854775807"), (2**63, "9223372036854775808"), (2**64 - 1, "18446744073709551615"),
 ])
 def test_a_property_value_is_given_through_the_object_conversion_and_read_back(props, managed, tzref, value, logged):
     prop = managed(props.DocumentProperty, "Tazvel.Mirvo.Properties.DocumentProperty")
@@ -127,6 +130,21 @@ def test_a_property_value_is_given_through_the_object_conversion_and_read_back(p
     prop.value = value
     assert logged_calls(tzref, PROPERTY) == ["set_Value(%s)" % logged]
     assert prop.value == value and type(prop.value) is type(value)
+
+
+# a value the object conversion takes but the managed side cannot read: the
+# reader's error stays as the cause of the managed failure
+@pytest.mark.parametrize("value, error", [
+    ("\ud800", r"not a string \(caused by UnicodeEncodeError: 'utf-16' codec can't encode character '\\ud800'"),
+    (2**64, r"not an integer \(caused by TypeError: can't build integer value from 'int'\)$"),
+    (-2**63 - 1, r"not an integer \(caused by TypeError: can't build integer value from 'int'\)$"),
+])
+def test_a_property_value_the_managed_side_cannot_read_fails_with_its_cause(props, managed, value, error):
+    prop = managed(props.DocumentProperty, "Tazvel.Mirvo.Properties.DocumentProperty")
+    prop.value = "kept"
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System\.InvalidCastException\): " + error):
+        prop.value = value
+    assert prop.value == "kept"
 
 
 def test_a_property_value_refuses_what_the_object_conversion_does_not_take(props, managed, tzref):
