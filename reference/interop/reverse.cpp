@@ -69,23 +69,6 @@ Value read_record(const VariantArg& record) {
     return record.value != nullptr ? keep_python(static_cast<PyObj*>(record.value)) : Value();
 }
 
-TakenOuts& taken_outs() {
-    static TakenOuts outs;
-    return outs;
-}
-
-std::string catch_error() {
-    PyObj* text = nullptr;
-    StringArg view{};
-    if (g_callbacks.catch_and_clear(&text, &view) != 0) return "no error";
-    std::string message = utf8(read_string(view));
-    xdec_ref(text);
-    // the last line of the formatted traceback: "Type: message"
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    size_t line = message.rfind('\n');
-    return line == std::string::npos ? message : message.substr(line + 1);
-}
-
 PythonRefPtr kept_python_of(const ObjectRef& object, const char* field) {
     if (!object) return nullptr;
     auto found = object->fields.find(field);
@@ -105,13 +88,8 @@ void* kept_python(void* handle, const char* field) {
     return python != nullptr ? (*python)->object : nullptr;
 }
 
-std::string& last_error() {
-    static std::string text;
-    return text;
-}
-
-std::map<std::string, InvokeFn>& invokers() {
-    static std::map<std::string, InvokeFn> table;
+std::map<std::string, TakeFn>& invokers() {
+    static std::map<std::string, TakeFn> table;
     return table;
 }
 
@@ -138,24 +116,23 @@ TzrefArg handle_arg(const ObjectRef& object) { return TzrefArg{kHandle, 0, 0.0, 
 TzrefArg text_arg(const std::string& text) { return TzrefArg{kStr, 0, 0.0, text.c_str(), nullptr}; }
 
 std::vector<Value> call_back(PyObj* target, const char* function, std::vector<TzrefArg> args) {
-    // A Python member may start managed work that calls back in turn: the
-    // outer call still takes its outs once the inner one is done.
     struct Owned {
         std::vector<TzrefArg>& args;
-        bool wanted = taken_outs().wanted;
         ~Owned() {
             for (TzrefArg& arg : args)
                 if (arg.tag == kHandle && arg.object != nullptr) free_handle(arg.object);
-            taken_outs().wanted = wanted;
         }
     } owned{args};
     auto invoker = invokers().find(function);
     if (invoker == invokers().end()) throw_managed("System.MissingMethodException", function);
-    taken_outs().wanted = true;
-    taken_outs().values.clear();
-    int32_t status = invoker->second(target, args.data(), static_cast<int32_t>(args.size()));
-    if (status != 1) throw_managed("Tazvel.Braxil.Interop.PythonException", last_error());
-    return std::move(taken_outs().values);
+    // A Python member may start managed work that calls back in turn, on
+    // this thread or, while it lets another run, on another: each call
+    // takes its own outs.
+    Taken taken;
+    Serving calling_out;  // the entry whose work this is stays named while the Python code runs
+    int32_t status = invoker->second(target, args.data(), static_cast<int32_t>(args.size()), taken);
+    if (status != 1) throw_managed("Tazvel.Braxil.Interop.PythonException", taken.error);
+    return std::move(taken.values);
 }
 
 void register_reverse_target(AssemblyRegistry* r) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,8 +31,6 @@ PyObj* ready_object(const TzrefArg& arg);
 std::string show_handle(void* handle);
 std::string show_record(const VariantArg& record);
 std::string show_string(const StringArg& view);
-// The pending Python error, caught and cleared as the managed side does.
-std::string catch_error();
 
 // Each form makes its argument into out (false: it failed with the Python
 // error pending) and releases one it made when the call is not made.
@@ -82,13 +81,14 @@ struct FloatArg {
     static void release(Native&) {}
 };
 
-// Out cells: what the module fills, how the log shows it, and the value
-// the managed side takes from it (a record's Python object is kept).
+// Out cells: what the module fills, the value the managed side reads from
+// it (as the managed proxy reads it, so a faulty conversion of an out value
+// shows), and how the log shows it.
 template <class T, std::string (*Show)(const T&), Value (*Read)(const T&)>
 struct OutCell {
     using Cell = T;
-    static std::string show(const Cell& cell) { return Show(cell); }
     static Value read(const Cell& cell) { return Read(cell); }
+    static std::string show(const Cell& cell, const Value&) { return Show(cell); }
 };
 
 inline std::string show_int(const int32_t& value) { return std::to_string(value); }
@@ -106,13 +106,24 @@ using OutStr = OutCell<StringArg, show_string, read_str>;
 using OutHandle = OutCell<void*, show_handle_cell, read_handle>;
 using OutRecord = OutCell<VariantArg, show_record, read_record>;
 
-// The out values of the last successful call, read only while the model
-// makes a call of its own (call_back).
-struct TakenOuts {
-    bool wanted = false;
-    std::vector<Value> values;
+// A System.Object out value (a record of the object conversion), read as
+// an object argument is: a str through the string reader, an int through
+// the integer reader, and so on; the log shows the record's kind and the
+// value read.
+struct OutObject {
+    using Cell = VariantArg;
+    static Value read(const Cell& cell) { return value_from_variant(&cell); }
+    static std::string show(const Cell& cell, const Value& read) {
+        return "kind " + std::to_string(cell.kind) + " " + tzrk::show(read);
+    }
 };
-TakenOuts& taken_outs();
+
+// What a reverse call gave the managed side that made it: the values of
+// its out cells in order, or the text of the Python error it caught.
+struct Taken {
+    std::vector<Value> values;
+    std::string error;
+};
 
 template <class... A>
 struct Ins {};
@@ -124,21 +135,43 @@ struct Invoke;
 
 // Calls position Position with the test's arguments and logs
 // "Tazvel.Reference.ReverseCall.<name>(<status>, <out cells or error>, kept <n>)".
-// The text of the Python error the last failed reverse call caught.
-std::string& last_error();
-
+// call is the test's (tzref_reverse_call): a managed failure is raised
+// through the exception callback; take is the managed side's own
+// (call_back): the values come back in the caller's Taken, never through
+// a state another call (of this thread or another) could change, and a
+// managed failure is thrown.
 template <Lit Name, int Position, int Cells, class... A, class... O>
 struct Invoke<Name, Position, Cells, Ins<A...>, Outs<O...>> {
     static constexpr const char* name = Name.text;
+    static constexpr EntryName entry{"Tazvel.Reference.ReverseCall", Name.text};
+
     static int32_t call(PyObj* self, const TzrefArg* args, int32_t count) {
-        if (count != static_cast<int32_t>(sizeof...(A))) return -3;
-        if (g_callbacks.regltp_table == nullptr) return -4;
-        return run(self, args, std::index_sequence_for<A...>{}, std::index_sequence_for<O...>{});
+        Serving serving(&entry);
+        Taken taken;
+        try {
+            return take(self, args, count, taken);
+        } catch (const ManagedException& error) {
+            raise(error);
+            return 0;
+        }
+    }
+
+    static int32_t take(PyObj* self, const TzrefArg* args, int32_t count, Taken& taken) {
+        if (count != static_cast<int32_t>(sizeof...(A))) {
+            taken.error = "the reverse call takes " + std::to_string(sizeof...(A)) + " arguments";
+            return -3;
+        }
+        if (g_callbacks.regltp_table == nullptr) {
+            taken.error = "no reverse-call table was handed over";
+            return -4;
+        }
+        return run(self, args, taken, std::index_sequence_for<A...>{}, std::index_sequence_for<O...>{});
     }
 
 private:
     template <size_t... I, size_t... J>
-    static int32_t run(PyObj* self, const TzrefArg* args, std::index_sequence<I...>, std::index_sequence<J...>) {
+    static int32_t run(PyObj* self, const TzrefArg* args, Taken& taken, std::index_sequence<I...>,
+                       std::index_sequence<J...>) {
         using Fn = int32_t (*)(PyObj*, typename A::Native..., typename O::Cell*..., PyObj**);
         // The arguments are made in order up to the first that fails; the
         // call takes them over, so only a call not made releases them. A
@@ -149,10 +182,9 @@ private:
         try {
             static_cast<void>(args);
             static_cast<void>(((A::make(args[I], std::get<I>(natives)) && ++made > 0) && ...));
-        } catch (const ManagedException& error) {
+        } catch (const ManagedException&) {
             release();
-            raise(error);
-            return 0;
+            throw;
         }
         std::tuple<typename O::Cell...> outs{};
         PyObj* cells[Cells + 1] = {};
@@ -164,16 +196,27 @@ private:
             release();
         }
         std::string text = std::to_string(status);
+        // The out values are read while the record still holds what they
+        // borrow; one that cannot be read fails the call.
+        std::optional<ManagedException> failed;
         if (status == 1) {
-            ((text += ", " + O::show(std::get<J>(outs))), ...);
-            if (taken_outs().wanted) taken_outs().values = {O::read(std::get<J>(outs))...};
-        } else
-            text += ", " + (last_error() = catch_error());
+            try {
+                (taken.values.push_back(O::read(std::get<J>(outs))), ...);
+                ((text += ", " + O::show(std::get<J>(outs), taken.values[J])), ...);
+            } catch (const ManagedException& error) {
+                failed = error;
+                taken.values.clear();
+                text += ", " + error.type + ": " + error.message;
+            }
+        } else {
+            text += ", " + (taken.error = catch_error());
+        }
         int kept = 0;
         for (PyObj* cell : cells) kept += cell != nullptr ? 1 : 0;
         check_entry("Tazvel.Reference.ReverseCall", Name.text);
         log_args(text + ", kept " + std::to_string(kept));
         for (PyObj* cell : cells) xdec_ref(cell);
+        if (failed) throw *failed;
         return status;
     }
 };
@@ -182,16 +225,16 @@ private:
 // managed holder keeps.
 void register_reverse_target(AssemblyRegistry* r);
 
-using InvokeFn = int32_t (*)(PyObj*, const TzrefArg*, int32_t);
+using TakeFn = int32_t (*)(PyObj*, const TzrefArg*, int32_t, Taken&);
 // The invokers by the name of their reverse call, for the managed side's
 // own calls.
-std::map<std::string, InvokeFn>& invokers();
+std::map<std::string, TakeFn>& invokers();
 
 // Registers the invoker of one position, which tzref_reverse_call finds.
 template <int Position, class Invoker>
 void reverse_call(AssemblyRegistry* r) {
     r->add("Tazvel.Reference.ReverseCalls", std::to_string(Position).c_str(), reinterpret_cast<void*>(&Invoker::call));
-    invokers()[Invoker::name] = &Invoker::call;
+    invokers()[Invoker::name] = &Invoker::take;
 }
 
 // Calls the Python implementation target through the reverse call of the

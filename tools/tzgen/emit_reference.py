@@ -519,6 +519,8 @@ def reverse_out(table, ns, text, where):
         return "tzrv::OutStr"
     if head == "class" and table.resolve(ns, ref, where).what != "ifaceclass":
         return "tzrv::OutHandle"
+    if head in ("object", "pyvalue"):
+        return "tzrv::OutObject"
     return "tzrv::OutRecord"
 
 

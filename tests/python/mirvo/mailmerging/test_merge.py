@@ -4,6 +4,8 @@ and mail-merge callbacks written in Python; the overload sets and the
 settings that take only their own types."""
 import datetime
 import decimal
+import threading
+import time
 
 import pytest
 
@@ -184,6 +186,46 @@ def failing(mirvo, name):
 def test_a_failing_data_source_fails_the_merge(mirvo, merge, case, execute, message, no_leaks):
     with pytest.raises(RuntimeError, match=PYTHON_ERROR + message + "$"):
         getattr(merge, execute)(failing(mirvo, case))
+
+
+def test_merges_on_two_threads_each_take_their_own_values(mirvo, tzref, no_leaks):
+    # A data source whose get_value leaves an object in the by-reference
+    # list that lets the other thread run when the reverse call releases the
+    # list: each merge still goes on with the values its own source gave.
+    Records = source_class(mirvo)
+
+    class Pause:
+        def __del__(self):
+            time.sleep(0.0001)
+
+    class Yielding(Records):
+        def get_value(self, field_name, value):
+            found = super().get_value(field_name, value)
+            value.append(Pause())
+            return found
+
+    count = 150
+    heard = {"a": [], "b": []}
+
+    def merge_on(tag):
+        class Callback(mirvo.mailmerging.IFieldMergingCallback):
+            def field_merging(self, args):
+                heard[tag].append(args.field_value)
+
+        doc = mirvo.Document()
+        merge = doc.mail_merge
+        tzref.push_items(handle_of(merge), ["Title"])
+        merge.field_merging_callback = Callback()
+        merge.execute(Yielding("", [{"Title": "%s%d" % (tag, i)} for i in range(count)]))
+        merge.field_merging_callback = None
+
+    threads = [threading.Thread(target=merge_on, args=(tag,)) for tag in heard]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for tag, values in heard.items():
+        assert values == ["%s%d" % (tag, i) for i in range(count)], tag
 
 
 def test_a_failing_callback_fails_the_merge(mirvo, merge, no_leaks):

@@ -3,6 +3,7 @@ calling a Python implementation back (callbacks held on a document or on
 Hyphenation, plug-ins passed in): each family of reverse call delivers its
 arguments and brings back its result or the Python exception, and releases
 whatever it took over on every path."""
+import decimal
 import gc
 import io
 import threading
@@ -636,8 +637,8 @@ def test_a_by_reference_value_comes_back_from_the_list(mirvo, calls, no_leaks):
             value[0] = name.upper()
             return name != "missing"
 
-    assert calls.reverse_call(46, Source(), "city") == 1 and outcome(calls) == "1, kind 2 python, True, kept 3"
-    assert calls.reverse_call(46, Source(), "missing") == 1 and outcome(calls) == "1, kind 2 python, False, kept 3"
+    assert calls.reverse_call(46, Source(), "city") == 1 and outcome(calls) == "1, kind 2 'CITY', True, kept 3"
+    assert calls.reverse_call(46, Source(), "missing") == 1 and outcome(calls) == "1, kind 2 'MISSING', False, kept 3"
     assert calls.reverse_call(46, Source(), "empty") == 0
     assert outcome(calls) == "0, IndexError: list index out of range, kept 3"
 
@@ -648,6 +649,47 @@ def test_a_by_reference_value_comes_back_from_the_list(mirvo, calls, no_leaks):
 
     assert calls.reverse_call(46, Clearing(), "city") == 0
     assert outcome(calls) == "0, RuntimeError: the list changed while its item 0 was converted, kept 3"
+
+
+# what a Python get_value puts in the list, and the out value as the
+# managed side reads it from the record: by the object conversion's kind,
+# a str through the string reader, an int through the integer reader with
+# its width, anything else kept as the Python object
+@pytest.mark.parametrize("given, read", [
+    ("text", "kind 2 'text'"),
+    (2**63 + 1, "kind 5 9223372036854775809"),
+    (-2**63, "kind 5 -9223372036854775808"),
+    (2**64 - 1, "kind 5 18446744073709551615"),
+    (2.5, "kind 6 2.500000"),
+    (None, "kind 0 null"),
+    (b"raw", "kind 3 <python>"),
+    (decimal.Decimal("1.5"), "kind 7 <python>"),
+])
+def test_a_by_reference_value_is_read_as_the_managed_side_reads_it(mirvo, calls, given, read, no_leaks):
+    class Source(mirvo.mailmerging.IMailMergeDataSource):
+        def get_value(self, name, value):
+            value[0] = given
+            return True
+
+    assert calls.reverse_call(46, Source(), "x") == 1 and outcome(calls) == "1, %s, True, kept 3" % read
+
+
+# an out value the managed side cannot read fails the call, the reader's
+# error kept as the cause
+@pytest.mark.parametrize("given, error", [
+    ("\ud800", r"not a string \(caused by UnicodeEncodeError: 'utf-16' codec can't encode character '\\ud800'"),
+    (2**64, r"not an integer \(caused by TypeError: can't build integer value from 'int'\)$"),
+])
+def test_a_by_reference_value_the_managed_side_cannot_read_fails_the_call(mirvo, calls, given, error, no_leaks):
+    class Source(mirvo.mailmerging.IMailMergeDataSource):
+        def get_value(self, name, value):
+            value[0] = given
+            return True
+
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System\.InvalidCastException\): " + error):
+        calls.reverse_call(46, Source(), "x")
+    logged = outcome(calls)
+    assert logged.startswith("1, System.InvalidCastException: not a") and logged.endswith(", kept 3"), logged
 
 
 def test_an_argument_that_cannot_be_wrapped_releases_the_others():
