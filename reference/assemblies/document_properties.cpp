@@ -2,7 +2,9 @@
 // makes a property with the name, the value and the kind of value given,
 // puts it among the collection's items (so count, indexing, iteration and
 // get_by_name see it) and answers it; AddLinkToContent makes one linked to
-// its source. A property's To* conversions read its value. The other
+// its source. Every property collection finds (Contains, IndexOf: -1 when
+// none has the name) and removes (Remove, RemoveAt, Clear) its properties
+// by name or index. A property's To* conversions read its value. The other
 // entries keep their generated behaviour.
 #include "../interop/bound.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 constexpr Lit kCustom("WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Properties.WrpCs_CustomDo_F0017028");
 constexpr Lit kProperty("WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Properties.WrpCs_Document_CD53AA95");
+constexpr Lit kCollection("WrpNs_Tazvel.WrpNs_Mirvo.WrpNs_Properties.WrpCs_Document_D3F21056");
 
 // The property kinds of the managed enumeration, as the value is kept.
 enum PropertyKind : int64_t { kBoolean = 0, kDateTime = 1, kDouble = 2, kNumber = 3, kString = 4, kOther = 8 };
@@ -38,6 +41,41 @@ void* add_link(void* self, const StringArg* name, const StringArg* source) {
                          {{"LinkSource", Str::in(source)}, {"IsLinkToContent", true}, {"Type", int64_t{kOther}}});
 }
 
+// The position of the first property of the name among the collection's
+// properties, or -1.
+int32_t position_of(void* self, const StringArg* name) {
+    auto [wanted] = read_arguments<Str>(name);
+    const auto& items = items_of(self_ref(self));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* property = std::get_if<ObjectRef>(&items[i]);
+        if (property == nullptr || !*property) continue;
+        auto found = (*property)->fields.find("Name");
+        if (found != (*property)->fields.end() && same_value(found->second, wanted)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t contains(void* self, const StringArg* name) { return position_of(self, name) >= 0 ? 1 : 0; }
+
+void remove(void* self, const StringArg* name) {
+    int32_t at = position_of(self, name);
+    auto& items = items_of(self_ref(self));
+    if (at >= 0) items.erase(items.begin() + at);
+}
+
+void remove_at(void* self, int32_t index) {
+    log_arguments<Int32>(index);
+    auto& items = items_of(self_ref(self));
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        throw_managed("System.ArgumentOutOfRangeException", "Index was out of range.");
+    items.erase(items.begin() + index);
+}
+
+void clear(void* self) {
+    log_arguments<>();
+    items_of(self_ref(self)).clear();
+}
+
 template <class R>
 typename R::Ret convert_value(void* self) {
     log_arguments<>();
@@ -53,6 +91,11 @@ void register_properties(AssemblyRegistry* r) {
     add<kCustom, "call_003_Add", &add_property<Bool, kBoolean>>(r);
     add<kCustom, "call_004_Add", &add_property<Double, kDouble>>(r);
     add<kCustom, "call_000_AddLinkToContent", &add_link>(r);
+    add<kCollection, "call_000_Contains", &contains>(r);
+    add<kCollection, "call_000_IndexOf", &position_of>(r);
+    add<kCollection, "call_000_Remove", &remove>(r);
+    add<kCollection, "call_000_RemoveAt", &remove_at>(r);
+    add<kCollection, "call_000_Clear", &clear>(r);
     add<kProperty, "call_000_ToInt", &convert_value<Int32>>(r);
     add<kProperty, "call_000_ToDouble", &convert_value<Double>>(r);
     add<kProperty, "call_000_ToDateTime", &convert_value<DateTime>>(r);

@@ -179,6 +179,29 @@ def test_the_property_collections_index_by_32_bit_index_only(props, doc, tzref):
         props.DocumentPropertyCollection()
 
 
+def test_a_collection_finds_and_removes_its_properties_by_name_and_index(props, doc, tzref, no_leaks):
+    custom = doc.custom_document_properties
+    for name, value in (("a", 1), ("b", "x"), ("c", 0.5)):
+        custom.add(name, value)
+    tzref.log_enable(True)
+    assert [custom.contains(n) for n in ("a", "b", "c", "x", None)] == [True, True, True, False, False]
+    assert [custom.index_of(n) for n in ("a", "b", "c", "x")] == [0, 1, 2, -1]
+    assert logged_calls(tzref, PROPERTIES + "WrpCs_Document_D3F21056")[:2] == ["call_000_Contains('a')",
+                                                                                "call_000_Contains('b')"]
+    custom.remove("b")
+    custom.remove("x")  # no property of the name: nothing to remove
+    assert [p.name for p in custom] == ["a", "c"] and custom.count == 2 and custom.index_of("c") == 1
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System\.ArgumentOutOfRangeException\)"):
+        custom.remove_at(2)
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System\.ArgumentOutOfRangeException\)"):
+        custom.remove_at(-1)
+    custom.remove_at(0)
+    assert [p.name for p in custom] == ["c"] and custom[0].value == 0.5
+    custom.add("d", True)
+    custom.clear()
+    assert custom.count == 0 and list(custom) == [] and not custom.contains("c")
+
+
 def test_the_enumerations(props):
     security = props.DocumentSecurity
     both = security.READ_ONLY_RECOMMENDED | security.PASSWORD_PROTECTED
