@@ -986,12 +986,13 @@ Value answer_replace(const Asked& asked) {
             }
             if (action == 2) return count;
             // the callback may have changed the run's text: the match is looked for again there
+            // (a text it shortened may no longer reach the match)
             std::u16string text = text_in(run->fields["Text"]);
             if (action == 1) {
                 from = at + pattern.size();
                 continue;
             }
-            if (text.compare(at, pattern.size(), pattern) != 0) {
+            if (at > text.size() || text.compare(at, pattern.size(), pattern) != 0) {
                 from = at + 1;
                 continue;
             }

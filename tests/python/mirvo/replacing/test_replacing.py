@@ -50,6 +50,25 @@ def test_a_replace_whose_callback_skips_changes_and_stops(mirvo, no_leaks):
     del seen[:], doc
 
 
+def test_a_callback_that_shortens_the_run_of_its_match_leaves_that_match(mirvo, no_leaks):
+    rp = mirvo.replacing
+
+    seen = []
+
+    class Shortens(rp.IReplacingCallback):
+        def replacing(self, args):
+            seen.append(args.match_offset)
+            if len(seen) == 2:
+                mirvo.Run._cast_to(args.match_node).value.text = "cat"  # the run no longer reaches the match
+            return rp.ReplaceAction.SKIP if len(seen) == 1 else rp.ReplaceAction.REPLACE
+
+    doc = document_with(mirvo, "cat and cat", "cat")
+    # the first run's second match is gone: the pass goes on to the next run
+    assert doc.range.replace("cat", "dog", rp.FindReplaceOptions(Shortens())) == 1
+    assert seen == [0, 8, 0] and run_texts(mirvo, doc) == ["cat", "dog"]
+    del doc
+
+
 @pytest.mark.parametrize("answer, message", [
     (lambda rp: 1, "TypeError: can't build ReplaceAction value from 'int'"),
     (lambda rp: None, "TypeError: can't build ReplaceAction value from 'NoneType'"),
