@@ -1,4 +1,5 @@
 """Shared fixtures: the build tree, fresh interpreter runs, the probe modules."""
+import faulthandler
 import gc
 import os
 import subprocess
@@ -34,9 +35,33 @@ def pytest_runtest_setup(item):
     gc.freeze()
 
 
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_protocol(item, nextitem):
+    """The time limit (--timeout) fails a test that hangs by an alarm the
+    interpreter handles between its instructions. One that hangs in native
+    code holding the interpreter lock never gets there: at twice the limit
+    the fault handler's own thread dumps every thread's stack and ends the
+    worker, which the parallel run reports as a crash while running that
+    test."""
+    limit = item.config.getoption("timeout", None)
+    if limit:
+        faulthandler.dump_traceback_later(2 * limit, exit=True)
+    try:
+        yield
+    finally:
+        if limit:
+            faulthandler.cancel_dump_traceback_later()
+
+
 def pytest_configure(config):
     config.addinivalue_line("markers", "first: a long test, started before the others so that the parallel run "
                                        "does not wait for it at the end")
+    # A process that dies of a fatal signal while the stand-in serves an
+    # entry: the stand-in writes the entry's name where the fault handler
+    # writes its traceback, a copy of standard error made before any test's
+    # output is captured (what a test writes there dies with the process).
+    # The copy is this process's own: a process it starts does not take it.
+    os.environ["TZREF_FATAL_FD"] = "%d@%d" % (os.dup(2), os.getpid())
 
 
 def pytest_collection_modifyitems(items):
