@@ -4,15 +4,17 @@
 
 Each row times a statement (no lambda: timeit compiles it into its loop)
 for the bound module and for bench/baseline.cpp, a plain extension doing
-the same CPython work (the runtime's own converters, the same result
-objects) with a trivial native function in place of the managed call.
-The two sides run interleaved, several repeats, and the minimum counts.
+the same CPython work (the same tests and conversions, written there in
+plain C, and the same result objects) with a trivial native function in
+place of the managed call. The two sides run interleaved, several
+repeats, and the minimum counts.
 The reference runtime runs in its bench mode (TZREF_BENCH=1: handles and
 fields found by index, no string lookups per call) unless --stand-in asks
 for the test-mode stand-in. --instructions counts instructions per
 operation under callgrind instead (stable on a busy machine), with a
-binding-side column that leaves the stand-in out. Prints one table;
-nothing here gates anything.
+binding-side column that leaves the stand-in out, and the figures the
+rows are read for (a ratio of two rows, the surrogate scan per code
+point). Prints one table; nothing here gates anything.
 """
 import os
 import subprocess
@@ -62,9 +64,52 @@ def environment():
     env["dt"] = datetime.datetime(2024, 5, 6, 7, 8, 9)
     env["dec"] = decimal.Decimal("1234.5678")
     env["uid"] = uuid.UUID("12345678-1234-5678-1234-567812345678")
+    env["tzref"] = tzref
     handle = tzref.new_object("Tazvel.Mirvo.NodeCollection")
     tzref.push_items(handle, [("object", tzref.new_object("Tazvel.Mirvo.Paragraph")) for _ in range(1000)])
     env["nodes"] = _wrapprobe.wrap_sealed(handle, m.NodeCollection)
+    # Strings of one-, two- and four-byte storage for the surrogate scan.
+    for width, wide in STRING_WIDTHS:
+        for length in STRING_LENGTHS:
+            env["s%d_%d" % (width, length)] = "x" * (length - 1) + wide
+    env["margs"] = managed(m.mailmerging.FieldMergingArgs, "Tazvel.Mirvo.MailMerging.FieldMergingArgs")
+    env["sigline"] = managed(m.drawing.SignatureLine, "Tazvel.Mirvo.Drawing.SignatureLine")
+    env["dsu"] = m.digitalsignatures.DigitalSignatureUtil
+    env["Plain"] = _benchbase.Plain
+    env["holder"] = managed(m.digitalsignatures.CertificateHolder, "Tazvel.Mirvo.DigitalSignatures.CertificateHolder")
+    env["field"] = managed(m.fields.Field, "Tazvel.Mirvo.Fields.FieldMergeField")
+    generic = m._braxil._generic
+    handle = tzref.new_object("Tazvel.Braxil.Generic.Array_1C150A13")
+    tzref.push_items(handle, [1, 2, 3])
+    env["ints"] = _wrapprobe.wrap_sealed(handle, generic._ArrayWrapper_1C150A13)
+    handle = tzref.new_object("Tazvel.Braxil.Generic.Array_9F81C906")
+    tzref.push_items(handle, [("object", tzref.new_object("Tazvel.Mirvo.Paragraph")) for _ in range(3)])
+    env["node_array"] = _wrapprobe.wrap_sealed(handle, generic._ArrayWrapper_9F81C906)
+    env["node"] = managed(m.Node, "Tazvel.Mirvo.Paragraph")
+    env["int_array"] = _benchbase.int_array()
+    env["object_array"] = _benchbase.object_array()
+
+    # An interface property holding a managed object and one holding a
+    # Python implementation, on both sides; the setters take each.
+    class Warnings(m.IWarningCallback):
+        def warning(self, info):
+            pass
+
+    class Callback(_benchbase.Callback):
+        def warning(self, info):
+            pass
+
+    env["implementation"] = Warnings()
+    env["callback"] = Callback()
+    env["doc_managed"] = managed(m.Document)
+    env["doc_managed"].warning_callback = managed(m.WarningInfoCollection)
+    env["bound_warnings"] = env["doc_managed"].warning_callback
+    env["doc_python"] = managed(m.Document)
+    env["doc_python"].warning_callback = env["implementation"]
+    env["plain_managed"] = _benchbase.Plain()
+    env["plain_managed"].callback = env["bound_callback"] = _benchbase.bound_callback()
+    env["plain_python"] = _benchbase.Plain()
+    env["plain_python"].callback = env["callback"]
     for size in (16, 4096, 1 << 20):
         env["data%d" % size] = bytes(size)
         env["buf%d" % size] = bytearray(size)
@@ -79,7 +124,22 @@ def environment():
 
 FAILING = "try:\n    %s\nexcept TypeError:\n    pass"
 
-# (label, bound statement, baseline statement, operations per statement)
+STRING_WIDTHS = ((1, "\u00e9"), (2, "\u0101"), (4, "\U0001f600"))
+STRING_LENGTHS = (10, 1000, 100000)
+
+
+def string_row(width, length):
+    return "set str, %d-byte, %d chars" % (width, length)
+
+
+# (label, bound statement, baseline statement, operations per statement[,
+# options]); options: "warm", the runs before counting (default WARM);
+# "long": a statement of a million instructions or more, counted over 10
+# runs (its warm-up is lost in it);
+# "modules": count only the calls into the modules (bound: the stand-in's
+# calls into the bindings, without the stand-in's own part of them;
+# baseline: its tz_module_ functions).
+WARM = 5000
 ROWS = [
     ("get str", "font.name", "plain.text", 1),
     ("set str", "font.name = 'x'", "plain.text = 'x'", 1),
@@ -100,30 +160,60 @@ ROWS = [
     ("overload 1 of 5 wins", "doc.save('x.docx')", "plain.save_name('x.docx')", 1),
     ("overload 5 of 5 wins", "doc.save(bio, options)", "plain.save_stream(bio, other)", 1),
     # The baseline parses the same five signatures and lists their messages.
-    ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1),
+    ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1, {"warm": 500}),
     ("datetime argument", "comment.date_time = dt", "plain.when = dt", 1),
     # A static method of a class of a module on both sides; the bound one is
     # the first of two overloads.
     ("stream argument (static, 1 of 2)", "m.Hyphenation.register_dictionary('en', bio)", "_benchbase.Plain.register_stream('en', bio)", 1),
-    ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000),
+    ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000,
+     {"warm": 60}),
     ("BytesAsStream seek", "bas_r16.seek(0)", "bio_r16.seek(0)", 1),
+    # A file name where the first signature of the count takes a stream, and
+    # one where it takes the str, each against the one signature in C.
+    ("file name, stream overload first", "dsu.sign('in.docx', 'out.docx', holder)",
+     "Plain.sign_names('in.docx', 'out.docx', other)", 1),
+    ("file name, str overload first", "dsu.remove_all_signatures('in.docx', 'out.docx')",
+     "Plain.remove_names('in.docx', 'out.docx')", 1),
+    ("object argument, int", "margs.field_value = 7", "plain.value = 7", 1),
+    ("object argument, str", "margs.field_value = 'x'", "plain.value = 'x'", 1),
+    ("object argument, Decimal", "margs.field_value = dec", "plain.value = dec", 1),
+    ("guid argument", "sigline.id = uid", "plain.guid = uid", 1),
+    ("array item read, int", "ints[1]", "int_array[1]", 1),
+    ("array item write, int", "ints[1] = 5", "int_array[1] = 5", 1),
+    ("array item read, class", "node_array[1]", "object_array[1]", 1),
+    ("array item write, class", "node_array[1] = node", "object_array[1] = other", 1),
+    ("get interface, managed object", "doc_managed.warning_callback", "plain_managed.callback", 1),
+    ("set interface, managed object", "doc.warning_callback = bound_warnings", "plain.callback = bound_callback", 1),
+    ("get interface, Python implementation", "doc_python.warning_callback", "plain_python.callback", 1),
+    ("set interface, Python implementation", "doc.warning_callback = implementation", "plain.callback = callback", 1),
+    ("Field downcast", "field.as_field_merge_field()", "plain.make()", 1),
+    ("reverse call, warning(info)", "tzref.reverse_call(18, implementation, ('fresh',))",
+     "_benchbase.reverse_call(callback)", 1, {"modules": True}),
 ]
 for size, name in ((16, "16 B"), (4096, "4 KiB"), (1 << 20, "1 MiB")):
+    warm = {"warm": 20, "long": True} if size > 4096 else {}
     ROWS += [
         ("BytesAsStream read %s" % name, "bas_r%d.seek(0); bas_r%d.read(%d)" % (size, size, size),
-         "bio_r%d.seek(0); bio_r%d.read(%d)" % (size, size, size), 1),
+         "bio_r%d.seek(0); bio_r%d.read(%d)" % (size, size, size), 1, warm),
         ("BytesAsStream readinto %s" % name, "bas_r%d.seek(0); bas_r%d.readinto(buf%d)" % (size, size, size),
-         "bio_r%d.seek(0); bio_r%d.readinto(buf%d)" % (size, size, size), 1),
+         "bio_r%d.seek(0); bio_r%d.readinto(buf%d)" % (size, size, size), 1, warm),
         ("BytesAsStream write %s" % name, "bas_w%d.seek(0); bas_w%d.write(data%d)" % (size, size, size),
-         "bio_w%d.seek(0); bio_w%d.write(data%d)" % (size, size, size), 1),
+         "bio_w%d.seek(0); bio_w%d.write(data%d)" % (size, size, size), 1, warm),
     ]
+for width, _ in STRING_WIDTHS:
+    for length in STRING_LENGTHS:
+        ROWS.append((string_row(width, length), "font.name = s%d_%d" % (width, length),
+                     "plain.text = s%d_%d" % (width, length), 1,
+                     {"warm": 20, "long": True} if length > 1000 else {}))
 
-# What a converter of the runtime costs against a float argument: both sides
-# are the baseline module, so these are no binding's ratio.
-CONVERTER_ROWS = [
-    ("Decimal argument (vs float)", "_benchbase.decimal_arg(dec)", "_benchbase.float_arg(1.5)", 1),
-    ("UUID argument (vs float)", "_benchbase.uuid_arg(uid)", "_benchbase.float_arg(1.5)", 1),
-]
+
+def options_of(row):
+    return row[4] if len(row) > 4 else {}
+
+
+def samples_of(row):
+    """The two run counts whose difference is counted."""
+    return (10, 20) if options_of(row).get("long") else (100, 200)
 
 
 def calibrate(timer, target):
@@ -200,12 +290,15 @@ def import_rows(quick):
 
 
 def print_pairs(rows, env, quick, only):
-    for label, bound, baseline, per in rows:
+    for label, bound, baseline, per, *options in rows:
         if only and only not in label:
+            continue
+        if options and options[0].get("modules"):
+            print("%-38s (instructions only)" % label)
             continue
         b, p = time_pair(env, bound, baseline, quick)
         b, p = b / per * 1e9, p / per * 1e9
-        print("%-36s %11.1f %11.1f %7.2f" % (label, b, p, b / p))
+        print("%-38s %11.1f %11.1f %7.2f" % (label, b, p, b / p))
 
 
 def main():
@@ -215,16 +308,14 @@ def main():
         return instructions(only)
     env = environment()
     print("managed side: %s" % ("test-mode stand-in" if STAND_IN else "reference runtime, bench mode"))
-    print("%-36s %11s %11s %7s" % ("operation", "bound ns", "baseline ns", "ratio"))
+    print("%-38s %11s %11s %7s" % ("operation", "bound ns", "baseline ns", "ratio"))
     print_pairs(ROWS, env, quick, only)
-    print("converters of the runtime (both sides the baseline module):")
-    print_pairs(CONVERTER_ROWS, env, quick, only)
     if only and only != "import":
         return 0
     rows, count = import_rows(quick)
     bare, pure, mine = (t for _, t in rows)
     for name, t in rows:
-        print("%-36s %11.0f us" % (name, t * 1e6))
+        print("%-38s %11.0f us" % (name, t * 1e6))
     print("import tazvel.mirvo: %.2fx a bare start, %.2fx the module of the same %d enumerations"
           % (mine / bare, mine / pure, count))
     return 0
@@ -248,7 +339,7 @@ def instructions(only):
         child.append("--stand-in")
     subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out] + child,
                    check=True, stderr=subprocess.DEVNULL)
-    names, counts = {}, []
+    names, counts = ({}, {}), []
     dumps = [n for n in os.listdir(folder) if n.rsplit(".", 1)[-1].isdigit()]  # one per sample, in order
     for name in sorted(dumps, key=lambda n: int(n.rsplit(".", 1)[-1])):
         counts.append(split_costs(os.path.join(folder, name), names))
@@ -257,26 +348,69 @@ def instructions(only):
     print("modules and the interpreter excepted), against the baseline. The bound side's own")
     print("instructions by where they run: binding (the tazvel modules), stand-in (the reference")
     print("runtime and libstdc++), python (the interpreter), libc (libc, libm, the loader).")
+    print("Rows marked * count only the calls into the modules (the reverse call the stand-in makes")
+    print("and the releases after it, without the stand-in's own part of them) and the baseline's")
+    print("same calls.")
     head = ("operation", "bound Ir", "base Ir", "ratio", "bind-side", "ratio") + PARTS
-    print("%-36s %9s %9s %6s %9s %6s %9s %9s %9s %9s" % head)
-    sample = 0
-    for rows in (ROWS, CONVERTER_ROWS):
-        if rows is CONVERTER_ROWS:
-            print("converters of the runtime (both sides the baseline module):")
-        for label, _, _, per in rows:
-            if only and only not in label:
-                continue
-            b1, b2, p1, p2 = counts[sample:sample + 4]
-            sample += 4
-            bound = {k: (b2[k] - b1[k]) / 100 / per for k in b1}
-            base = sum(p2[k] - p1[k] for k in PARTS) / 100 / per
+    print("%-38s %9s %9s %6s %9s %6s %9s %9s %9s %9s" % head)
+    sample, sides = 0, {}
+    for row in ROWS:
+        label, per, options = row[0], row[3], options_of(row)
+        if only and only not in label:
+            continue
+        b1, b2, p1, p2 = counts[sample:sample + 4]
+        sample += 4
+        first, second = samples_of(row)
+        bound = {k: (b2[k] - b1[k]) / (second - first) / per for k in b1}
+        base_parts = {k: (p2[k] - p1[k]) / (second - first) / per for k in p1}
+        if options.get("modules"):
+            total = side = bound["into modules"] - bound["out of modules"]
+            base = base_parts["counted"]
+            parts = ("-",) * len(PARTS)
+            label += " *"
+        else:
             total = sum(bound[k] for k in PARTS)
             side = total - bound["stand-in, inclusive"]
-            print("%-36s %9.0f %9.0f %6.2f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
-                (label, total, base, ratio(total, base), side, ratio(side, base)) + tuple(bound[k] for k in PARTS)))
+            base = sum(base_parts[k] for k in PARTS)
+            parts = tuple("%.0f" % bound[k] for k in PARTS)
+        sides[row[0]] = (side, base)
+        print("%-38s %9.0f %9.0f %6.2f %9.0f %6.2f %9s %9s %9s %9s" % (
+            (label, total, base, ratio(total, base), side, ratio(side, base)) + parts))
+    print_readings(sides)
     if not only or only == "import":
         import_instructions(names)
     return 0
+
+
+def print_readings(sides):
+    """The figures some rows are read for: one row against another, and the
+    surrogate scan per code point (a row's binding side beyond its baseline,
+    less the same for one-byte storage, which is not scanned, per code
+    point)."""
+    def side_ratio(label):
+        side, base = sides[label]
+        return ratio(side, base)
+
+    lines = []
+    first, then = "file name, stream overload first", "file name, str overload first"
+    if first in sides and then in sides:
+        lines.append("file name into a stream-first set: %.2f times the str-first set (binding-side ratios)"
+                     % ratio(side_ratio(first), side_ratio(then)))
+    text, number = "object argument, str", "object argument, int"
+    if text in sides and number in sides:
+        lines.append("object argument: a str %.2f times an int (binding side)"
+                     % ratio(sides[text][0], sides[number][0]))
+    for width, _ in STRING_WIDTHS[1:]:
+        figures = []
+        for length in STRING_LENGTHS:
+            wide, narrow = sides.get(string_row(width, length)), sides.get(string_row(1, length))
+            if wide and narrow:
+                extra = (wide[0] - wide[1]) - (narrow[0] - narrow[1])
+                figures.append("%.2f at %d" % (extra / length, length))
+        if figures:
+            lines.append("surrogate scan, %d-byte storage, per code point: %s" % (width, ", ".join(figures)))
+    for line in lines:
+        print(line)
 
 
 def ratio(a, b):
@@ -294,12 +428,12 @@ def import_instructions(names):
         script = "import _benchbase\n_benchbase.callgrind_toggle()\n%s\n_benchbase.callgrind_toggle()\n" % code
         subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
                         sys.executable, "-c", script], env=env, check=True, stderr=subprocess.DEVNULL)
-        costs = split_costs(out, {})
+        costs = split_costs(out, ({}, {}))
         os.remove(out)
         total = sum(costs[k] for k in PARTS)
         results.append((label, total, total - costs["stand-in, inclusive"], costs))
     (_, pure, _, _), (label, total, side, costs) = results
-    print("%-36s %9.0f %9.0f %6.2f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
+    print("%-38s %9.0f %9.0f %6.2f %9.0f %6.2f %9.0f %9.0f %9.0f %9.0f" % (
         (label + " (vs %d enums)" % count, total, pure, ratio(total, pure), side, ratio(side, pure))
         + tuple(costs[k] for k in PARTS)))
 
@@ -308,9 +442,14 @@ def split_costs(path, names):
     """Self instructions of one callgrind dump by the part they run in, and
     ("stand-in, inclusive") what the stand-in costs with the calls it makes
     (its allocator calls, libstdc++, ...), without the callbacks it makes
-    into the modules or the interpreter."""
-    costs = dict.fromkeys(PARTS + ("stand-in, inclusive",), 0)
-    part, own, callee, call = "python", False, None, None  # own: in the reference runtime
+    into the modules or the interpreter. Also what the stand-in's calls into
+    the bindings cost with what they call ("into modules"), what the
+    bindings' calls into the stand-in cost ("out of modules"), and what the
+    calls to the baseline's tz_module_ functions cost ("counted"). names:
+    the object and the function names callgrind gave so far."""
+    objects, functions = names
+    costs = dict.fromkeys(PARTS + ("stand-in, inclusive", "into modules", "out of modules", "counted"), 0)
+    part, own, callee, call, counted = "python", False, None, None, False  # own: in the reference runtime
     library_name = ""
     with open(path) as f:
         for line in f:
@@ -326,22 +465,34 @@ def split_costs(path, names):
                 # The inclusive cost of a call, not this function's own.
                 if call == "reference" and not own:
                     costs["stand-in, inclusive"] += cost
+                    if part == "binding":
+                        costs["out of modules"] += cost
                 elif own and call in ("binding", "python"):
                     costs["stand-in, inclusive"] -= cost
-                call = None
+                    if call == "binding":
+                        costs["into modules"] += cost
+                if counted:
+                    costs["counted"] += cost
+                call, counted = None, False
             elif line.startswith("calls="):
-                library = names.get(callee, callee) if callee is not None else library_name
+                library = objects.get(callee, callee) if callee is not None else library_name
                 call = "reference" if in_reference(library) else part_of(library)
                 callee = None
             elif line.startswith("ob=") or line.startswith("cob="):
                 key, _, name = line.split("=", 1)[1].strip().partition(" ")
                 if name:
-                    names[key] = name  # a name is given once, where it first appears
+                    objects[key] = name  # a name is given once, where it first appears
                 if line.startswith("ob="):
-                    library_name = names.get(key, key)
+                    library_name = objects.get(key, key)
                     part, own = part_of(library_name), in_reference(library_name)
                 else:
                     callee = key
+            elif line.startswith("fn=") or line.startswith("cfn="):
+                key, _, name = line.split("=", 1)[1].strip().partition(" ")
+                if name:
+                    functions[key] = name
+                if line.startswith("cfn="):
+                    counted = functions.get(key, key).startswith("tz_module_")
     return costs
 
 
@@ -361,13 +512,17 @@ def part_of(library):
 
 def callgrind_child(only):
     env = environment()
-    for label, bound, baseline, _ in ROWS + CONVERTER_ROWS:
+    for row in ROWS:
+        label, bound, baseline = row[:3]
         if only and only not in label:
             continue
         for stmt in (bound, baseline):
             timer = timeit.Timer(stmt, globals=env)
-            timer.timeit(50)
-            for number in (100, 200):
+            # Past the interpreter's warm-up (its adaptive instructions retry
+            # a failed specialisation at growing intervals, up to every 4096
+            # runs), so that neither sample holds any of it.
+            timer.timeit(options_of(row).get("warm", WARM))
+            for number in samples_of(row):
                 _benchbase.callgrind_toggle()
                 timer.timeit(number)
                 _benchbase.callgrind_toggle()
