@@ -133,13 +133,20 @@ def string_row(width, length):
 
 
 # (label, bound statement, baseline statement, operations per statement[,
-# options]); options: "warm", the runs before counting (default WARM);
-# "long": a statement of a million instructions or more, counted over 10
-# runs (its warm-up is lost in it);
+# options]); options: "warm", the runs before counting (default WARM), and
+# "samples", the two run counts whose difference is counted (default
+# SAMPLES; fewer for the statements that run long on their own, whose
+# warm-up is lost in them);
 # "modules": count only the calls into the modules (bound: the stand-in's
 # calls into the bindings, without the stand-in's own part of them;
 # baseline: its tz_module_ functions).
-WARM = 5000
+# The interpreter's adaptive instructions retry a specialisation that
+# failed at growing intervals, every 4,096 runs once past the first 8,200
+# or so: counted after that over samples 4,096 runs apart, the difference of
+# the two holds one retry in 4,096 runs, whatever their phase.
+WARM = 10000
+SAMPLES = (4096, 8192)
+LONG = {"warm": 20, "samples": (10, 20)}
 ROWS = [
     ("get str", "font.name", "plain.text", 1),
     ("set str", "font.name = 'x'", "plain.text = 'x'", 1),
@@ -160,13 +167,14 @@ ROWS = [
     ("overload 1 of 5 wins", "doc.save('x.docx')", "plain.save_name('x.docx')", 1),
     ("overload 5 of 5 wins", "doc.save(bio, options)", "plain.save_stream(bio, other)", 1),
     # The baseline parses the same five signatures and lists their messages.
-    ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1, {"warm": 500}),
+    ("all 5 overloads fail", FAILING % "doc.save(1.5)", FAILING % "plain.failing(1.5)", 1,
+     {"warm": 500, "samples": (100, 200)}),
     ("datetime argument", "comment.date_time = dt", "plain.when = dt", 1),
     # A static method of a class of a module on both sides; the bound one is
     # the first of two overloads.
     ("stream argument (static, 1 of 2)", "m.Hyphenation.register_dictionary('en', bio)", "_benchbase.Plain.register_stream('en', bio)", 1),
     ("iteration, per item of 1000", "for _ in nodes: pass", "for _ in _benchbase.items(1000): pass", 1000,
-     {"warm": 60}),
+     {"warm": 60, "samples": (100, 200)}),
     ("BytesAsStream seek", "bas_r16.seek(0)", "bio_r16.seek(0)", 1),
     # A file name where the first signature of the count takes a stream, and
     # one where it takes the str, each against the one signature in C.
@@ -191,7 +199,7 @@ ROWS = [
      "_benchbase.reverse_call(callback)", 1, {"modules": True}),
 ]
 for size, name in ((16, "16 B"), (4096, "4 KiB"), (1 << 20, "1 MiB")):
-    warm = {"warm": 20, "long": True} if size > 4096 else {}
+    warm = LONG if size > 4096 else {}
     ROWS += [
         ("BytesAsStream read %s" % name, "bas_r%d.seek(0); bas_r%d.read(%d)" % (size, size, size),
          "bio_r%d.seek(0); bio_r%d.read(%d)" % (size, size, size), 1, warm),
@@ -204,7 +212,7 @@ for width, _ in STRING_WIDTHS:
     for length in STRING_LENGTHS:
         ROWS.append((string_row(width, length), "font.name = s%d_%d" % (width, length),
                      "plain.text = s%d_%d" % (width, length), 1,
-                     {"warm": 20, "long": True} if length > 1000 else {}))
+                     LONG if length > 1000 else {}))
 
 
 def options_of(row):
@@ -213,7 +221,7 @@ def options_of(row):
 
 def samples_of(row):
     """The two run counts whose difference is counted."""
-    return (10, 20) if options_of(row).get("long") else (100, 200)
+    return options_of(row).get("samples", SAMPLES)
 
 
 def calibrate(timer, target):
@@ -347,7 +355,8 @@ def instructions(only):
     print("without the stand-in (the reference runtime with the calls it makes, callbacks into the")
     print("modules and the interpreter excepted), against the baseline. The bound side's own")
     print("instructions by where they run: binding (the tazvel modules), stand-in (the reference")
-    print("runtime and libstdc++), python (the interpreter), libc (libc, libm, the loader).")
+    print("runtime with tazvel.tolmu and tazvel.selvane, and libstdc++), python (the interpreter),")
+    print("libc (libc, libm, the loader).")
     print("Rows marked * count only the calls into the modules (the reverse call the stand-in makes")
     print("and the releases after it, without the stand-in's own part of them) and the baseline's")
     print("same calls.")
@@ -373,7 +382,7 @@ def instructions(only):
             side = total - bound["stand-in, inclusive"]
             base = sum(base_parts[k] for k in PARTS)
             parts = tuple("%.0f" % bound[k] for k in PARTS)
-        sides[row[0]] = (side, base)
+        sides[row[0]] = (side, base, bound["binding"])
         print("%-38s %9.0f %9.0f %6.2f %9.0f %6.2f %9s %9s %9s %9s" % (
             (label, total, base, ratio(total, base), side, ratio(side, base)) + parts))
     print_readings(sides)
@@ -384,11 +393,12 @@ def instructions(only):
 
 def print_readings(sides):
     """The figures some rows are read for: one row against another, and the
-    surrogate scan per code point (a row's binding side beyond its baseline,
-    less the same for one-byte storage, which is not scanned, per code
-    point)."""
+    surrogate scan per code point (the instructions a row runs in the
+    modules beyond those of the same row with one-byte storage, which is not
+    scanned, per code point: the interpreter's share of a row varies by a
+    few dozen instructions from row to row, the modules' does not)."""
     def side_ratio(label):
-        side, base = sides[label]
+        side, base, _ = sides[label]
         return ratio(side, base)
 
     lines = []
@@ -405,8 +415,7 @@ def print_readings(sides):
         for length in STRING_LENGTHS:
             wide, narrow = sides.get(string_row(width, length)), sides.get(string_row(1, length))
             if wide and narrow:
-                extra = (wide[0] - wide[1]) - (narrow[0] - narrow[1])
-                figures.append("%.2f at %d" % (extra / length, length))
+                figures.append("%.2f at %d" % ((wide[2] - narrow[2]) / length, length))
         if figures:
             lines.append("surrogate scan, %d-byte storage, per code point: %s" % (width, ", ".join(figures)))
     for line in lines:
@@ -497,14 +506,15 @@ def split_costs(path, names):
 
 
 def in_reference(library):
-    return "/assemblies/" in library or "coreclr" in library
+    """The reference runtime, with the outside modules it stands in for."""
+    return "/assemblies/" in library or "coreclr" in library or "/tolmu." in library or "/selvane." in library
 
 
 def part_of(library):
-    if "/python/tazvel/" in library:
-        return "binding"
     if in_reference(library) or "libstdc++" in library:
         return "stand-in"
+    if "/python/tazvel/" in library:
+        return "binding"
     if "/libc.so" in library or "/libm.so" in library or "/ld-linux" in library:
         return "libc"
     return "python"
@@ -518,10 +528,7 @@ def callgrind_child(only):
             continue
         for stmt in (bound, baseline):
             timer = timeit.Timer(stmt, globals=env)
-            # Past the interpreter's warm-up (its adaptive instructions retry
-            # a failed specialisation at growing intervals, up to every 4096
-            # runs), so that neither sample holds any of it.
-            timer.timeit(options_of(row).get("warm", WARM))
+            timer.timeit(options_of(row).get("warm", WARM))  # past the warm-up (see WARM)
             for number in samples_of(row):
                 _benchbase.callgrind_toggle()
                 timer.timeit(number)
