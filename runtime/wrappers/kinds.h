@@ -296,7 +296,11 @@ using Object = ByVariant<fn_conv_py_variant_to_clr_variant, wrap_object_result>;
 // property's object value).
 struct ObjectValue : VariantArgument<fn_conv_py_variant_to_clr_variant>, FinishedObject {};
 
-using Stream = ByVariant<wrpPye_conv_py_to_clr_stream, wrpPye_conv_clr_to_py_stream>;
+// A stream (None included): a file name given to an overload set whose
+// first signature takes a stream is not parsed against it on the way.
+struct Stream : ByVariant<wrpPye_conv_py_to_clr_stream, wrpPye_conv_clr_to_py_stream> {
+    static bool may_accept(PyObject* value) { return !fn_never_a_stream(value); }
+};
 using Disposable = ByVariant<wrpPye_conv_py_to_clr_idisposable, wrpPye_conv_clr_to_py_idisposable>;
 using Enumerator = ByVariant<wrpPye_conv_py_to_clr_iter, wrpPye_conv_clr_to_py_iter>;
 using Enumerable = ByVariant<wrpPye_conv_py_to_clr_iterable, wrpPye_conv_clr_to_py_iterable>;

@@ -165,6 +165,12 @@ def takes(kind, given):
     return False
 
 
+def too_many(params, args):
+    """The parser's message for more arguments than parameters."""
+    plural = "" if len(params) == 1 else "s"
+    return "function takes at most %d argument%s (%d given)" % (len(params), plural, len(args))
+
+
 def overload_messages(overloads, args):
     """The TypeError's list when no overload takes args (none of them a
     valid first argument): per overload, the parser's count message when
@@ -173,8 +179,7 @@ def overload_messages(overloads, args):
     for overload in overloads:
         params = overload["params"]
         if len(params) < len(args):
-            plural = "" if len(params) == 1 else "s"
-            messages.append("function takes at most %d argument%s (%d given)" % (len(params), plural, len(args)))
+            messages.append(too_many(params, args))
         else:
             messages.append(refusal(params[0][1], args[0]))
     return messages
