@@ -530,22 +530,37 @@ int32_t probe_handle(PyObject* value, VariantArg* out, bool reference_only) {
 
 namespace {
 
+// Whether instances of the type keep their attributes in a dictionary the
+// interpreter manages, which it may fail to make (the pointer to it is null
+// then, with the attributes still there).
+bool has_managed_dict(PyTypeObject* type) {
+#ifdef Py_TPFLAGS_MANAGED_DICT
+    return (type->tp_flags & Py_TPFLAGS_MANAGED_DICT) != 0;
+#else
+    (void)type;
+    return false;
+#endif
+}
+
 // The value of an object's _velqoru_handle as ordinary attribute lookup
 // finds it when it is Ellipsis or a safe-handle object: a new reference, or
 // null (no error pending) for a missing attribute, a failed lookup or
 // another value. *kept tells whether it is the object the instance keeps in
 // its own dictionary. The common case, a generic lookup on a type with no
-// attribute of that name, reads the dictionary alone; any other runs the
-// lookup.
+// attribute of that name, reads the dictionary alone, and an object without
+// one (a str, a Python implementation that set no attribute yet) has none;
+// any other runs the lookup.
 PyObject* handle_attribute(PyObject* value, bool* kept) {
     PyTypeObject* type = Py_TYPE(value);
-    PyObject** dict = _PyObject_GetDictPtr(value);
+    PyObject** dict = nullptr;
     PyObject* attribute = nullptr;
-    if (type->tp_getattro == PyObject_GenericGetAttr && dict != nullptr && *dict != nullptr &&
-        _PyType_Lookup(type, PyWrpIdMarkattr_Handle) == nullptr) {
+    if (type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, PyWrpIdMarkattr_Handle) == nullptr &&
+        ((dict = _PyObject_GetDictPtr(value)) != nullptr || !has_managed_dict(type))) {
+        if (dict == nullptr || *dict == nullptr) return nullptr;
         attribute = Py_XNewRef(PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle));
         *kept = attribute != nullptr;
     } else {
+        if (dict == nullptr) dict = _PyObject_GetDictPtr(value);
         attribute = PyObject_GetAttr(value, PyWrpIdMarkattr_Handle);
         if (attribute != nullptr && dict != nullptr && *dict != nullptr) {
             PyObject* stored = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);

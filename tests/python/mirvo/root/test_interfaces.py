@@ -131,6 +131,16 @@ def _raising(self):
     raise ValueError("no handle here")
 
 
+def _set_other(self):
+    self.other = 1
+
+
+def _kept_form(interface, source):
+    def __init__(self):
+        self._velqoru_handle = _fresh_handle(interface, source)
+    return {"__init__": __init__}
+
+
 # How a Python subclass may answer _velqoru_handle, and whether its instance
 # then stands for the managed object.
 HANDLE_FORMS = [
@@ -138,6 +148,9 @@ HANDLE_FORMS = [
     ("__getattr__ making a fresh safe handle", _getattr_form, True),
     ("an attribute that is not a safe handle", lambda interface, source: {"_velqoru_handle": 5}, False),
     ("a property that raises", lambda interface, source: {"_velqoru_handle": property(_raising)}, False),
+    ("a safe handle kept in its own dictionary", _kept_form, True),
+    ("no attribute and no dictionary yet", lambda interface, source: {}, False),
+    ("another attribute in its dictionary", lambda interface, source: {"__init__": _set_other}, False),
 ]
 
 
