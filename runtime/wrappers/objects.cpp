@@ -310,6 +310,22 @@ int fn_conv_py_variant_to_clr_variant(PyObject* object, VariantArg* out) {
         out->value = nullptr;
         return 1;
     }
+    // An exact str, int, float or bool is none of the types tested before
+    // its own (decimal, UUID, date and time values), so it takes its kind at
+    // once; every other value goes through the tests in order.
+    PyTypeObject* type = Py_TYPE(object);
+    if (type == &PyUnicode_Type) {
+        out->kind = 2;
+        return 1;
+    }
+    if (type == &PyLong_Type) {
+        out->kind = 5;
+        return 1;
+    }
+    if (type == &PyFloat_Type) {
+        out->kind = 6;
+        return 1;
+    }
     if (PyBool_Check(object)) {
         out->kind = 4;
         return 1;

@@ -93,8 +93,20 @@ class Plain(int):
     pass
 
 
+class Text(str):
+    pass
+
+
+class Real(float):
+    pass
+
+
+# The exact str, int, float and bool take their kind before the other tests;
+# their subclasses go through every test in order and come to the same kind
+# (an int subclass only as an enumeration member).
 VARIANTS = [
-    (None, 0), (True, 4), (False, 4), (5, 5), (Colour.RED, 5), (1.5, 6), (decimal.Decimal("1.5"), 7),
+    (None, 0), (True, 4), (False, 4), (5, 5), (2**100, 5), (Colour.RED, 5), (1.5, 6), (Real(1.5), 6),
+    (Text("text"), 2), (decimal.Decimal("1.5"), 7),
     (decimal.Decimal("1.5").as_tuple(), 8), (dt.datetime(2020, 1, 1), 9), (dt.date(2020, 1, 1), 10),
     (dt.time(1), 11), (dt.timedelta(1), 12), (uuid.uuid4(), 13), ("text", 2), (b"bytes", 3), (Bytes(b"x"), 3),
     (bytearray(b"x"), 3), (Array(b"x"), 3), (memoryview(b"x"), 3), ([1], 14), ((1,), 15),
