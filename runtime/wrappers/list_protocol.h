@@ -141,6 +141,16 @@ F entry(int slot) {
     return L.host().template entry<F>(static_cast<size_t>(slot));
 }
 
+// The entry of one slot of the spec (from its length host: Length), looked
+// up once and kept, as a host binds its entries once and keeps them: the
+// reads and writes of single items and the length take it in place.
+template <const ListSpec& L, int ListSpec::*Slot, class F>
+[[gnu::always_inline]] inline F kept_entry() {
+    static void* const entry =
+        (Slot == &ListSpec::length ? L.length_host() : L.host()).template entry<void*>(static_cast<size_t>(L.*Slot));
+    return reinterpret_cast<F>(entry);
+}
+
 // add, remove, clear and contains: from the collection host where the
 // list host has none.
 template <const ListSpec& L, class F>
@@ -159,11 +169,17 @@ inline bool multiply_overflows(Py_ssize_t a, Py_ssize_t b) { return b != 0 && a 
 
 // ---------------------------------------------------------------- length
 
+// The length, -1 with the error pending; in place in the subscripts.
 template <const ListSpec& L>
-Py_ssize_t sq_length(PyObject* self) {
-    int32_t length = L.length_host().template entry<int32_t (*)(void*)>(L.length)(fn_handle_of(self));
+[[gnu::always_inline]] inline Py_ssize_t read_length(PyObject* self) {
+    int32_t length = kept_entry<L, &ListSpec::length, int32_t (*)(void*)>()(fn_handle_of(self));
     if (PyErr_Occurred()) return -1;
     return length;
+}
+
+template <const ListSpec& L>
+Py_ssize_t sq_length(PyObject* self) {
+    return read_length<L>(self);
 }
 
 template <const ListSpec& L>
@@ -251,8 +267,16 @@ PyObject* sq_item(PyObject* self, Py_ssize_t index) {
     if (out_of_int32(index)) return nullptr;
     typename Item::Result item{};
     using Fn = int32_t (*)(void*, int32_t, typename Item::Result*);
-    int32_t code = entry<L, Fn>(L.get_item)(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    int32_t code = kept_entry<L, &ListSpec::get_item, Fn>()(fn_handle_of(self), static_cast<int32_t>(index), &item);
+    if (code == 0 && !PyErr_Occurred()) return Item::wrap(item);
     return read_result<Item>(code, item);
+}
+
+// Whether the key converts to an index (its type has the number protocol's
+// index slot), tested in place.
+inline bool is_index_key(PyObject* key) {
+    PyNumberMethods* number = Py_TYPE(key)->tp_as_number;
+    return number != nullptr && number->nb_index != nullptr;
 }
 
 // An index key with the length added once to a negative value.
@@ -278,9 +302,9 @@ inline bool unpack_slice(PyObject* slice, Py_ssize_t length, Py_ssize_t* start, 
 
 template <const ListSpec& L, class Item>
 PyObject* mp_subscript(PyObject* self, PyObject* key) {
-    Py_ssize_t length = sq_length<L>(self);
+    Py_ssize_t length = read_length<L>(self);
     if (length < 0) return nullptr;
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index;
         if (!index_key(key, length, &index)) return nullptr;
         return sq_item<L, Item>(self, index);
@@ -336,7 +360,7 @@ int sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
     Converted<Item> item(value);
     if (!item.ok) return -1;
     using Fn = int32_t (*)(void*, int32_t, Native<Item>);
-    return status_result(entry<L, Fn>(L.set_item)(handle, position, item.native()));
+    return status_result(kept_entry<L, &ListSpec::set_item, Fn>()(handle, position, item.native()));
 }
 
 // Stores item k of source at start + k * step with the unchecked entry.
@@ -412,9 +436,9 @@ int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t n
 
 template <const ListSpec& L, class Item>
 int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
-    Py_ssize_t length = sq_length<L>(self);
+    Py_ssize_t length = read_length<L>(self);
     if (length < 0) return -1;
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index;
         if (!index_key(key, length, &index)) return -1;
         return sq_ass_item<L, Item>(self, index, value);
