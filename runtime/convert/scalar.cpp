@@ -9,6 +9,7 @@
 #include "identifiers.h"
 #include "imports.h"
 #include "module_support.h"
+#include "surrogates.h"
 #include "tolmu.h"
 
 // ---------------------------------------------------------------- booleans
@@ -261,39 +262,16 @@ int32_t fn_clbk_ucol_get_unicode_bytes(PyObject* value, PyObject** bytes_out, in
 
 namespace {
 
-// Computed in the width of the storage, so that the blocks below are
-// tested eight or four code points at a time.
-template <class Unit>
-constexpr bool is_surrogate(Unit unit) {
-    constexpr Unit kMask = static_cast<Unit>(~Unit{0x7FF});
-    return static_cast<Unit>(unit & kMask) == Unit{0xD800};
-}
-
-// The position of the first surrogate code point (U+D800 to U+DFFF) in two-
-// or four-byte storage, or -1. Whole blocks are tested without branching,
-// which the compiler vectorises: most strings hold none.
-template <class Unit>
-Py_ssize_t first_surrogate(const Unit* units, Py_ssize_t length) {
-    constexpr Py_ssize_t kBlock = 64;
-    Py_ssize_t start = 0;
-    for (; start + kBlock <= length; start += kBlock) {
-        Unit found = 0;
-        for (Py_ssize_t i = 0; i < kBlock; ++i) found |= static_cast<Unit>(is_surrogate(units[start + i]));
-        if (found != 0) break;
-    }
-    for (Py_ssize_t i = start; i < length; ++i)
-        if (is_surrogate(units[i])) return i;
-    return -1;
-}
-
 // A Python str may hold surrogate code points, which no UTF-16 text can
 // stand for: a lone one would come back unreadable and two in a row would
 // come back as another character. They are refused with the error the
-// interpreter's UTF-16 encoder gives, as characters are. Kept out of line:
-// one-byte storage, the common case, holds none and skips it.
+// interpreter's UTF-16 encoder gives, as characters are. One-byte storage,
+// the common case, holds none and skips the test; the refusal is out of
+// line.
 [[gnu::noinline]] int refuse_surrogates(PyObject* str, const PyStringArg* view) {
-    Py_ssize_t found = view->unit_size == 2 ? first_surrogate(static_cast<const Py_UCS2*>(view->data), view->length)
-                                            : first_surrogate(static_cast<const Py_UCS4*>(view->data), view->length);
+    Py_ssize_t found = view->unit_size == 2
+                           ? fn_first_surrogate(static_cast<const uint16_t*>(view->data), view->length)
+                           : fn_first_surrogate(static_cast<const uint32_t*>(view->data), view->length);
     if (found < 0) return 1;
     PyObject* error = PyObject_CallFunction(PyExc_UnicodeEncodeError, "sOnns", "utf-16", str, found, found + 1,
                                             "surrogates not allowed");
@@ -302,6 +280,13 @@ Py_ssize_t first_surrogate(const Unit* units, Py_ssize_t length) {
         Py_DECREF(error);
     }
     return 0;
+}
+
+// Four-byte storage, out of line, so that the converter keeps no more
+// registers for the common one-byte strings.
+[[gnu::noinline]] int check_four_byte_storage(PyObject* str, const PyStringArg* view) {
+    return fn_has_surrogate32(static_cast<const uint32_t*>(view->data), view->length) ? refuse_surrogates(str, view)
+                                                                                        : 1;
 }
 
 }  // namespace
@@ -325,7 +310,9 @@ int fn_conv_py_string_to_clr_string_value(PyObject* str, PyStringArg* out) {
     out->length = static_cast<int32_t>(length);
     out->unit_size = kind;
     out->data = PyUnicode_DATA(str);
-    return kind == 1 ? 1 : refuse_surrogates(str, out);
+    if (kind == 1) return 1;
+    if (kind == 4) return check_four_byte_storage(str, out);
+    return fn_has_surrogate16(static_cast<const uint16_t*>(out->data), length) ? refuse_surrogates(str, out) : 1;
 }
 
 int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out) {

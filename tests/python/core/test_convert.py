@@ -172,6 +172,20 @@ def test_string_view_refuses_surrogate_code_points(convert, value, position):
     assert str(error) == str(encoded.value)
 
 
+@pytest.mark.parametrize("wide", ["\u0101", "\U0001F600"], ids=["two-byte", "four-byte"])
+def test_string_view_finds_a_lone_surrogate_anywhere(wide):
+    # strings of every short length and around the scan's blocks, in the
+    # interpreter's own storage, with one surrogate at each position
+    for length in list(range(1, 41)) + [63, 64, 65, 127, 128, 129, 1000]:
+        text = (wide + "x" * length)[:length]
+        assert binding.conv_string(text)[0] == length
+        positions = range(length) if length <= 129 else [0, 1, 255, 256, 511, 512, 998, 999]
+        for position in positions:
+            with pytest.raises(UnicodeEncodeError) as refused:
+                binding.conv_string(text[:position] + "\udc80" + text[position + 1:])
+            assert (refused.value.start, refused.value.end) == (position, position + 1)
+
+
 def test_string_refusals_and_paths():
     with pytest.raises(TypeError, match="can't build String from 'bytes'"):
         binding.conv_string(b"abc")
