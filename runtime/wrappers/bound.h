@@ -191,11 +191,13 @@ struct ByRef {
 
 // ------------------------------------------------------ argument parsing
 
-// Whether positional arguments may convert to the kinds A: false only when
-// a kind's may_accept (a cheap type test) says its converter refuses the
-// value for sure. An overload that cannot convert is then not parsed while
-// the dispatcher looks for the winner, which spares formatting a message
-// that would be thrown away. Keyword calls are not looked at.
+// Whether the positional arguments of a call without keywords, as many as
+// the kinds A (the dispatcher has matched the count), may convert to them:
+// false only when a kind's may_accept (a cheap type test) says its
+// converter refuses the value for sure. An overload that cannot convert is
+// then not parsed while the dispatcher looks for the winner, which spares
+// formatting a message that would be thrown away. Keyword calls are not
+// looked at.
 template <class K>
 bool fn_may_accept(PyObject* value) {
     if constexpr (requires { K::may_accept(value); })
@@ -205,15 +207,9 @@ bool fn_may_accept(PyObject* value) {
 }
 
 template <class... A>
-bool fn_may_fit(PyObject* args, PyObject* kwargs) {
-    if constexpr (sizeof...(A) == 0) {
-        return true;
-    } else {
-        if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0) return true;
-        if (args == nullptr || PyTuple_GET_SIZE(args) != static_cast<Py_ssize_t>(sizeof...(A))) return true;
-        Py_ssize_t i = 0;
-        return (fn_may_accept<A>(PyTuple_GET_ITEM(args, i++)) && ...);
-    }
+bool fn_may_take([[maybe_unused]] PyObject* args) {
+    [[maybe_unused]] Py_ssize_t i = 0;
+    return (fn_may_accept<A>(PyTuple_GET_ITEM(args, i++)) && ...);
 }
 
 template <size_t N>
@@ -485,7 +481,7 @@ template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, cl
 struct Overload {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
-    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
+    static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
@@ -502,7 +498,7 @@ template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, cl
 struct StaticOverload {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
-    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
+    static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
     static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
@@ -601,11 +597,13 @@ struct OverloadSet {
     }
 };
 
-// An overload's may_fit, where it has one.
+// Whether an overload the count and keywords fit may take the arguments of
+// a call without keywords (its may_take, where it has one): with keywords
+// nothing is looked at.
 template <class O>
-bool overload_may_fit(PyObject* args, PyObject* kwargs) {
-    if constexpr (requires { O::may_fit(args, kwargs); })
-        return O::may_fit(args, kwargs);
+bool overload_may_take(PyObject* args) {
+    if constexpr (requires { O::may_take(args); })
+        return O::may_take(args);
     else
         return true;
 }
@@ -634,10 +632,12 @@ bool attempt_at(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** res
 template <class... O, size_t... I>
 PyObject* dispatch_with(PyObject* self, PyObject* args, PyObject* kwargs, std::index_sequence<I...>) {
     const uint64_t fitting = OverloadSet<O...>::fitting(args, kwargs);
+    // without keywords the count of every fitting overload is that of args
+    const bool positional = kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0;
     OverloadErrors<sizeof...(O)> errors;
     PyObject* result = nullptr;
     uint64_t tried = 0;  // the overloads parsed on the way
-    bool called = ((((fitting >> I) & 1) != 0 && overload_may_fit<O>(args, kwargs) &&
+    bool called = ((((fitting >> I) & 1) != 0 && (!positional || overload_may_take<O>(args)) &&
                     (tried |= uint64_t{1} << I, true) &&
                     (attempt_at<I, O>(self, args, kwargs, &result) || (errors.keep(I), false))) ||
                    ...);
@@ -689,7 +689,7 @@ template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>
 struct Constructor {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
-    static bool may_fit(PyObject* args, PyObject* kwargs) { return fn_may_fit<A...>(args, kwargs); }
+    static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;

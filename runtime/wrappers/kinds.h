@@ -192,7 +192,7 @@ struct Str : FinishedObject {
     static constexpr Converter convert = converter<PyStringArg, fn_conv_py_string_to_clr_string>();
     static Native pass(Local& local) { return &local; }
     static void release(Local&) {}
-    // False only for a value convert refuses (see tzb::fn_may_fit).
+    // False only for a value convert refuses (see tzb::fn_may_take).
     static bool may_accept(PyObject* value) { return value == Py_None || PyUnicode_Check(value); }
 };
 
