@@ -253,6 +253,10 @@ int int32_arg(PyObject* value, void* out) {
 }
 
 int double_arg(PyObject* value, double* out) {
+    if (PyFloat_CheckExact(value)) {
+        *out = PyFloat_AS_DOUBLE(value);
+        return 1;
+    }
     if (PyFloat_Check(value)) {
         double number = PyFloat_AsDouble(value);
         if (number == -1.0 && PyErr_Occurred()) return 0;

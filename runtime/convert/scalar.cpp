@@ -148,7 +148,11 @@ PyObject* fn_write_py_ulonglong(uint64_t value) { return PyLong_FromUnsignedLong
 
 namespace {
 
-bool convert_to_double(PyObject* value, double* out) {
+[[gnu::always_inline]] inline bool convert_to_double(PyObject* value, double* out) {
+    if (PyFloat_CheckExact(value)) {  // read in place: nothing can fail
+        *out = PyFloat_AS_DOUBLE(value);
+        return true;
+    }
     if (PyFloat_Check(value)) {
         double read = PyFloat_AsDouble(value);
         if (read == -1.0 && PyErr_Occurred()) return false;
