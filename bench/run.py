@@ -330,6 +330,10 @@ def main():
 
 
 PARTS = ("binding", "stand-in", "python", "libc")
+# The str hashes of every counted process fixed: the dictionary lookups of a
+# row (the imports a conversion makes, the globals) then probe alike in every
+# run.
+FIXED_HASHES = {"PYTHONHASHSEED": "0"}
 
 
 def instructions(only):
@@ -346,7 +350,7 @@ def instructions(only):
     if STAND_IN:
         child.append("--stand-in")
     subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out] + child,
-                   check=True, stderr=subprocess.DEVNULL)
+                   env=dict(os.environ, **FIXED_HASHES), check=True, stderr=subprocess.DEVNULL)
     names, counts = ({}, {}), []
     dumps = [n for n in os.listdir(folder) if n.rsplit(".", 1)[-1].isdigit()]  # one per sample, in order
     for name in sorted(dumps, key=lambda n: int(n.rsplit(".", 1)[-1])):
@@ -436,7 +440,8 @@ def import_instructions(names):
         out = os.path.join(folder, "import.out")
         script = "import _benchbase\n_benchbase.callgrind_toggle()\n%s\n_benchbase.callgrind_toggle()\n" % code
         subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out,
-                        sys.executable, "-c", script], env=env, check=True, stderr=subprocess.DEVNULL)
+                        sys.executable, "-c", script], env=dict(env, **FIXED_HASHES), check=True,
+                       stderr=subprocess.DEVNULL)
         costs = split_costs(out, ({}, {}))
         os.remove(out)
         total = sum(costs[k] for k in PARTS)
