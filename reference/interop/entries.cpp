@@ -367,46 +367,10 @@ struct RefValue {
     static Value in(Arg) { return std::monostate{}; }
 };
 
-// Calls f with the kind object of a kind.
-template <class R, class F>
-R with_kind(const Kind& k, F&& f) {
-    switch (k.code) {
-        case K::Void: return f(Void{});
-        case K::Bool: return f(Bool{});
-        case K::Int32: return f(Int32{});
-        case K::UInt32: return f(UInt32{});
-        case K::Int16: return f(Int16{});
-        case K::UInt16: return f(UInt16{});
-        case K::Int8: return f(Int8{});
-        case K::UInt8: return f(UInt8{});
-        case K::Int64: return f(Int64{});
-        case K::UInt64: return f(UInt64{});
-        case K::Double: return f(Double{});
-        case K::Single: return f(Single{});
-        case K::Char: return f(Char{});
-        case K::Str: return f(Str{});
-        case K::Bytes: return f(Bytes{});
-        case K::DateTime: return f(DateTime{});
-        case K::TimeSpan: return f(TimeSpan{});
-        case K::Guid: return f(Guid{});
-        case K::TypeValue: return f(TypeValue{});
-        case K::Object: return f(Object{});
-        case K::Stream: return f(Stream{});
-        case K::Iface: return f(Iface{});
-        case K::Finished: return f(Finished{});
-        case K::ObjectElement: return f(ObjectElement{});
-        case K::Enum: return f(EnumValue<int32_t>(&k));
-        case K::EnumByte: return f(EnumValue<uint8_t>(&k));
-        case K::Class: return f(Declared<Reference>(&k));
-        case K::Foreign: return f(Declared<ForeignValue>(&k));
-        case K::IfaceClass: return f(Declared<IfaceRecord>(&k));
-        case K::Collection: return f(CollectionValue(&k));
-        case K::Enumerable: return f(EnumerableValue(&k));
-        case K::Ref:
-        case K::RefOut: return f(RefValue(&k));
-    }
-    std::abort();
-}
+// with_kind (the kind object of a row's kind), in_vector_register,
+// needs_check and record_only: the switches over the kind codes, which the
+// generator writes from its kind declarations (tools/tzgen/kinds.py).
+#include "tzrk_kind_switch.h"
 
 // The kind object of a row's kind, as with_kind makes it.
 template <class T>
@@ -434,8 +398,6 @@ T as(uint64_t raw) {
     else
         return static_cast<T>(raw);
 }
-
-bool in_vector_register(const Kind& k) { return k.code == K::Double || k.code == K::Single; }
 
 // The arguments in the order the convention passes them: integers and
 // addresses in six registers, floating-point values in eight, the rest on
@@ -621,27 +583,6 @@ private:
         }
     } store_;
 };
-
-// Whether reading an argument of the kind can fail or keeps anything: a
-// number never does, so with the log off it is not read at all.
-bool needs_check(const Kind& k) {
-    switch (k.code) {
-        case K::Bool: case K::Int32: case K::UInt32: case K::Int16: case K::UInt16: case K::Int8: case K::UInt8:
-        case K::Int64: case K::UInt64: case K::Double: case K::Single: case K::Char: case K::Enum: case K::EnumByte:
-        case K::DateTime: case K::TimeSpan: return false;
-        default: return true;
-    }
-}
-
-// Whether checking an argument of the kind is checking the address of the
-// record it comes in and nothing more (its reading cannot fail otherwise):
-// the answers do that in place instead of calling its checker.
-bool record_only(const Kind& k) {
-    switch (k.code) {
-        case K::Str: case K::Guid: case K::Ref: case K::RefOut: return true;
-        default: return false;
-    }
-}
 
 // Argument i as the log off checks it: a record's address in place, any
 // other kind that needs it by its checker.

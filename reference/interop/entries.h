@@ -11,49 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// The kind codes (enum class tzrk::K), which the generator writes from its
+// kind declarations (tools/tzgen/kinds.py) into the build tree.
+#include "tzrk_kinds.h"
+
 namespace tzref {
 class AssemblyRegistry;
 struct TypeInfo;
 }  // namespace tzref
 
 namespace tzrk {
-
-// The value kinds (reference/interop/bound.h has what each reads and gives).
-enum class K : uint8_t {
-    Void,
-    Bool,
-    Int32,
-    UInt32,
-    Int16,
-    UInt16,
-    Int8,
-    UInt8,
-    Int64,
-    UInt64,
-    Double,
-    Single,
-    Char,
-    Str,
-    Bytes,
-    DateTime,
-    TimeSpan,
-    Guid,
-    TypeValue,
-    Object,
-    Stream,
-    Iface,
-    Finished,
-    ObjectElement,
-    Enum,        // first: the fresh value; int32 cells
-    EnumByte,    // the same in one unsigned byte
-    Class,       // type: the declared managed type
-    Foreign,     // type: a value type of another module
-    IfaceClass,  // type: a managed interface bound as a sealed class
-    Collection,  // type; element; first, second: the list and sequence callback positions
-    Enumerable,  // type; element; first: the iterator callback position
-    Ref,         // element: an out cell the entry fills with a fresh value
-    RefOut,      // element: an out cell given back the value passed before it
-};
 
 // A kind with what it is parameterised by; the managed type is looked up
 // once, on first use.

@@ -1,6 +1,7 @@
 """tzgen: the binding generator.
 
     python3 -m tzgen <schema folder> <output folder> [--surface <table folder>] [--list]
+    python3 -m tzgen --stand-in-kinds <output folder> [--list]
 
 Reads a module's schema, validates it and writes the module's C++ units,
 the reference runtime's per-type entries (reference.cpp and its ref_*.cpp
@@ -8,14 +9,16 @@ units, made from the expected-surface table: by default
 reference/surface/<module> beside schema/<module>) and a JSON manifest of
 the bound members into the output folder. Files whose text is unchanged are not
 rewritten, so the build recompiles only what changed. With --list it
-prints the names of the files it would write.
+prints the names of the files it would write. With --stand-in-kinds it
+writes the stand-in's kind header (its kind codes and the switches over
+them) from the kind declarations of kinds.py, for any module.
 """
 
 import json
 import os
 import sys
 
-from . import emit_module, emit_reference, manifest
+from . import emit_kinds, emit_module, emit_reference, manifest
 from .model import load
 from .schema import SchemaError
 from .surface import SurfaceError
@@ -46,6 +49,8 @@ def main(argv):
         return 2
     schema, out = argv[0], argv[1]
     options = argv[2:]
+    if schema == "--stand-in-kinds":
+        return write(out, emit_kinds.emit(), options)
     if "--surface" in options:
         table = options[options.index("--surface") + 1]
     else:
@@ -57,6 +62,10 @@ def main(argv):
     except (SchemaError, SurfaceError) as error:
         print("tzgen: %s" % error, file=sys.stderr)
         return 1
+    return write(out, files, options)
+
+
+def write(out, files, options):
     if "--list" in options:
         print(";".join(sorted(os.path.join(out, name) for name in files)))
         return 0

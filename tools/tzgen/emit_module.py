@@ -58,7 +58,7 @@ class Context:
                                                           foreign_helper(foreign))
         head, ref = kinds.split(kind)
         if ref is None:
-            return kinds.SIMPLE[head][0]
+            return kinds.VALUE[head].module
         if head in kinds.BY_REFERENCE:
             return "tzb::ByRef<%s, %s>" % (self.kind(ref, ns), "true" if head == "ref" else "false")
         if head == "array":

@@ -268,9 +268,9 @@ def kind(table, ns, text, where):
         return ("Foreign", foreign.managed_name)
     head, ref = kinds.split(text)
     if ref is None:
-        if head not in kinds.SIMPLE:
+        if head not in kinds.VALUE:
             raise SchemaError("%s: unknown kind %r in the surface table" % (where, text))
-        return (kinds.SIMPLE[head][1].split("::")[1],)
+        return (kinds.VALUE[head].stand_in,)
     if head == "out":
         return ("Ref", None, kind(table, ns, ref, where))
     if head == "ref":
@@ -491,37 +491,32 @@ def emit_generic(table, g, unit, defines):
 
 
 # How the managed side makes each argument of a reverse call from a test's
-# value, and reads each out cell back.
-def reverse_argument(table, ns, text, where):
-    head, ref = kinds.split(text)
-    if head == "stream":
-        return "tzrv::StreamArg"
-    if head in ("str", "datetime", "bytes", "object"):
-        return "tzrv::ReadyArg"
-    if head == "float":
-        return "tzrv::FloatArg"
-    if head in ("int", "bool", "enum"):
-        return "tzrv::IntArg"
-    if head == "color":
-        return 'tzrv::HandleArg<"System.Drawing.Color">'
-    if head == "array":
-        return 'tzrv::HandleArg<"Tazvel.Braxil.Generic.Array_%s">' % ref
-    return "tzrv::HandleArg<%s>" % cpp_string(managed_name(table.resolve(ns, ref, where)))
+# value, and reads each out cell back: the kind's declared forms.
+COLLECTION_TYPES = {"array": "Array", "list": "List", "iterable": "Enumerable", "ilist": "IList"}
 
 
-def reverse_out(table, ns, text, where):
-    head, ref = kinds.split(text)
-    if head == "bool":
-        return "tzrv::OutFlag"
-    if head in ("int", "enum"):
-        return "tzrv::OutInt"
-    if head == "str":
-        return "tzrv::OutStr"
-    if head == "class" and table.resolve(ns, ref, where).what != "ifaceclass":
-        return "tzrv::OutHandle"
-    if head in ("object", "pyvalue"):
-        return "tzrv::OutObject"
-    return "tzrv::OutRecord"
+def reverse_form(table, ns, text, where, argument):
+    """The stand-in's form of a reverse call's argument (argument) or out
+    cell of a table kind; a kind without one stops the generator."""
+    what = "an argument" if argument else "an out value"
+    foreign = table.module.foreign_kinds.get(text)
+    head, ref = ("value", None) if foreign is not None else kinds.split(text)
+    if foreign is None and kinds.declared(text) is None:
+        raise SchemaError("%s: unknown kind %r in the surface table" % (where, text))
+    if head == "class" and table.resolve(ns, ref, where).what == "ifaceclass":
+        head = "class-record"
+    form = kinds.reverse_form(head, argument)
+    if form is None:
+        raise SchemaError("%s: a reverse call has no form for %s of kind %r" % (where, what, text))
+    if "{type}" not in form:
+        return form
+    if foreign is not None:
+        managed = foreign.managed_name
+    elif head in COLLECTION_TYPES:
+        managed = "Tazvel.Braxil.Generic.%s_%s" % (COLLECTION_TYPES[head], ref)
+    else:
+        managed = managed_name(table.resolve(ns, ref, where))
+    return form.format(type=cpp_string(managed))
 
 
 def reverse_calls(table, interfaces):
@@ -555,8 +550,8 @@ def emit_reverse_calls(table, interfaces, out):
     for position, name, ins, outs, cells, t, row in reverse_calls(table, interfaces):
         invoker = "tzrv::Invoke<%s, %d, %d, tzrv::Ins<%s>, tzrv::Outs<%s>>" % (
             cpp_string(name), position, cells,
-            ", ".join(reverse_argument(table, t.namespace.python, k, row.line) for k in ins),
-            ", ".join(reverse_out(table, t.namespace.python, k, row.line) for k in outs))
+            ", ".join(reverse_form(table, t.namespace.python, k, row.line, True) for k in ins),
+            ", ".join(reverse_form(table, t.namespace.python, k, row.line, False) for k in outs))
         out.append("    tzrv::reverse_call<%d, %s>(r);" % (position, invoker))
 
 

@@ -108,10 +108,10 @@ def check_kind(module, ns, kind, where, argument):
     if head in kinds.BY_REFERENCE:
         fail(where, "%s:%s stands for by-reference parameters of methods only" % (head, ref))
     if ref is None:
-        _, _, as_argument, as_result = kinds.SIMPLE[head]
-        if argument and not as_argument:
+        declared = kinds.VALUE[head]
+        if argument and not declared.argument:
             fail(where, "kind %r cannot be a parameter" % kind)
-        if not argument and not as_result:
+        if not argument and not declared.result:
             fail(where, "kind %r cannot be a result" % kind)
         return None
     if head == "iterable":
@@ -490,4 +490,26 @@ def complete_reverse_calls(module):
     missing = [p for p in range(size) if p not in seen]
     if missing:
         fail(module.where, "no reverse call at position(s) %s" % ", ".join(map(str, missing)))
+    for _, t, m, role in calls:
+        check_reverse_kinds(module, t, m, role)
     module.reverse_calls = calls
+
+
+def check_reverse_kinds(module, t, m, role):
+    """Every value of a reverse call has the form its kind crosses in (an
+    argument given to the Python member, an out value it gives back)."""
+    if role == "method":
+        values = [(kinds.split(p.kind)[1], False) if p.kind.startswith("out:") else (p.kind, True) for p in m.params]
+    else:
+        values = []
+    if role == "set":
+        values.append((m.result, True))
+    elif m.result != "void":
+        values.append((m.result, False))
+    for kind, argument in values:
+        head, ref = ("value", None) if kind in module.foreign_kinds else kinds.split(kind)
+        if head == "class" and resolve(module, t.ns, ref, m.where, Class).interface_ops:
+            head = "class-record"
+        if kinds.reverse_form(head, argument) is None:
+            fail(m.where, "a reverse call has no form for %s of kind %r" % (
+                "an argument" if argument else "an out value", kind))

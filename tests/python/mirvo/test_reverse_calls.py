@@ -4,7 +4,6 @@ arrives as the Python object of its kind, each result is converted back, and
 a member the implementation lacks fails with the Python error and leaks
 nothing. The members, their arguments and results are the expected-surface
 table's, as the stand-in makes its calls from it."""
-import datetime
 import enum
 import importlib
 import json
@@ -13,7 +12,7 @@ import os
 import pytest
 
 from conftest import BUILD
-from surface_table import Surface
+from surface_table import Surface, kinds
 
 MANIFEST = json.load(open(os.path.join(BUILD, "gen", "mirvo", "manifest.json")))
 
@@ -65,21 +64,12 @@ def argument(kind, python):
     import _wrapprobe
 
     head = kind.split(":")[0]
-    if head in ("class", "array", "stream", "color"):
-        expected = {"stream": None, "color": _wrapprobe.Color}.get(head) or (python and python_type(python))
+    if head in kinds.VALUE:  # what the kind declares
+        reverse = kinds.VALUE[head].reverse
+        return reverse.given, reverse.received
+    if head in ("class", "array", "color"):
+        expected = {"color": _wrapprobe.Color}.get(head) or python_type(python)
         return ("fresh",), expected
-    if head == "str":
-        return "text", str
-    if head == "datetime":
-        return ("python", datetime.datetime(2024, 5, 6)), datetime.datetime
-    if head == "bytes":
-        return ("python", b"blob"), bytes
-    if head == "float":
-        return 1.5, float
-    if head == "bool":
-        return 1, bool
-    if head == "int":
-        return 7, int
     if head == "enum":
         return 1, python_type(python)
     raise AssertionError(kind)
@@ -90,12 +80,13 @@ def result_value(kind, python, tzref):
     import _wrapprobe
 
     head = kind.split(":")[0]
+    if head in kinds.VALUE:  # what the kind declares
+        return kinds.VALUE[head].reverse.answer
     if head == "enum":
         return list(python_type(python))[-1]
     if head == "color":
         return _wrapprobe.wrap_sealed(tzref.new_object("System.Drawing.Color"), _wrapprobe.Color)
-    return {"void": None, "bool": True, "int": 5, "str": "done", "array": [], "stream": None, "class": None,
-            "iface": None}[head]
+    return {"array": [], "class": None, "iface": None}[head]
 
 
 def implementation(call, received, value):

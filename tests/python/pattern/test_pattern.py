@@ -7,17 +7,14 @@ What the stand-in logs, which accesses a property has and the values of an
 enumeration come from the expected-surface table, as the stand-in's entries
 do: a schema line that disagrees with the table (an argument order, a kind,
 an access, an enumeration value) shows as a wrong call here."""
-import datetime
-import io
 import json
 import os
-import uuid
 
 import pytest
 
 import _wrapprobe
 from conftest import BUILD
-from surface_table import Surface
+from surface_table import Surface, kinds
 
 # The graphics module's value types convert by value through kinds of their own;
 # their tests check them.
@@ -69,39 +66,19 @@ def instance(full_name):
     return _wrapprobe.wrap_sealed(tzref.new_object(TYPES[full_name]["managed"]), python_type(full_name))
 
 
-DATE = datetime.datetime(2020, 1, 2, 3, 4, 5)
-TICKS = (DATE - datetime.datetime(1, 1, 1)) // datetime.timedelta(microseconds=1) * 10
+def bound_class():
+    """A bound class of the module, the sample of a type argument."""
+    return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object
 
 
 def good(kind, position):
     """A value of the kind for a position (each position its own) and the text
-    the reference runtime logs for it once converted."""
+    the reference runtime logs for it once converted: the kind's declared
+    sample, or for a kind of the module's own types one of them."""
     head, _, ref = kind.partition(":")
-    if head == "bool":
-        return position % 2 == 0, "true" if position % 2 == 0 else "false"
-    if head in ("int", "uint", "int16", "uint16", "int8", "uint8", "int64", "uint64"):
-        return 7 + position, str(7 + position)
-    if head in ("float", "single"):
-        return 0.5 + position, "%.6f" % (0.5 + position)
-    if head == "char":
-        return chr(ord("a") + position), str(ord("a") + position)
-    if head in ("str", "path"):
-        return "s%d" % position, "'s%d'" % position
-    if head == "bytes":
-        return b"bytes", "<bytes>"
-    if head == "datetime":
-        return DATE, str(TICKS)
-    if head == "timespan":
-        return datetime.timedelta(seconds=1 + position), str((1 + position) * 10**7)
-    if head == "stream":
-        return io.BytesIO(b"x"), "<python>"
-    if head == "guid":
-        value = uuid.UUID(int=0x0123456789ABCDEF0123456789ABCDE0 + position)
-        return value, "'%s'" % value
-    if head in ("array", "list", "iterable"):  # the managed side reads the items of a Python list
-        return [], "[]"
-    if head == "type":
-        return python_type("tazvel.mirvo.Document") if "tazvel.mirvo.Document" in TYPES else object, "System.Type"
+    declared = kinds.declared(kind)
+    if declared is not None and declared.sample is not None:
+        return declared.sample(position, bound_class())
     if head == "enum":  # a member by its name; the table gives the value the stand-in sees
         members = TABLE.members(ref)
         if not members:  # an enumeration without members takes the members of a Python subclass
@@ -115,32 +92,16 @@ def good(kind, position):
 
         managed = "System.Drawing." + GRAPHICS[head]
         return _wrapprobe.wrap_sealed(tzref.new_object(managed), getattr(_wrapprobe, GRAPHICS[head])), managed
-    if head == "iface":
-        return None, "null"
-    if head in ("object", "pyvalue"):  # any value the object conversion takes: a str here
-        return "o%d" % position, "'o%d'" % position
     raise AssertionError("no value for kind " + kind)
 
 
-NAMES = {"str": "String", "path": "String", "char": "Char", "bool": "bool", "bytes": "byte[]", "stream": "Stream",
-         "guid": "Guid",
-         "datetime": "DateTime", "timespan": "TimeSpan", "array": "Array value", "list": "List value",
-         "iterable": "IEnumerable value", "type": "Type value",
-         **{kind: name + " value" for kind, name in GRAPHICS.items()}}
-
-
 def refusal(kind, value):
-    """The message of a wrong-type argument of the kind."""
+    """The message of a wrong-type argument of the kind: its declared
+    refusal, for a graphics value type its own."""
     head, _, ref = kind.partition(":")
-    got = type(value).__name__
-    if head in ("int", "uint", "int16", "uint16", "int8", "uint8", "int64", "uint64"):
-        return "integer argument expected, got '%s'" % got
-    if head in ("object", "pyvalue"):
-        return "unknown variant type"
-    if head in ("float", "single"):
-        return "numeric argument expected, got '%s'" % got
-    name = NAMES.get(head) or ref.rsplit(".", 1)[1] + " value"
-    return "can't build %s from '%s'" % (name, got)
+    declared = kinds.declared(kind)
+    text = declared.refusal if declared is not None else "can't build {type} value from '{got}'"
+    return text.format(got=type(value).__name__, type=GRAPHICS.get(head) or ref.rpartition(".")[2])
 
 
 def takes(kind, given):
@@ -150,19 +111,10 @@ def takes(kind, given):
         return True
     head, _, ref = kind.partition(":")
     given_head, _, given_ref = given.partition(":")
-    if head == "float" and given_head == "int":
-        return True
-    if given_head in ("object", "pyvalue"):  # its good value is a str
-        return head in ("str", "path", "object", "pyvalue")
-    if head in ("object", "pyvalue"):  # every good value but a Python stream and a type
-        return given_head not in ("stream", "type")
-    if {head, given_head} <= {"str", "path"} or {head, given_head} <= {"array", "list", "iterable"}:
-        return True
     if head == given_head == "class":
         return issubclass(python_type(given_ref), python_type(ref))
-    if head == given_head == "iface":  # its good value is None, which every interface takes
-        return True
-    return False
+    declared = kinds.declared(kind)
+    return declared is not None and declared.takes(given_head)
 
 
 def too_many(params, args):

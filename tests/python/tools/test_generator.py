@@ -184,18 +184,22 @@ submodule tazvel.probe._braxil._generic
 """
 
 
+# The table lines of GOOD's enumeration and classes, the classes with the
+# schema's members.
+SCHEMA_ROWS = """
+namespace tazvel.probe managed=Tazvel.Probe
+type Color 0000000A enum
+  member RED 0
+type Base 0000000B class rows=none
+type Derived 0000000C class base=Base rows=none
+"""
+
+
 def test_the_stand_in_takes_the_element_kind_from_the_surface_table(tmp_path):
     # The element a generic id's collections hold is the table's, not the
     # schema's (the module still binds the schema's); an id the table
     # neither lists nor names pending stops the generator with its id.
-    types = """
-    namespace tazvel.probe managed=Tazvel.Probe
-    type Color 0000000A enum
-      member RED 0
-    type Base 0000000B class rows=none
-    type Derived 0000000C class base=Base rows=none
-    type ICall 0000000E interface rows=none
-    """
+    types = SCHEMA_ROWS + "type ICall 0000000E interface rows=none\n"
     line = "type 0000000F 0000000F generic element=int kinds=iterable,iter,array,list\n"
     result = generate(tmp_path, GENERIC, GENERIC_REGISTRATION, GENERIC_MODULE, surface=types + line)
     assert result.returncode == 0, result.stderr
@@ -551,6 +555,85 @@ def test_reverse_call_positions_are_checked(tmp_path, member, message):
     result = generate(tmp_path, GOOD.replace("  method call Call()", member), module=REVERSE_MODULE)
     assert result.returncode == 1
     assert message in result.stderr, result.stderr
+
+
+@pytest.mark.parametrize("member, message", [
+    # a float out value would be read as a record; an object argument
+    # crosses as a record, which no reverse call makes
+    ("  method call Call() -> float  @0", "no form for an out value of kind 'float'"),
+    ("  method call Call(x: object)  @0", "no form for an argument of kind 'object'"),
+    ("  method call Call(x: uint64)  @0", "no form for an argument of kind 'uint64'"),
+    ("  method call Call(x: str, v: out:timespan)  @0", "no form for an out value of kind 'timespan'"),
+    ("  prop p P single rw  @0,1", "no form for an out value of kind 'single'"),
+])
+def test_a_reverse_call_refuses_a_kind_it_has_no_form_for(tmp_path, member, message):
+    module = MODULE.replace("module tazvel.probe", "module tazvel.probe reverse-calls=%d" % (member.count("@0,1") + 1))
+    result = generate(tmp_path, GOOD.replace("  method call Call()", member), module=module)
+    assert result.returncode == 1
+    line = GOOD.splitlines().index("  method call Call()") + 1
+    assert "types.tzs:%d: " % line in result.stderr and message in result.stderr, result.stderr
+
+
+@pytest.mark.parametrize("row, message", [
+    ("reverse call call_000_Call @0 (x: colour) -> void", "unknown kind 'colour' in the surface table"),
+    ("reverse call call_000_Call @0 (x: char) -> void", "no form for an argument of kind 'char'"),
+    ("reverse call call_000_Call @0 () -> bytes", "no form for an out value of kind 'bytes'"),
+])
+def test_the_stand_ins_reverse_calls_refuse_a_table_kind_they_have_no_form_for(tmp_path, row, message):
+    # the table's kinds are the stand-in's: one it cannot make or read
+    # stops the generator at its line, as the schema's does
+    surface = SCHEMA_ROWS + "type ICall 0000000E interface\n  method call call_000_Call () -> void\n  %s\n" % row
+    result = generate(tmp_path, GOOD.replace("  method call Call()", "  method call Call()  @0"), module=REVERSE_MODULE
+                      .replace("=3", "=1"), surface=surface)
+    assert result.returncode == 1
+    assert "root.surface:9: " in result.stderr and message in result.stderr, result.stderr
+
+
+def test_the_stand_ins_kind_header_follows_the_declarations(tmp_path):
+    # one code and one case of the kind switch per stand-in kind, in the
+    # declared order, and the register and check tests as declared
+    sys.path.insert(0, TOOLS)
+    try:
+        from tzgen import kinds
+    finally:
+        sys.path.remove(TOOLS)
+    result = subprocess.run([sys.executable, "-m", "tzgen", "--stand-in-kinds", str(tmp_path)], cwd=TOOLS,
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    codes = (tmp_path / "tzrk_kinds.h").read_text()
+    switch = (tmp_path / "tzrk_kind_switch.h").read_text()
+    enum = codes[codes.index("enum class K : uint8_t {"):codes.index("};")]
+    assert [line.split(",")[0].strip() for line in enum.splitlines()[1:]] == [s.code for s in kinds.STAND_IN]
+    for s in kinds.STAND_IN:
+        assert "        case K::%s: return f(%s);\n" % (s.code, s.make) in switch
+    vector = switch[switch.index("in_vector_register"):].splitlines()[0]
+    assert vector.count("k.code == K::") == 2 and "K::Double" in vector and "K::Single" in vector
+    record = switch[switch.index("record_only"):]
+    assert [s.code for s in kinds.STAND_IN if "case K::%s:" % s.code in record] == ["Str", "Guid", "Ref", "RefOut"]
+    listed = subprocess.run([sys.executable, "-m", "tzgen", "--stand-in-kinds", str(tmp_path), "--list"], cwd=TOOLS,
+                            capture_output=True, text=True)
+    assert sorted(listed.stdout.strip().split(";")) == [str(tmp_path / "tzrk_kind_switch.h"),
+                                                         str(tmp_path / "tzrk_kinds.h")]
+
+
+def test_every_value_kind_declares_what_the_tests_need_of_it():
+    # a kind a parameter may have comes with a sample and its refusal (the
+    # pattern test's); its reverse-call forms name forms the stand-in has
+    sys.path.insert(0, TOOLS)
+    try:
+        from tzgen import kinds
+    finally:
+        sys.path.remove(TOOLS)
+    reverse = open(os.path.join(TOOLS, "..", "reference", "interop", "reverse.h")).read()
+    for k in kinds.VALUE.values():
+        if k.argument:
+            value, text = k.sample(0, object)
+            assert isinstance(text, str) and k.refusal.format(got="object").endswith("'object'") or \
+                k.refusal == "unknown variant type", k.name
+        for form in (k.reverse.argument, k.reverse.out):
+            if form is not None:
+                name = form.split("::")[1].split("<")[0]
+                assert "struct %s " % name in reverse or "using %s = " % name in reverse, (k.name, form)
 
 
 def test_the_immutable_word_makes_an_interface_an_immutable_type(tmp_path):
