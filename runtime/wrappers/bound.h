@@ -759,7 +759,8 @@ PyTypeObject fn_bound_class_type(const char* name, PyTypeObject* base, newfunc c
 PyObject* fn_static_class_no_cast(PyObject*, PyObject*);
 PyObject* fn_static_class_not_assignable(PyObject*, PyObject*);
 
-// The helper methods of a bound class, after its own methods.
+// The helper methods of a bound class (and of the generic arrays and lists:
+// generic.h), after its own methods.
 #define TZ_BOUND_CLASS_HELPER_METHODS(spec)                                                               \
     {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
         {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \

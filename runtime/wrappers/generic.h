@@ -200,16 +200,6 @@ constexpr ProtocolSpec ilist_spec(PyTypeObject* type, const HostBase& (*host)(),
 
 // ------------------------------------------------------------ type tables
 
-#define TZ_GENERIC_CLASS_HELPER_METHODS(spec)                                                             \
-    {"_type_of", protocol_type_of<spec>, METH_NOARGS | METH_STATIC, nullptr},                            \
-        {"_cast_to", protocol_cast_to<spec>, METH_O | METH_STATIC, nullptr},                             \
-        {"_cast_from", protocol_cast_from, METH_O, nullptr},                                             \
-        {"_reinterpret_obj", class_reinterpret_obj<spec>, METH_O | METH_STATIC, nullptr},                \
-        {"_cast_as", class_cast_as<spec>, METH_O | METH_STATIC, nullptr},                                \
-        {"_is_assignable", class_is_assignable<spec>, METH_O | METH_STATIC, nullptr},                    \
-        {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                      \
-        {"_velqoru_asserttp", wrapPySealTp_velqoru_asserttp, METH_NOARGS | METH_CLASS, nullptr}
-
 #define TZ_GENERIC_LIST_METHOD(name, fn, flags) {name, reinterpret_cast<PyCFunction>(fn), flags, nullptr}
 
 // The sequence, mapping and attribute tables of a list-like wrapper.
@@ -251,7 +241,7 @@ struct ListTables {
 template <const ProtocolSpec& P, const ListSpec& L, class Item>
 struct ArrayMethods {
     static inline PyMethodDef table[] = {
-        TZ_GENERIC_CLASS_HELPER_METHODS(P),
+        TZ_BOUND_CLASS_HELPER_METHODS(P),
         TZ_GENERIC_SEARCH_METHODS(L, Item),
         {nullptr, nullptr, 0, nullptr},
     };
@@ -260,7 +250,7 @@ struct ArrayMethods {
 template <const ProtocolSpec& P, const ListSpec& L, class Item>
 struct ListMethods {
     static inline PyMethodDef table[] = {
-        TZ_GENERIC_CLASS_HELPER_METHODS(P),
+        TZ_BOUND_CLASS_HELPER_METHODS(P),
         TZ_GENERIC_LIST_METHOD("extend", (tzlist::extend<L, Item>), METH_O),
         TZ_GENERIC_LIST_METHOD("append", (tzlist::append<L, Item>), METH_O),
         TZ_GENERIC_LIST_METHOD("insert", (tzlist::insert<L, Item>), METH_VARARGS),
