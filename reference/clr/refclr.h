@@ -168,6 +168,12 @@ inline const EntryName* entry_served() {
     return tzref_serving.current != nullptr ? tzref_serving.current : tzref_serving.base;
 }
 
+// The marks are set through the x86-64 initial-exec access of ELF
+// thread-local storage.
+#if !defined(__x86_64__) || !defined(__linux__)
+#error "the stand-in's entry marks support Linux x86-64 only"
+#endif
+
 // The current mark set and cleared in two instructions each, through a
 // scratch register that carries no result (the compiler would keep the
 // variable's offset in a callee-saved register for the whole call

@@ -11,21 +11,35 @@
 // the common shapes (getters, setters, methods taking integer registers
 // only) skip the frame: the common routine sends them, with their slot as
 // one more argument, to a precompiled answer of their own signature.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "bound.h"
 
+// The pool's stubs, the common routine and the frame are x86-64 assembly
+// (ELF sections) reading the System V calling convention's registers.
+#if !defined(__x86_64__) || !defined(__linux__)
+#error "the stand-in's entry pool supports Linux x86-64 only"
+#endif
+
+// The most entries one assembly can bind: the stubs of the pool, which the
+// assembly below repeats as many times (kPoolSize for the C++ side).
+#define TZRK_POOL_SIZE 32768
+#define TZRK_TEXT(x) #x
+#define TZRK_NUMBER(x) TZRK_TEXT(x)
+
 namespace tzrk {
 
 namespace {
 
-// The most entries one assembly can bind, and the most arguments of one entry.
-constexpr size_t kPoolSize = 32768;
+constexpr size_t kPoolSize = TZRK_POOL_SIZE;
+// The most arguments of one entry.
 constexpr size_t kMaxArgs = 32;
 
 }  // namespace
@@ -74,7 +88,7 @@ asm(R"(
     .type tzrk_entry_pool, @function
 tzrk_entry_pool:
     .set tzrk_stub, 0
-    .rept 32768
+    .rept )" TZRK_NUMBER(TZRK_POOL_SIZE) R"(
     movl $tzrk_stub, %r11d
     jmp tzrk_entry_common
     .p2align 4
@@ -1537,19 +1551,65 @@ bool out_record(const Kind& element) {
     });
 }
 
-// The item entries arrays and lists share, in their binding order.
-void item_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
-    add_item_op(r, cls, "SqGetItem", item_op<get>, e);
-    add_item_op(r, cls, "SqGetItemNoCheck", out_record(*e) ? item_op<get_nocheck_out> : item_op<get_nocheck>, e);
-    add_item_op(r, cls, "SqSetItem", item_op<set>, e);
-    add_item_op(r, cls, "SqSetItemNoChek", item_op<set_nocheck>, e);
-}
+// The answer of each item entry of the generic collections, by the entry's
+// name (out: the answer for an element given in an out record, where it
+// differs).
+struct ItemAnswer {
+    const char* name;
+    Run run;
+    Run out = nullptr;
+};
 
-void ordering_entries(AssemblyRegistry* r, const char* cls, const Kind* e) {
-    add_item_op(r, cls, "Reverse", item_op<reverse>, e);
-    add_item_op(r, cls, "Sort", item_op<sort>, e);
-    add_item_op(r, cls, "IndexBy", item_op<index_by>, e);
-    add_item_op(r, cls, "CountOf", item_op<count_of>, e);
+constexpr ItemAnswer kItemAnswers[] = {
+    {"SqLength", item_op<length>},
+    {"SqContains", item_op<contains>},
+    {"SqGetItem", item_op<get>},
+    {"SqGetItemNoCheck", item_op<get_nocheck>, item_op<get_nocheck_out>},
+    {"SqSetItem", item_op<set>},
+    {"SqSetItemNoChek", item_op<set_nocheck>},
+    {"Add", item_op<add>},
+    {"Remove", item_op<remove>},
+    {"Clear", item_op<clear>},
+    {"Insert", item_op<insert>},
+    {"RemoveAt", item_op<remove_at>},
+    {"Pop", item_op<pop>},
+    {"SqInplaceConcat", item_op<concat>},
+    {"SqInplaceRepeat", item_op<repeat>},
+    {"MpSetItems", item_op<set_items>},
+    {"MpRemoveItems", item_op<remove_items>},
+    {"Reverse", item_op<reverse>},
+    {"Sort", item_op<sort>},
+    {"IndexBy", item_op<index_by>},
+    {"CountOf", item_op<count_of>},
+    {"EnsureCapacity", item_op<ensure_capacity>},
+};
+
+// The item entries of each collection class, in their binding order.
+constexpr const char* kArrayItems[] = {"SqLength", "SqContains", "SqGetItem", "SqGetItemNoCheck", "SqSetItem",
+                                       "SqSetItemNoChek", "MpSetItems", "Reverse", "Sort", "IndexBy", "CountOf"};
+constexpr const char* kListItems[] = {
+    "SqLength", "Add", "Remove", "Clear", "SqContains", "SqGetItem", "SqGetItemNoCheck", "SqSetItem",
+    "SqSetItemNoChek", "Insert", "RemoveAt", "Pop", "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+    "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf", "EnsureCapacity"};
+// An indexed collection: its collection class, then its IList class.
+constexpr const char* kICollectionItems[] = {"SqLength",        "Add",             "Remove",     "Clear",
+                                             "SqInplaceConcat", "SqInplaceRepeat", "SqContains", "CountOf"};
+constexpr const char* kIListItems[] = {
+    "SqGetItem", "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek", "Insert", "RemoveAt", "Pop", "SqInplaceConcat",
+    "SqInplaceRepeat", "MpSetItems", "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf"};
+
+// Adds the named item entries of class cls for the element kind e
+// (lowest_first: MpRemoveItems removes the lowest index first).
+void item_entries(AssemblyRegistry* r, const char* cls, std::span<const char* const> names, const Kind* e,
+                  bool lowest_first = false) {
+    const bool in_record = out_record(*e);
+    for (std::string_view name : names) {
+        const ItemAnswer* answer = std::find_if(std::begin(kItemAnswers), std::end(kItemAnswers),
+                                                [&](const ItemAnswer& a) { return a.name == name; });
+        if (answer == std::end(kItemAnswers)) fail_registration("no answer for the item entry", cls, name.data());
+        add_item_op(r, cls, answer->name, in_record && answer->out != nullptr ? answer->out : answer->run, e,
+                    lowest_first && name == "MpRemoveItems");
+    }
 }
 
 }  // namespace
@@ -1562,11 +1622,7 @@ void generic_iteration(AssemblyRegistry* r, const char* able, const char* iter, 
 }
 
 void generic_array(AssemblyRegistry* r, const char* cls, const char* type, const Kind* e) {
-    add_item_op(r, cls, "SqLength", item_op<length>, e);
-    add_item_op(r, cls, "SqContains", item_op<contains>, e);
-    item_entries(r, cls, e);
-    add_item_op(r, cls, "MpSetItems", item_op<set_items>, e);
-    ordering_entries(r, cls, e);
+    item_entries(r, cls, kArrayItems, e);
     class_ops(r, cls, type);
 }
 
@@ -1575,43 +1631,14 @@ void generic_assignable(AssemblyRegistry* r, const char* cls, const char* type) 
 }
 
 void generic_list(AssemblyRegistry* r, const char* cls, const char* type, const Kind* e) {
-    add_item_op(r, cls, "SqLength", item_op<length>, e);
-    add_item_op(r, cls, "Add", item_op<add>, e);
-    add_item_op(r, cls, "Remove", item_op<remove>, e);
-    add_item_op(r, cls, "Clear", item_op<clear>, e);
-    add_item_op(r, cls, "SqContains", item_op<contains>, e);
-    item_entries(r, cls, e);
-    add_item_op(r, cls, "Insert", item_op<insert>, e);
-    add_item_op(r, cls, "RemoveAt", item_op<remove_at>, e);
-    add_item_op(r, cls, "Pop", item_op<pop>, e);
-    add_item_op(r, cls, "SqInplaceConcat", item_op<concat>, e);
-    add_item_op(r, cls, "SqInplaceRepeat", item_op<repeat>, e);
-    add_item_op(r, cls, "MpSetItems", item_op<set_items>, e);
-    add_item_op(r, cls, "MpRemoveItems", item_op<remove_items>, e, true);
-    ordering_entries(r, cls, e);
-    add_item_op(r, cls, "EnsureCapacity", item_op<ensure_capacity>, e);
+    item_entries(r, cls, kListItems, e, true);
     class_ops(r, cls, type);
 }
 
 // An indexed collection: the IList class and its collection class.
 void generic_ilist(AssemblyRegistry* r, const char* ilist, const char* icol, const char* type, const Kind* e) {
-    add_item_op(r, icol, "SqLength", item_op<length>, e);
-    add_item_op(r, icol, "Add", item_op<add>, e);
-    add_item_op(r, icol, "Remove", item_op<remove>, e);
-    add_item_op(r, icol, "Clear", item_op<clear>, e);
-    add_item_op(r, icol, "SqInplaceConcat", item_op<concat>, e);
-    add_item_op(r, icol, "SqInplaceRepeat", item_op<repeat>, e);
-    add_item_op(r, icol, "SqContains", item_op<contains>, e);
-    add_item_op(r, icol, "CountOf", item_op<count_of>, e);
-    item_entries(r, ilist, e);
-    add_item_op(r, ilist, "Insert", item_op<insert>, e);
-    add_item_op(r, ilist, "RemoveAt", item_op<remove_at>, e);
-    add_item_op(r, ilist, "Pop", item_op<pop>, e);
-    add_item_op(r, ilist, "SqInplaceConcat", item_op<concat>, e);
-    add_item_op(r, ilist, "SqInplaceRepeat", item_op<repeat>, e);
-    add_item_op(r, ilist, "MpSetItems", item_op<set_items>, e);
-    add_item_op(r, ilist, "MpRemoveItems", item_op<remove_items>, e, false);
-    ordering_entries(r, ilist, e);
+    item_entries(r, icol, kICollectionItems, e);
+    item_entries(r, ilist, kIListItems, e);
     record_ops(r, ilist, type);
 }
 
