@@ -474,38 +474,49 @@ PyObject* method_noargs(PyObject* self, PyObject*) {
     return finish<R>([&] { return invoke<R>(entry, fn_handle_of(self)); });
 }
 
-// One signature of a method. attempt() gives false when the arguments do
-// not parse (the parser's error pending), true otherwise with the call's
-// result (null on failure).
-template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
-struct Overload {
+// What every signature of the parameter kinds A has (an overload of a
+// method or a static method, a constructor): its count and keywords for
+// the dispatcher, the cheap test of its arguments, and the parsing that
+// starts its attempt(). attempt() gives false when the arguments do not
+// parse (the parser's error pending), true otherwise with the call's result
+// (null on failure).
+template <const char* const* Keywords, class... A>
+struct Signature {
     static constexpr size_t arity = sizeof...(A);
     static constexpr const char* const* keywords = Keywords;
     static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
-    static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+    // Parses the arguments and, when they parse, runs call with them.
+    template <class F>
+    [[gnu::always_inline]] static bool parsed(PyObject* args, PyObject* kwargs, F&& call) {
         Arguments<A...> arguments;
         if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* entry = entry_pointer<P, Slot>();
-        arguments.lend_self(fn_handle_of(self));
-        *result = finish_call<R>(arguments, [&] {
-            return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
-        });
+        call(arguments);
         return true;
     }
 };
 
+// One signature of a method.
 template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
-struct StaticOverload {
-    static constexpr size_t arity = sizeof...(A);
-    static constexpr const char* const* keywords = Keywords;
-    static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
+struct Overload : Signature<Keywords, A...> {
+    static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
+        return Overload::parsed(args, kwargs, [&](Arguments<A...>& arguments) {
+            void* entry = entry_pointer<P, Slot>();
+            arguments.lend_self(fn_handle_of(self));
+            *result = finish_call<R>(arguments, [&] {
+                return arguments.call([&](auto... natives) { return invoke<R>(entry, fn_handle_of(self), natives...); });
+            });
+        });
+    }
+};
+
+template <const ClassSpec& P, int Slot, class R, const char* const* Keywords, class... A>
+struct StaticOverload : Signature<Keywords, A...> {
     static bool attempt(PyObject*, PyObject* args, PyObject* kwargs, PyObject** result) {
-        Arguments<A...> arguments;
-        if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* entry = entry_pointer<P, Slot>();
-        *result = finish_call<R>(arguments,
-                                 [&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
-        return true;
+        return StaticOverload::parsed(args, kwargs, [&](Arguments<A...>& arguments) {
+            void* entry = entry_pointer<P, Slot>();
+            *result = finish_call<R>(
+                arguments, [&] { return arguments.call([&](auto... natives) { return invoke<R>(entry, natives...); }); });
+        });
     }
 };
 
@@ -686,17 +697,13 @@ PyObject* method(PyObject* self, PyObject* args, PyObject* kwargs) {
 void fn_store_constructed_handle(PyObject* self, void* handle);
 
 template <const ClassSpec& P, int Slot, const char* const* Keywords, class... A>
-struct Constructor {
-    static constexpr size_t arity = sizeof...(A);
-    static constexpr const char* const* keywords = Keywords;
-    static bool may_take(PyObject* args) { return fn_may_take<A...>(args); }
+struct Constructor : Signature<Keywords, A...> {
     static bool attempt(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result) {
-        Arguments<A...> arguments;
-        if (!arguments.parse(args, kwargs, Keywords)) return false;
-        void* handle = arguments.call(entry_of<P, Slot, void* (*)(typename A::Native...)>());
-        fn_store_constructed_handle(self, handle);
-        *result = PyErr_Occurred() ? nullptr : Py_NewRef(Py_None);
-        return true;
+        return Constructor::parsed(args, kwargs, [&](Arguments<A...>& arguments) {
+            void* handle = arguments.call(entry_of<P, Slot, void* (*)(typename A::Native...)>());
+            fn_store_constructed_handle(self, handle);
+            *result = PyErr_Occurred() ? nullptr : Py_NewRef(Py_None);
+        });
     }
 };
 
