@@ -823,7 +823,7 @@ void register_translator(AssemblyRegistry* r) {
 
 // ------------------------------------------------- the by-value records
 
-// The records of the drawing helper class (docs/ARCHITECTURE.md).
+// The records of the drawing helper class (docs/SCHEMA.md).
 struct ShlColorObject {
     uint32_t argb;
     int32_t known_color;  // a KnownColor value, or 0

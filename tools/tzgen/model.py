@@ -18,7 +18,7 @@ GENERIC_KINDS = ("iterable", "iterable-type", "iterable-param", "iter", "array",
                  "ilist")
 # The reference runtime's rule words (answer=<word>) and the result each
 # needs: "class" any class, "iface" any interface, a simple kind by
-# name, a tuple any of them. docs/ARCHITECTURE.md says what each answers.
+# name, a tuple any of them. docs/STAND-IN.md says what each answers.
 ANSWERS = {
     "self": "class", "narrow": "class", "copy": "class", "parent": "class", "owner": "class", "next": "class",
     "previous": "class", "first": "class", "last": "class", "children": "class", "append": "class",

@@ -4,7 +4,7 @@
 A module's schema is a folder: module.tzs (the module and its submodule
 tree), registration.tzs (registration order and levels) and one folder per
 namespace holding .tzs files of type descriptions. See
-docs/ARCHITECTURE.md for the format.
+docs/SCHEMA.md for the format.
 """
 
 import os

@@ -11,7 +11,7 @@ TO_MANAGED = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_void_p)
 TO_PYTHON = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)
 TO_PYTHON_INT = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_int32)
 
-# The records of the by-value converters (docs/ARCHITECTURE.md).
+# The records of the by-value converters (docs/SCHEMA.md).
 RECORDS = {
     "Color": ctypes.c_uint32 * 3, "Point": ctypes.c_int32 * 2, "PointF": ctypes.c_float * 2,
     "Size": ctypes.c_int32 * 2, "SizeF": ctypes.c_float * 2, "Rectangle": ctypes.c_int32 * 4,
