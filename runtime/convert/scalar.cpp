@@ -653,11 +653,26 @@ void LendScope::close() {
             break;
         }
     }
-    if (thread_ != nullptr) {
-        --thread_->holding;
-        if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
+    close_kept();
+}
+
+void LendScope::close_kept() {
+    if (auto* thread = reinterpret_cast<LentThread*>(thread_ & ~kKeeps)) {
+        --thread->holding;
+        if (thread->count > mark_) fn_release_lent(*thread, mark_);
     }
     if (LentHandles::replaced_count != 0) fn_release_replaced_handles();
+}
+
+bool LendScope::keep_if_lent(void* handle) {
+    bool lent = false;
+    for (LendScope* scope = LentHandles::open; scope != nullptr; scope = scope->next_) {
+        if (scope->lends(handle)) {
+            scope->keep_replaced();
+            lent = true;
+        }
+    }
+    return lent;
 }
 
 bool fn_handle_is_lent(void* handle) {
@@ -680,7 +695,7 @@ void fn_release_replaced_handles() {
 }
 
 void fn_release_replaced(void* handle) {
-    if (!fn_handle_is_lent(handle)) return PyShWrp_FreeGcHandlePtr(handle);
+    if (!LendScope::keep_if_lent(handle)) return PyShWrp_FreeGcHandlePtr(handle);
     if (!room_for_one(LentHandles::replaced, LentHandles::replaced_count, LentHandles::replaced_capacity, 4))
         return PyShWrp_FreeGcHandlePtr(handle);  // out of memory: released at once
     LentHandles::replaced[LentHandles::replaced_count++] = handle;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "records.h"
 #include "../common/export.h"
@@ -172,46 +173,76 @@ class LendScope {
 public:
     // Whether one of the records a scope was made with holds handle.
     using Lends = bool (*)(const void* records, void* handle);
-    LendScope() : LendScope(nullptr, nullptr) {}
-    LendScope(Lends lends, const void* records) : next_(LentHandles::open), lends_(lends), records_(records) {
+    LendScope() : LendScope(nullptr, static_cast<const void*>(nullptr)) {}
+    template <class Records>
+    LendScope(Lends lends, const Records* records)
+        : next_(LentHandles::open), lends_(lends), records_(reinterpret_cast<uintptr_t>(records)) {
+        if constexpr (!std::is_void_v<Records>) static_assert(alignof(Records) > kLent, "the records' address carries kLent");
         LentHandles::open = this;
     }
     LendScope(const LendScope&) = delete;
     LendScope& operator=(const LendScope&) = delete;
     ~LendScope() {
         // A thread's scopes close in order: only a call of another thread
-        // ends with newer scopes open.
-        if (LentHandles::open != this || LentHandles::replaced_count != 0) {
+        // ends with newer scopes open. A scope that neither holds nor was
+        // lent a replaced handle only unlinks itself.
+        if (LentHandles::open != this) {
             close();
             return;
         }
         LentHandles::open = next_;
-        if (thread_ != nullptr) {
-            --thread_->holding;
-            if (thread_->count > mark_) fn_release_lent(*thread_, mark_);
-        }
+        if (thread_ != 0) close_holding_or_keeping();
     }
-    // From now on the probes hold what they lend for this scope.
+    // From now on the probes hold what they lend for this scope. Called
+    // before the scope's values are converted, when no Python code has run
+    // in the scope yet and so no replaced handle can have been kept for it
+    // (kKeeps).
     void hold() {
-        if (thread_ != nullptr) return;
-        thread_ = &LentHandles::thread;
-        mark_ = thread_->count;
-        ++thread_->holding;
+        if (thread_ > kKeeps) return;  // holds already
+        LentThread* thread = &LentHandles::thread;
+        thread_ = reinterpret_cast<uintptr_t>(thread);
+        mark_ = thread->count;
+        ++thread->holding;
     }
     // The scope's call was lent handle besides its records (the handle of
     // the object whose method it calls or that it compares).
-    void lend(void* handle) { lent_ = handle; }
-    bool lends(void* handle) const { return handle == lent_ || (lends_ != nullptr && lends_(records_, handle)); }
+    void lend(void* handle) {
+        lent_ = handle;
+        records_ |= kLent;
+    }
+    bool lends(void* handle) const {
+        if ((records_ & kLent) != 0 && handle == lent_) return true;
+        return lends_ != nullptr && lends_(reinterpret_cast<const void*>(records_ & ~kLent), handle);
+    }
+    // Whether an open scope, in any thread, was lent a handle that is being
+    // replaced: each such scope then releases, as it closes, the replaced
+    // handles no open scope was lent any more (fn_release_replaced).
+    static bool keep_if_lent(void* handle);
     const LendScope* next() const { return next_; }
 
 private:
+    // Flags in the low bit of a pointer-sized field (what they tag is
+    // aligned): records_ holds lent_ (lend()); thread_ kept a replaced
+    // handle.
+    static constexpr uintptr_t kLent = 1, kKeeps = 1;
     void close();
+    void close_holding_or_keeping() {
+        if ((thread_ & kKeeps) != 0) {
+            close_kept();
+            return;
+        }
+        auto* thread = reinterpret_cast<LentThread*>(thread_);
+        --thread->holding;
+        if (thread->count > mark_) fn_release_lent(*thread, mark_);
+    }
+    void close_kept();  // unlinked already
+    void keep_replaced() { thread_ |= kKeeps; }
     LendScope* next_;
     Lends lends_;
-    const void* records_;
-    void* lent_ = nullptr;
-    LentThread* thread_ = nullptr;
-    size_t mark_;  // set by hold()
+    uintptr_t records_;  // the records, and kLent
+    void* lent_;         // with kLent
+    uintptr_t thread_ = 0;  // the holding thread (hold()), and kKeeps
+    size_t mark_;           // set by hold()
 };
 
 // A scope that holds from the start: for a caller of the probes that uses
@@ -220,7 +251,8 @@ private:
 class HoldingScope : public LendScope {
 public:
     HoldingScope() { hold(); }
-    HoldingScope(Lends lends, const void* records) : LendScope(lends, records) { hold(); }
+    template <class Records>
+    HoldingScope(Lends lends, const Records* records) : LendScope(lends, records) { hold(); }
 };
 // The Lends of a scope whose record is one VariantArg.
 inline bool fn_variant_lends(const void* record, void* handle) {

@@ -155,6 +155,11 @@ struct KindItem {
     using Arg = typename K::Local;
     static Arg initial() { return K::initial(); }
     static int convert(PyObject* value, Arg* out) { return K::convert(value, out); }
+    static bool in_place(PyObject* value)
+        requires requires { K::in_place(value); }
+    {
+        return K::in_place(value);
+    }
     static auto pass(Arg& arg) { return K::pass(arg); }
     static void release(Arg& arg) { K::release(arg); }
     static bool lent(const Arg& arg, void* handle) { return tzk::lent<K>(arg, handle); }

@@ -86,17 +86,35 @@ bool lends_item(const void* record, void* handle) {
         return false;
 }
 
+// A bound object of exactly the element type lends its handle in place
+// (see tzk::lends_in_place): its scope never holds, and where an item may
+// lend in place, the holding conversion of any other value is out of line.
 template <class Item>
 struct Converted {
     [[no_unique_address]] tzk::LendScopeOf<Item> scope{lends_item<Item>, &arg};
     typename Item::Arg arg = Item::initial();
     bool ok;
-    explicit Converted(PyObject* value) : ok((scope.hold(), Item::convert(value, &arg) == 1)) {}
+    explicit Converted(PyObject* value) : ok(convert(value)) {}
     Converted(const Converted&) = delete;
     ~Converted() {
         if (ok) Item::release(arg);
     }
     auto native() { return Item::pass(arg); }
+
+private:
+    bool convert(PyObject* value) {
+        if constexpr (!tzk::may_lend_in_place<Item>()) {
+            scope.hold();
+            return Item::convert(value, &arg) == 1;
+        } else {
+            if (tzk::lends_in_place<Item>(value)) return Item::convert(value, &arg) == 1;
+            return convert_holding(value);
+        }
+    }
+    [[gnu::noinline]] bool convert_holding(PyObject* value) {
+        scope.hold();
+        return Item::convert(value, &arg) == 1;
+    }
 };
 
 template <class Item>
@@ -434,15 +452,10 @@ int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t n
     return -1;
 }
 
+// A key that is no index: a slice, out of line so that an item write
+// saves no more registers than it needs.
 template <const ListSpec& L, class Item>
-int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
-    Py_ssize_t length = read_length<L>(self);
-    if (length < 0) return -1;
-    if (is_index_key(key)) {
-        Py_ssize_t index;
-        if (!index_key(key, length, &index)) return -1;
-        return sq_ass_item<L, Item>(self, index, value);
-    }
+[[gnu::noinline]] int ass_subscript_slice(PyObject* self, Py_ssize_t length, PyObject* key, PyObject* value) {
     if (!PySlice_Check(key)) {
         not_a_key(key);
         return -1;
@@ -454,6 +467,16 @@ int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
         return remove_slice<L>(self, start, step, n);
     }
     return assign_slice<L, Item>(self, start, step, n, value);
+}
+
+template <const ListSpec& L, class Item>
+int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
+    Py_ssize_t length = read_length<L>(self);
+    if (length < 0) return -1;
+    if (!is_index_key(key)) return ass_subscript_slice<L, Item>(self, length, key, value);
+    Py_ssize_t index;
+    if (!index_key(key, length, &index)) return -1;
+    return sq_ass_item<L, Item>(self, index, value);
 }
 
 // ------------------------------------------------------- building new lists
