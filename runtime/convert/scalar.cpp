@@ -272,7 +272,7 @@ namespace {
 // interpreter's UTF-16 encoder gives, as characters are. One-byte storage,
 // the common case, holds none and skips the test; the refusal is out of
 // line.
-[[gnu::noinline]] int refuse_surrogates(PyObject* str, const PyStringArg* view) {
+[[gnu::noipa]] int refuse_surrogates(PyObject* str, const PyStringArg* view) {
     Py_ssize_t found = view->unit_size == 2
                            ? fn_first_surrogate(static_cast<const uint16_t*>(view->data), view->length)
                            : fn_first_surrogate(static_cast<const uint32_t*>(view->data), view->length);
@@ -286,37 +286,79 @@ namespace {
     return 0;
 }
 
-// Four-byte storage, out of line, so that the converter keeps no more
-// registers for the common one-byte strings.
-[[gnu::noinline]] int check_four_byte_storage(PyObject* str, const PyStringArg* view) {
-    return fn_has_surrogate32(static_cast<const uint32_t*>(view->data), view->length) ? refuse_surrogates(str, view)
-                                                                                        : 1;
+// The converter's rare turns, out of line: the converter itself then makes
+// no call it returns from, and saves no registers.
+[[gnu::noinline]] int refuse_kind(int kind) {
+    PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
+    return 0;
+}
+[[gnu::noinline]] int refuse_length() {
+    PyErr_SetString(PyExc_OverflowError, "string is too long for a managed string");
+    return 0;
 }
 
-}  // namespace
+// More than 16 code points of two- or four-byte storage.
+template <class Unit>
+[[gnu::noinline]] int check_long_storage(PyObject* str, const PyStringArg* view) {
+    const auto* units = static_cast<const Unit*>(view->data);
+    bool found;
+    if constexpr (sizeof(Unit) == 2)
+        found = tzsur::has_surrogate16_long(units, view->length);
+    else
+        found = tzsur::has_surrogate32_long(units, view->length);
+    return found ? refuse_surrogates(str, view) : 1;
+}
 
-int fn_conv_py_string_to_clr_string_value(PyObject* str, PyStringArg* out) {
+// Two- or four-byte storage: the scan by length, whose long test and
+// refusal the converter only returns from (tail calls).
+template <class Unit>
+[[gnu::always_inline]] inline int view_of_wide(PyObject* str, PyStringArg* out, Py_ssize_t length) {
+    if (length > INT32_MAX) return refuse_length();
+    out->length = static_cast<int32_t>(length);
+    out->unit_size = sizeof(Unit);
+    out->data = PyUnicode_DATA(str);
+    const auto* units = static_cast<const Unit*>(out->data);
+    auto answer = [&](bool found) { return found ? refuse_surrogates(str, out) : 1; };
+    auto long_test = [&] { return check_long_storage<Unit>(str, out); };
+    if constexpr (sizeof(Unit) == 2)
+        return fn_scan16(units, length, answer, long_test);
+    else
+        return fn_scan32(units, length, answer, long_test);
+}
+
+// The view of a ready str: one-byte storage first, then the four-byte one,
+// whose test is the longer. Each kind tests the length on its own, so that
+// the common ones take as few branches as they can.
+[[gnu::always_inline]] inline int view_of(PyObject* str, PyStringArg* out) {
+    const int kind = PyUnicode_KIND(str);
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(str);
+    if (kind == 1) {
+        if (length > INT32_MAX) return refuse_length();
+        out->length = static_cast<int32_t>(length);
+        out->unit_size = 1;
+        out->data = PyUnicode_DATA(str);
+        return 1;
+    }
+    if (kind == 4) return view_of_wide<uint32_t>(str, out, length);
+    if (kind == 2) return view_of_wide<uint16_t>(str, out, length);
+    return refuse_kind(kind);
+}
+
+[[gnu::noinline]] int view_of_unready(PyObject* str, PyStringArg* out) {
     if (PyUnicode_READY(str) < 0) {
         PyErr_Clear();
         PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
         return 0;
     }
-    int kind = PyUnicode_KIND(str);
-    if (kind != 1 && kind != 2 && kind != 4) {
-        PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
-        return 0;
-    }
-    Py_ssize_t length = PyUnicode_GET_LENGTH(str);
-    if (length > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "string is too long for a managed string");
-        return 0;
-    }
-    out->length = static_cast<int32_t>(length);
-    out->unit_size = kind;
-    out->data = PyUnicode_DATA(str);
-    if (kind == 1) return 1;
-    if (kind == 4) return check_four_byte_storage(str, out);
-    return fn_has_surrogate16(static_cast<const uint16_t*>(out->data), length) ? refuse_surrogates(str, out) : 1;
+    return view_of(str, out);
+}
+
+}  // namespace
+
+int fn_conv_py_string_to_clr_string_value(PyObject* str, PyStringArg* out) {
+    if (!PyUnicode_IS_READY(str)) [[unlikely]]
+        return view_of_unready(str, out);
+    return view_of(str, out);
 }
 
 int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out) {

@@ -1,11 +1,14 @@
 // The search for surrogate code points in two- and four-byte storage: the
 // vector test against the search one code point at a time, on buffers of
 // every length up to a few blocks, at every start alignment, with a lone
-// surrogate at every position, and never reading outside the buffer (each
-// one ends where its allocation does, for the address sanitizer).
+// surrogate at every position, in content the cheaper blockwise test of
+// four-byte storage clears and in content it cannot, and never reading
+// outside the buffer (each one ends where its allocation does, for the
+// address sanitizer).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "runtime/convert/surrogates.h"
@@ -32,6 +35,18 @@ std::vector<Unit> fillers() {
     return values;
 }
 
+// Code points none of whose aligned 16-bit halves is in 0x8000..0xDFFF:
+// content the blockwise test of long four-byte storage clears without the
+// exact one.
+template <class Unit>
+std::vector<Unit> clear_fillers() {
+    std::vector<Unit> values = {0x0000, 0x0041, 0x00D8, 0x00DF, 0x7FFF, 0xE000, 0xE0D8, 0xFFFF};
+    if constexpr (sizeof(Unit) == 4) {
+        for (uint32_t value : {0x10000u, 0x1F600u, 0x2E0D8u, 0x7FD8u, 0x10FFFFu}) values.push_back(value);
+    }
+    return values;
+}
+
 constexpr uint16_t kSurrogates[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xDA5A};
 
 // A buffer of length code points starting offset units into an allocation
@@ -45,8 +60,7 @@ struct Buffer {
 };
 
 template <class Unit>
-void check_every_position(std::ptrdiff_t max_length) {
-    const std::vector<Unit> filler_values = fillers<Unit>();
+void check_every_position(std::ptrdiff_t max_length, const std::vector<Unit>& filler_values) {
     for (std::ptrdiff_t length = 0; length <= max_length; ++length) {
         for (std::ptrdiff_t offset = 0; offset < static_cast<std::ptrdiff_t>(16 / sizeof(Unit)); ++offset) {
             Unit filler = filler_values[static_cast<size_t>(length + offset) % filler_values.size()];
@@ -68,9 +82,50 @@ void check_every_position(std::ptrdiff_t max_length) {
     }
 }
 
-TEST(SurrogateScan, TwoByteStorageEveryPositionAndAlignment) { check_every_position<uint16_t>(200); }
+TEST(SurrogateScan, TwoByteStorageEveryPositionAndAlignment) {
+    check_every_position<uint16_t>(200, fillers<uint16_t>());
+    check_every_position<uint16_t>(200, clear_fillers<uint16_t>());
+}
 
-TEST(SurrogateScan, FourByteStorageEveryPositionAndAlignment) { check_every_position<uint32_t>(200); }
+TEST(SurrogateScan, FourByteStorageEveryPositionAndAlignment) {
+    check_every_position<uint32_t>(200, fillers<uint32_t>());
+    check_every_position<uint32_t>(200, clear_fillers<uint32_t>());
+}
+
+// Long storage: blocks the cheaper test clears, then one it cannot (a code
+// point, or in four-byte storage the low half of one, in 0x8000..0xDFFF),
+// after which the exact test runs to the end; a surrogate before, in or
+// after that block is found.
+template <class Unit>
+void check_after_an_unclear_block(Unit filler, std::initializer_list<uint32_t> unclear_values) {
+    for (std::ptrdiff_t length : {72, 80, 150, 160, 333}) {
+        for (std::ptrdiff_t offset = 0; offset < static_cast<std::ptrdiff_t>(16 / sizeof(Unit)); ++offset) {
+            Buffer<Unit> buffer(offset, length, filler);
+            for (uint32_t unclear : unclear_values) {
+                for (std::ptrdiff_t at = 0; at < length; at += 13) {
+                    buffer.units[at] = static_cast<Unit>(unclear);
+                    ASSERT_FALSE(has_surrogate(buffer.units, length)) << "length " << length << " at " << at;
+                    for (std::ptrdiff_t position = 0; position < length; ++position) {
+                        if (position == at) continue;
+                        buffer.units[position] = 0xDC00;
+                        ASSERT_TRUE(has_surrogate(buffer.units, length))
+                            << "length " << length << " offset " << offset << " at " << at << " position " << position;
+                        buffer.units[position] = filler;
+                    }
+                    buffer.units[at] = filler;
+                }
+            }
+        }
+    }
+}
+
+TEST(SurrogateScan, TwoByteStorageAfterABlockTheCheaperTestCannotClear) {
+    check_after_an_unclear_block<uint16_t>(0x00E9, {0x8000, 0xD7FF});
+}
+
+TEST(SurrogateScan, FourByteStorageAfterABlockTheCheaperTestCannotClear) {
+    check_after_an_unclear_block<uint32_t>(0x1F600, {0x8000, 0xD7FF, 0x1D800, 0x10DFFF});
+}
 
 // Long buffers: a surrogate near every block boundary of the vector loops
 // and at the last positions, the first of two found first.

@@ -186,6 +186,19 @@ def test_string_view_finds_a_lone_surrogate_anywhere(wide):
             assert (refused.value.start, refused.value.end) == (position, position + 1)
 
 
+@pytest.mark.parametrize("wide", ["\uac00", "\U0001d9ff"], ids=["two-byte", "four-byte"])
+def test_string_view_finds_a_lone_surrogate_in_text_close_to_the_surrogates(wide):
+    # long text whose code points (or their low halves) lie just below the
+    # surrogates, such as Hangul: the scan cannot clear it a block at a time
+    for length in (80, 150, 333, 1000):
+        text = wide * length
+        assert binding.conv_string(text)[0] == length
+        for position in sorted({0, 7, 8, 9, 64, 65, length // 2, length - 9, length - 8, length - 1}):
+            with pytest.raises(UnicodeEncodeError) as refused:
+                binding.conv_string(text[:position] + "\udfff" + text[position + 1:])
+            assert (refused.value.start, refused.value.end) == (position, position + 1)
+
+
 def test_string_refusals_and_paths():
     with pytest.raises(TypeError, match="can't build String from 'bytes'"):
         binding.conv_string(b"abc")
