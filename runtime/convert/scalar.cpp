@@ -699,10 +699,7 @@ void LendScope::close() {
 }
 
 void LendScope::close_kept() {
-    if (auto* thread = reinterpret_cast<LentThread*>(thread_ & ~kKeeps)) {
-        --thread->holding;
-        if (thread->count > mark_) fn_release_lent(*thread, mark_);
-    }
+    if (auto* thread = reinterpret_cast<LentThread*>(thread_ & ~kKeeps)) release_held(thread);
     if (LentHandles::replaced_count != 0) fn_release_replaced_handles();
 }
 
@@ -717,8 +714,8 @@ bool LendScope::keep_if_lent(void* handle) {
     return lent;
 }
 
-bool fn_handle_is_lent(void* handle) {
-    for (const LendScope* scope = LentHandles::open; scope != nullptr; scope = scope->next())
+bool LendScope::lent_anywhere(void* handle) {
+    for (const LendScope* scope = LentHandles::open; scope != nullptr; scope = scope->next_)
         if (scope->lends(handle)) return true;
     return false;
 }
@@ -729,7 +726,7 @@ void fn_release_replaced_handles() {
     // starts again after each.
     for (size_t i = LentHandles::replaced_count; i > 0;) {
         void* handle = LentHandles::replaced[--i];
-        if (fn_handle_is_lent(handle)) continue;
+        if (LendScope::lent_anywhere(handle)) continue;
         LentHandles::replaced[i] = LentHandles::replaced[--LentHandles::replaced_count];
         PyShWrp_FreeGcHandlePtr(handle);
         i = LentHandles::replaced_count;

@@ -162,8 +162,6 @@ bool fn_hold_lent(PyObject* owner);
 void fn_release_lent(LentThread& thread, size_t mark);
 // Releases the replaced handles no open scope was lent any more.
 void fn_release_replaced_handles();
-// Whether an open scope, in any thread, was lent handle.
-bool fn_handle_is_lent(void* handle);
 // Releases the handle a bound object owned before a construction of it
 // gave it another: kept while an open scope was lent it (an argument
 // converted before, the object whose method runs, the object being
@@ -218,7 +216,8 @@ public:
     // replaced: each such scope then releases, as it closes, the replaced
     // handles no open scope was lent any more (fn_release_replaced).
     static bool keep_if_lent(void* handle);
-    const LendScope* next() const { return next_; }
+    // Whether an open scope, in any thread, was lent handle.
+    static bool lent_anywhere(void* handle);
 
 private:
     // Flags in the low bit of a pointer-sized field (what they tag is
@@ -231,11 +230,13 @@ private:
             close_kept();
             return;
         }
-        auto* thread = reinterpret_cast<LentThread*>(thread_);
+        release_held(reinterpret_cast<LentThread*>(thread_));
+    }
+    void close_kept();  // unlinked already
+    void release_held(LentThread* thread) {
         --thread->holding;
         if (thread->count > mark_) fn_release_lent(*thread, mark_);
     }
-    void close_kept();  // unlinked already
     void keep_replaced() { thread_ |= kKeeps; }
     LendScope* next_;
     Lends lends_;

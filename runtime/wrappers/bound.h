@@ -410,24 +410,7 @@ PyObject* getter(PyObject* self, void*) {
 
 // Converts value for a setter; the local is released on destruction.
 template <class A>
-struct SetterValue {
-    [[no_unique_address]] tzk::LendScopeOf<A> scope{lends, &local};  // closes after the call
-    typename A::Local local = A::initial();
-    SetterValue() = default;
-    SetterValue(const SetterValue&) = delete;
-    ~SetterValue() { A::release(local); }
-    bool convert(PyObject* value) {
-        if (tzk::may_lend_in_place<A>() && tzk::lends_in_place<A>(value)) return A::convert(value, &local) == 1;
-        return convert_holding(value);
-    }
-    [[gnu::noinline]] bool convert_holding(PyObject* value) {
-        scope.hold();
-        return A::convert(value, &local) == 1;
-    }
-    static bool lends(const void* record, void* handle) {
-        return tzk::lent<A>(*static_cast<const typename A::Local*>(record), handle);
-    }
-};
+using SetterValue = tzk::LentValue<A, typename A::Local, tzk::lent<A>>;
 
 int fn_refuse_deletion(PyObject* self, const char* property);
 

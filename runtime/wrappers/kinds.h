@@ -100,6 +100,30 @@ bool lends_in_place(PyObject* value) {
         return false;
 }
 
+// One value converted for an entry call (a setter's value, a list item),
+// released with it, and the scope that holds what it lends until the call
+// is done: Local is its record, Lent tells whether the record holds a
+// handle. A value that lends in place makes the scope hold nothing; any
+// other makes it hold first, out of line, so that the common path saves no
+// registers for it.
+template <class K, class Local, bool (*Lent)(const Local&, void*)>
+struct LentValue {
+    [[no_unique_address]] LendScopeOf<K> scope{lends, &local};  // closes after the call
+    Local local = K::initial();
+    LentValue() = default;
+    LentValue(const LentValue&) = delete;
+    ~LentValue() { K::release(local); }
+    bool convert(PyObject* value) {
+        if (may_lend_in_place<K>() && lends_in_place<K>(value)) return K::convert(value, &local) == 1;
+        return convert_holding(value);
+    }
+    [[gnu::noinline]] bool convert_holding(PyObject* value) {
+        scope.hold();
+        return K::convert(value, &local) == 1;
+    }
+    static bool lends(const void* record, void* handle) { return Lent(*static_cast<const Local*>(record), handle); }
+};
+
 // A kind whose native form is the converted value itself.
 template <class T, int (*Convert)(PyObject*, T*), T Initial = T{}>
 struct ByValue {

@@ -46,6 +46,7 @@ struct VariantItem {
     static int convert(PyObject* value, Arg* out) { return fn_conv_py_variant_to_clr_variant(value, out); }
     static Arg* pass(Arg& arg) { return &arg; }
     static void release(Arg&) {}
+    static bool lent(const Arg& arg, void* handle) { return arg.value == handle; }
     using Result = PyObject*;
     static PyObject* wrap(Result item) {
         if (item == nullptr && !PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "the managed list gave no item");
@@ -72,49 +73,18 @@ inline bool out_of_int32(Py_ssize_t value, const char* format = kIndexOutOfInt32
     return fn_out_of_int32(value, format);
 }
 
-// An item that has been converted for one entry call; what it lends is
-// held until the call is done.
-// Whether a converted item's record holds handle (see LendScope).
+// An item of Item, unconverted; what it lends is held until the entry
+// call is done (a bound object of exactly the element type lends its handle
+// in place).
 template <class Item>
-bool lends_item(const void* record, void* handle) {
-    const auto& arg = *static_cast<const typename Item::Arg*>(record);
-    if constexpr (requires { Item::lent(arg, handle); })
-        return Item::lent(arg, handle);
-    else if constexpr (std::is_same_v<typename Item::Arg, VariantArg>)
-        return arg.value == handle;
-    else
-        return false;
-}
+using LentItem = tzk::LentValue<Item, typename Item::Arg, Item::lent>;
 
-// A bound object of exactly the element type lends its handle in place
-// (see tzk::lends_in_place): its scope never holds, and where an item may
-// lend in place, the holding conversion of any other value is out of line.
+// An item that has been converted for one entry call.
 template <class Item>
-struct Converted {
-    [[no_unique_address]] tzk::LendScopeOf<Item> scope{lends_item<Item>, &arg};
-    typename Item::Arg arg = Item::initial();
+struct Converted : LentItem<Item> {
     bool ok;
-    explicit Converted(PyObject* value) : ok(convert(value)) {}
-    Converted(const Converted&) = delete;
-    ~Converted() {
-        if (ok) Item::release(arg);
-    }
-    auto native() { return Item::pass(arg); }
-
-private:
-    bool convert(PyObject* value) {
-        if constexpr (!tzk::may_lend_in_place<Item>()) {
-            scope.hold();
-            return Item::convert(value, &arg) == 1;
-        } else {
-            if (tzk::lends_in_place<Item>(value)) return Item::convert(value, &arg) == 1;
-            return convert_holding(value);
-        }
-    }
-    [[gnu::noinline]] bool convert_holding(PyObject* value) {
-        scope.hold();
-        return Item::convert(value, &arg) == 1;
-    }
+    explicit Converted(PyObject* value) : ok(this->convert(value)) {}
+    auto native() { return Item::pass(this->local); }
 };
 
 template <class Item>
@@ -815,20 +785,16 @@ PyObject* call_plain(PyObject* self, PyObject*) {
 template <const ListSpec& L, class Item>
 PyObject* index(PyObject* self, PyObject* args) {
     Py_ssize_t given = PyTuple_GET_SIZE(args);
-    // the bounds' __index__ runs after the item is converted
-    typename Item::Arg arg = Item::initial();
-    [[maybe_unused]] tzk::LendScopeOf<Item> scope{lends_item<Item>, &arg};
-    scope.hold();
+    // the bounds' __index__ runs after the item is converted (released also
+    // when a later argument fails to parse)
+    LentItem<Item> item;
+    item.scope.hold();
     Py_ssize_t start = 0, stop = 0;
-    struct Release {  // also when a later argument fails to parse
-        typename Item::Arg& arg;
-        ~Release() { Item::release(arg); }
-    } release{arg};
-    if (!PyArg_ParseTuple(args, "O&|nn:index", Item::convert, &arg, &start, &stop)) return nullptr;
+    if (!PyArg_ParseTuple(args, "O&|nn:index", Item::convert, &item.local, &start, &stop)) return nullptr;
     if (out_of_int32(start) || out_of_int32(stop)) return nullptr;
     using Fn = int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, Native<Item>);
     int32_t found = entry<L, Fn>(L.index_by)(fn_handle_of(self), given >= 2 ? 1 : 0, static_cast<int32_t>(start),
-                                             given >= 3 ? 1 : 0, static_cast<int32_t>(stop), Item::pass(arg));
+                                             given >= 3 ? 1 : 0, static_cast<int32_t>(stop), Item::pass(item.local));
     if (PyErr_Occurred()) return nullptr;
     if (found < 0) {
         PyErr_SetString(PyExc_ValueError, "value is not in list");
