@@ -3,9 +3,9 @@
 // puts it among the collection's items (so count, indexing, iteration and
 // get_by_name see it) and answers it; AddLinkToContent makes one linked to
 // its source. Every property collection finds (Contains, IndexOf: -1 when
-// none has the name) and removes (Remove, RemoveAt, Clear) its properties
-// by name or index. A property's To* conversions read its value. The other
-// entries keep their generated behaviour.
+// none has the name) and removes (Remove) its properties by name; RemoveAt
+// and Clear are the collections' rule words. A property's To* conversions
+// read its value. The other entries keep their generated behaviour.
 #include "../interop/bound.h"
 
 namespace tzrk {
@@ -45,14 +45,7 @@ void* add_link(void* self, const StringArg* name, const StringArg* source) {
 // properties, or -1.
 int32_t position_of(void* self, const StringArg* name) {
     auto [wanted] = read_arguments<Str>(name);
-    const auto& items = items_of(self_ref(self));
-    for (size_t i = 0; i < items.size(); ++i) {
-        const auto* property = std::get_if<ObjectRef>(&items[i]);
-        if (property == nullptr || !*property) continue;
-        auto found = (*property)->fields.find("Name");
-        if (found != (*property)->fields.end() && same_value(found->second, wanted)) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return static_cast<int32_t>(position_with(items_of(self_ref(self)), "Name", Value{wanted}));
 }
 
 int32_t contains(void* self, const StringArg* name) { return position_of(self, name) >= 0 ? 1 : 0; }
@@ -61,19 +54,6 @@ void remove(void* self, const StringArg* name) {
     int32_t at = position_of(self, name);
     auto& items = items_of(self_ref(self));
     if (at >= 0) items.erase(items.begin() + at);
-}
-
-void remove_at(void* self, int32_t index) {
-    log_arguments<Int32>(index);
-    auto& items = items_of(self_ref(self));
-    if (index < 0 || static_cast<size_t>(index) >= items.size())
-        throw_managed("System.ArgumentOutOfRangeException", "Index was out of range.");
-    items.erase(items.begin() + index);
-}
-
-void clear(void* self) {
-    log_arguments<>();
-    items_of(self_ref(self)).clear();
 }
 
 template <class R>
@@ -94,8 +74,6 @@ void register_properties(AssemblyRegistry* r) {
     add<kCollection, "call_000_Contains", &contains>(r);
     add<kCollection, "call_000_IndexOf", &position_of>(r);
     add<kCollection, "call_000_Remove", &remove>(r);
-    add<kCollection, "call_000_RemoveAt", &remove_at>(r);
-    add<kCollection, "call_000_Clear", &clear>(r);
     add<kProperty, "call_000_ToInt", &convert_value<Int32>>(r);
     add<kProperty, "call_000_ToDouble", &convert_value<Double>>(r);
     add<kProperty, "call_000_ToDateTime", &convert_value<DateTime>>(r);

@@ -387,17 +387,22 @@ Value answer_append_item(const Asked& asked) {
     return static_cast<int64_t>(items.size() - 1);
 }
 
+ptrdiff_t position_with(const std::vector<Value>& items, const std::string& field, const Value& wanted) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (ObjectRef object = object_in(items[i])) {
+            auto it = object->fields.find(field);
+            if (it != object->fields.end() && same_value(it->second, wanted)) return static_cast<ptrdiff_t>(i);
+        }
+    return -1;
+}
+
 namespace {
 
 // The first item whose field holds the first argument, or null.
 Value first_item_with(const Asked& asked, const std::string& field) {
-    const Value wanted = asked.args.empty() ? Value{} : asked.args[0];
-    for (const Value& item : items_of(*asked.self))
-        if (ObjectRef object = object_in(item)) {
-            auto it = object->fields.find(field);
-            if (it != object->fields.end() && same_value(it->second, wanted)) return item;
-        }
-    return std::monostate{};
+    const auto& items = items_of(*asked.self);
+    ptrdiff_t at = position_with(items, field, asked.args.empty() ? Value{} : asked.args[0]);
+    return at < 0 ? Value{std::monostate{}} : items[static_cast<size_t>(at)];
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct RuleWord {
 // The items an object holds, through its view. A view of the children of
 // one type holds its own copy, made again on every call.
 std::vector<Value>& items_of(tzref::Object& object);
+// The position of the first item whose field holds wanted, or -1.
+ptrdiff_t position_with(const std::vector<Value>& items, const std::string& field, const Value& wanted);
 
 // The rules, one per word; the generator names them answer_<word>.
 Value answer_self(const Asked&);
