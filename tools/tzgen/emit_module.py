@@ -901,7 +901,7 @@ def emit_registration(ctx):
             declared.append(declaration)
         return expression
 
-    for sub, t in m.registrations:
+    for sub, t, _ in m.registrations:
         fields = {"kind": "kRegisterStatic", "submodule": str(index[sub]), "name": cpp_string(t.name)}
         if isinstance(t, Enum):
             fields.update(kind="kRegisterEnum", enumeration=named("extern const EnumSpec %s;" % ctx.enum_spec(t),

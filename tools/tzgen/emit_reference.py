@@ -133,7 +133,6 @@ def identity(c):
             else "ifaceclass" if c.interface_ops else "class")
     options = {key: value for key, value in (("base", c.base_ref), ("managed", c.managed_override),
                                              ("place", c.outer_ref)) if value}
-    options.update(schema_words(c))
     return surface.Type(c.name, c.id, what, options, ns, str(c.where))
 
 
@@ -468,19 +467,27 @@ def emit_interface(table, i, t, unit, defines):
     unit.call("interface_ops", interop_class(t), managed_name(t))
 
 
+# The managed type of a generic collection of an element id, by its kind.
+GENERIC_TYPES = {"array": "Array", "list": "List", "iterable": "Enumerable", "ilist": "IList"}
+
+
+def generic_managed_name(kind, element_id):
+    return "Tazvel.Braxil.Generic.%s_%s" % (GENERIC_TYPES[kind], element_id)
+
+
 def emit_generic(table, g, unit, defines):
     e, i = element(table, g), g.id
     cls = lambda kind: "Tazvel.Braxil.Generic.%s_%s" % (kind, i)
     if "iterable" in g.host_kinds():
         unit.call("generic_iteration", cls("SiApiEnumerable"), cls("SiApiEnumerator"), e)
     if "iterable-type" in g.kinds or "iterable-param" in g.kinds:
-        managed = "Tazvel.Braxil.Generic.Enumerable_" + i
+        managed = generic_managed_name("iterable", i)
         defines.append(("Class", managed, "System.Object"))
         form = "ops" if "iterable-type" in g.kinds else "param"
         unit.call("generic_iterable_" + form, cls("SiApiEnumerable"), managed)
     for k, support in (("array", "SiApiArray"), ("list", "SiApiList"), ("ilist", "SiApiCntList")):
         if k in g.kinds or k + "-input" in g.kinds:
-            managed = "Tazvel.Braxil.Generic.%s_%s" % ("IList" if k == "ilist" else k.capitalize(), i)
+            managed = generic_managed_name(k, i)
             defines.append(("Class", managed, "System.Object"))
             if k + "-input" in g.kinds:
                 unit.call("generic_assignable", cls(support), managed)
@@ -492,13 +499,9 @@ def emit_generic(table, g, unit, defines):
 
 # How the managed side makes each argument of a reverse call from a test's
 # value, and reads each out cell back: the kind's declared forms.
-COLLECTION_TYPES = {"array": "Array", "list": "List", "iterable": "Enumerable", "ilist": "IList"}
-
-
 def reverse_form(table, ns, text, where, argument):
     """The stand-in's form of a reverse call's argument (argument) or out
     cell of a table kind; a kind without one stops the generator."""
-    what = "an argument" if argument else "an out value"
     foreign = table.module.foreign_kinds.get(text)
     head, ref = ("value", None) if foreign is not None else kinds.split(text)
     if foreign is None and kinds.declared(text) is None:
@@ -507,13 +510,13 @@ def reverse_form(table, ns, text, where, argument):
         head = "class-record"
     form = kinds.reverse_form(head, argument)
     if form is None:
-        raise SchemaError("%s: a reverse call has no form for %s of kind %r" % (where, what, text))
+        raise SchemaError("%s: %s" % (where, kinds.no_reverse_form(text, argument)))
     if "{type}" not in form:
         return form
     if foreign is not None:
         managed = foreign.managed_name
-    elif head in COLLECTION_TYPES:
-        managed = "Tazvel.Braxil.Generic.%s_%s" % (COLLECTION_TYPES[head], ref)
+    elif head in GENERIC_TYPES:
+        managed = generic_managed_name(head, ref)
     else:
         managed = managed_name(table.resolve(ns, ref, where))
     return form.format(type=cpp_string(managed))

@@ -305,3 +305,9 @@ def reverse_form(head, argument):
     if k is None:
         return None
     return k.reverse.argument if argument else k.reverse.out
+
+
+def no_reverse_form(kind, argument):
+    """The generator's refusal of a reverse call's value of a kind with no
+    form (see reverse_form)."""
+    return "a reverse call has no form for %s of kind %r" % ("an argument" if argument else "an out value", kind)

@@ -1,7 +1,7 @@
 """A JSON description of every bound member, for the tests that sweep the
 whole surface of a module and check the binding pattern member by member."""
 
-from . import kinds
+from . import kinds, surface
 from .emit_module import method_groups, reverse_name
 from .model import PROTOCOL_DEPS, resolve
 from .schema import Class, Enum, GenericType, Interface
@@ -56,8 +56,8 @@ def overloads(module, members):
 
 def build(module):
     types = []
-    for sub, t in module.registrations:
-        entry = {"module": sub, "name": t.name, "id": getattr(t, "id", None), "level": module.levels[id(t)]}
+    for sub, t, level in module.registrations:
+        entry = {"module": sub, "name": t.name, "id": getattr(t, "id", None), "level": level}
         if getattr(t, "outer", None) is not None:
             entry["outer"] = t.outer.name  # a nested class: an attribute of its outer class
         if isinstance(t, Enum):
@@ -112,7 +112,7 @@ def build(module):
     submodules = [{"name": s.full, "package": s.package} for s in module.submodules[1:]]
     return {"package": module.package, "types": types, "generics": generics, "generic_callbacks": callbacks,
             "reverse_calls": reverse_calls(module), "helpers": helpers, "submodules": submodules,
-            "module_words": sorted(w for w in module.options if w in ("capsules", "repeat-reads-items"))}
+            "module_words": sorted(w for w in module.options if w in surface.MODULE_WORDS)}
 
 
 def dependency(module, t, dep):

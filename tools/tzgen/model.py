@@ -458,8 +458,7 @@ def complete_registration(module):
         if t is not None:
             rows.append((level, index, sub, t))
     rows.sort(key=lambda row: row[:2])
-    module.registrations = [(sub, t) for _, _, sub, t in rows]
-    module.levels = {id(t): level for level, _, _, t in rows}  # each registered type's level
+    module.registrations = [(sub, t, level) for level, _, sub, t in rows]
 
 
 def reverse_calls(module):
@@ -511,5 +510,4 @@ def check_reverse_kinds(module, t, m, role):
         if head == "class" and resolve(module, t.ns, ref, m.where, Class).interface_ops:
             head = "class-record"
         if kinds.reverse_form(head, argument) is None:
-            fail(m.where, "a reverse call has no form for %s of kind %r" % (
-                "an argument" if argument else "an out value", kind))
+            fail(m.where, kinds.no_reverse_form(kind, argument))
