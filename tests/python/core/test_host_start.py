@@ -93,7 +93,7 @@ def test_the_domain_is_shut_down_on_request_once_and_by_its_first_loader_only(tm
         TZREF_EVENTS=str(events),
         COREHOST_TRACE="1",
     ).check()
-    printed = [line for line in run.stdout.replace("\r\n", "\n").splitlines() if line[:1] in "-0"]
+    printed = [line for line in run.stdout.replace("\r\n", "\n").splitlines() if line.startswith(("-", "0"))]
     assert printed == ["-1", "0 False", "0 False -1"], run.stdout
     # the requested shutdown is the only one: none runs at exit any more
     assert [line.split()[1] for line in events.read_text().splitlines()].count("shutdown") == 1

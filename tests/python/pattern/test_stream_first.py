@@ -89,10 +89,11 @@ def test_the_document_module_has_stream_first_sets():
 @pytest.mark.parametrize("name, method, arity, streams", SETS, ids=["%s.%s/%d" % s[:3] for s in SETS])
 def test_a_value_no_stream_takes_gives_the_outcome_of_every_signature_in_order(calls, name, method, arity, streams):
     e = TYPES[name]
-    overloads = next(m for m in e["methods"] if m["name"] == method)["overloads"]
+    found = next(m for m in e["methods"] if m["name"] == method)
+    overloads = found["overloads"]
     first = next(o for o in overloads if len(o["params"]) == arity)
     target = getattr(python_type(path(e)), method)
-    if not next(m for m in e["methods"] if m["name"] == method)["static"]:
+    if not found["static"]:
         from .test_pattern import instance
 
         target = getattr(instance(path(e)), method)

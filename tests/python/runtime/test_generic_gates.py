@@ -5,7 +5,7 @@ element's enumerable host, the IList's collection host) raises "one or more
 refereced type is not initialized" caused by that host's message."""
 import pytest
 
-from conftest import run_python
+from conftest import guard_outcomes
 
 GENERIC = "Tazvel.Braxil.Generic."
 NOT_INITIALIZED = "one or more refereced type is not initialized"
@@ -30,18 +30,11 @@ ASSEMBLIES = {"tazvel.mirvo": "Selvix.Tazvel.Mirvo", "tazvel.vistrel": "Selvix.T
 def test_a_generic_wrapper_whose_host_lacks_an_entry_is_refused_by_its_gate(module, name, hidden, own):
     host, entry = hidden.rsplit(".", 1)
     message = MISSING % (GENERIC + host, ASSEMBLIES[module], entry)
-    run_python(f"""
+    outcomes = guard_outcomes(f"""
         import importlib
         wrapper = getattr(importlib.import_module({module!r})._braxil._generic, {name!r})
-        for call in (wrapper, wrapper._type_of, lambda: wrapper._is_assignable(None)):
-            try:
-                call()
-            except TypeError as error:
-                if {own!r}:
-                    assert str(error) == {message!r} and error.__cause__ is None, (error, error.__cause__)
-                else:
-                    assert str(error) == {NOT_INITIALIZED!r}, error
-                    assert str(error.__cause__) == {message!r}, error.__cause__
-            else:
-                raise AssertionError("no error from %r" % call)
-    """, TZREF_HIDE=GENERIC + hidden).check()
+        attempts += [wrapper, wrapper._type_of, lambda: wrapper._is_assignable(None)]
+        """, GENERIC + hidden)
+    # the type's own gate raises the host's message with no cause, a
+    # dependency's the chained one
+    assert outcomes == [(message, "None") if own else (NOT_INITIALIZED, message)] * 3

@@ -7,6 +7,8 @@ import textwrap
 
 import pytest
 
+from surface_table import kinds
+
 TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools")
 
 MODULE = """
@@ -592,11 +594,6 @@ def test_the_stand_ins_reverse_calls_refuse_a_table_kind_they_have_no_form_for(t
 def test_the_stand_ins_kind_header_follows_the_declarations(tmp_path):
     # one code and one case of the kind switch per stand-in kind, in the
     # declared order, and the register and check tests as declared
-    sys.path.insert(0, TOOLS)
-    try:
-        from tzgen import kinds
-    finally:
-        sys.path.remove(TOOLS)
     result = subprocess.run([sys.executable, "-m", "tzgen", "--stand-in-kinds", str(tmp_path)], cwd=TOOLS,
                             capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
@@ -619,17 +616,13 @@ def test_the_stand_ins_kind_header_follows_the_declarations(tmp_path):
 def test_every_value_kind_declares_what_the_tests_need_of_it():
     # a kind a parameter may have comes with a sample and its refusal (the
     # pattern test's); its reverse-call forms name forms the stand-in has
-    sys.path.insert(0, TOOLS)
-    try:
-        from tzgen import kinds
-    finally:
-        sys.path.remove(TOOLS)
-    reverse = open(os.path.join(TOOLS, "..", "reference", "interop", "reverse.h")).read()
+    with open(os.path.join(TOOLS, "..", "reference", "interop", "reverse.h")) as header:
+        reverse = header.read()
     for k in kinds.VALUE.values():
         if k.argument:
             value, text = k.sample(0, object)
-            assert isinstance(text, str) and k.refusal.format(got="object").endswith("'object'") or \
-                k.refusal == "unknown variant type", k.name
+            assert isinstance(text, str) and (k.refusal.format(got="object").endswith("'object'") or
+                                              k.refusal == "unknown variant type"), k.name
         for form in (k.reverse.argument, k.reverse.out):
             if form is not None:
                 name = form.split("::")[1].split("<")[0]

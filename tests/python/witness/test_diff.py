@@ -1,7 +1,6 @@
 """The witness shown to fail when it should: a small table and a manifest
 that agree with it, and per compared field one change of the manifest and
 the one difference the comparison must name for it."""
-import copy
 
 import pytest
 
@@ -188,6 +187,6 @@ def test_an_agreeing_manifest_has_no_difference(table):
 
 @pytest.mark.parametrize("change, expected", [pytest.param(c, e, id=name) for name, c, e in CASES])
 def test_each_wrong_field_is_named(table, change, expected):
-    data = copy.deepcopy(agreeing_manifest())
+    data = agreeing_manifest()
     change(data)
     assert compare(table, data) == (expected if isinstance(expected, list) else [expected])

@@ -136,6 +136,15 @@ def expected_methods(table, t):
     return {k: groups[k] for k in order}
 
 
+def shared_places(expected, found):
+    """Each name both lists hold, in the expected order, with its place
+    among those names in each list: a name missing on one side moves no
+    other."""
+    shared = set(expected) & set(found)
+    at = {n: k for k, n in enumerate(n for n in found if n in shared)}
+    return [(n, k, at[n]) for k, n in enumerate(n for n in expected if n in shared)]
+
+
 def table_order(keys):
     """Method groups in method-table order: a mixed method (a class form and
     an instance form of one name) is no entry of the method table but is
@@ -167,10 +176,9 @@ def diff_type(table, t, e, out):
         differ("-", "width", t.options.get("width"), e.get("width"))
         expected, found = [(m.py, m.value) for m in t.of("member")], [tuple(m) for m in e["members"]]
         differ("-", "member names", [n for n, _ in expected], [n for n, _ in found])
-        places = {n: k for k, (n, _) in enumerate(found)}
-        if sorted(places) == sorted(n for n, _ in expected):  # the same members in another order: each moved one
-            for k, (n, _) in enumerate(expected):
-                differ(n, "place", k, places[n])
+        if sorted(n for n, _ in found) == sorted(n for n, _ in expected):  # in another order: each moved one
+            for n, k, place in shared_places([n for n, _ in expected], [n for n, _ in found]):
+                differ(n, "place", k, place)
         values = dict(found)
         for n, v in expected:
             if n in values and v is not None:  # None: a value not transcribed
@@ -317,11 +325,9 @@ def diff_registration(table, data, out):
         for n, level in listed:
             if n in levels and levels[n] != level:
                 out.append((sub + "." + n, "-", "registration level", level, levels[n]))
-        common = [n for n in names if n in levels]
-        places = {n: k for k, n in enumerate(n for n, _ in bound if n in common)}
-        for k, n in enumerate(common):
-            if places[n] != k:
-                out.append((sub + "." + n, "-", "registration place", k, places[n]))
+        for n, k, place in shared_places(names, [n for n, _ in bound]):
+            if place != k:
+                out.append((sub + "." + n, "-", "registration place", k, place))
 
 
 def diff_helpers(table, data, out):
@@ -336,9 +342,9 @@ def diff_helpers(table, data, out):
         if sorted(listed) != sorted(bound):
             out.append((cls, "-", "helper entries", listed, bound))
             continue
-        for k, entry in enumerate(listed):
-            if bound.index(entry) != k:
-                out.append((cls, entry, "helper entry place", k, bound.index(entry)))
+        for entry, k, place in shared_places(listed, bound):
+            if place != k:
+                out.append((cls, entry, "helper entry place", k, place))
 
 
 def diff_submodules(table, data, out):
@@ -351,11 +357,9 @@ def diff_submodules(table, data, out):
     for name in listed:
         if name not in found:
             out.append((name, "-", "submodule", "listed", "not in the manifest"))
-    common = [n for n, _ in table.submodules if n in found]
-    places = {n: k for k, n in enumerate(n for n in found if n in listed)}
-    for k, name in enumerate(common):
-        if places[name] != k:
-            out.append((name, "-", "submodule place", k, places[name]))
+    for name, k, place in shared_places([n for n, _ in table.submodules], list(found)):
+        if place != k:
+            out.append((name, "-", "submodule place", k, place))
         if listed[name] != found[name]:
             out.append((name, "-", "package", listed[name], found[name]))
 

@@ -115,16 +115,26 @@ def _fresh_handle(interface, source):
     return interface._cast_to(source).value._velqoru_handle
 
 
+def _property_body(make):
+    """A class body whose _velqoru_handle property gives make() at each lookup."""
+    return {"_velqoru_handle": property(lambda self: make())}
+
+
+def _getattr_body(make):
+    """A class body whose __getattr__ gives make() for _velqoru_handle."""
+    def __getattr__(self, name):
+        if name == "_velqoru_handle":
+            return make()
+        raise AttributeError(name)
+    return {"__getattr__": __getattr__}
+
+
 def _property_form(interface, source):
-    return {"_velqoru_handle": property(lambda self: _fresh_handle(interface, source))}
+    return _property_body(lambda: _fresh_handle(interface, source))
 
 
 def _getattr_form(interface, source):
-    def __getattr__(self, name):
-        if name == "_velqoru_handle":
-            return _fresh_handle(interface, source)
-        raise AttributeError(name)
-    return {"__getattr__": __getattr__}
+    return _getattr_body(lambda: _fresh_handle(interface, source))
 
 
 def _raising(self):
@@ -221,9 +231,9 @@ def test_the_cast_helpers_take_a_handle_the_lookup_makes(mirvo, tzref, no_leaks,
     del bound, made, source, cast, cast_as
 
 
-class _Dropping:
-    """An object whose handle lookup first deletes the handle the target
-    instance keeps, then gives the safe handle it keeps itself."""
+class _RemovingFirst:
+    """An object whose handle lookup first removes the target's safe handle
+    (remove()), then gives the safe handle it keeps itself."""
 
     def __init__(self, target, kept):
         self.target = target
@@ -231,8 +241,15 @@ class _Dropping:
 
     @property
     def _velqoru_handle(self):
-        self.target.__dict__.pop("_velqoru_handle", None)
+        self.remove()
         return self.__dict__["_velqoru_handle"]
+
+
+class _Dropping(_RemovingFirst):
+    """Deletes the handle the target instance keeps in its dictionary."""
+
+    def remove(self):
+        self.target.__dict__.pop("_velqoru_handle", None)
 
 
 def test_the_handle_is_held_while_the_call_runs_python_code(mirvo, tzref, no_leaks):
@@ -258,31 +275,21 @@ class _InSlot:
     __slots__ = ("_velqoru_handle",)
 
 
-class _Deleting:
-    """An argument whose handle lookup first deletes the safe handle another
-    argument keeps (the last reference to it), then gives its own."""
+class _Deleting(_RemovingFirst):
+    """An argument that deletes the safe handle another argument keeps (the
+    last reference to it)."""
 
-    def __init__(self, target, kept):
-        self.target = target
-        self.__dict__["_velqoru_handle"] = kept
-
-    @property
-    def _velqoru_handle(self):
+    def remove(self):
         del self.target._velqoru_handle
         gc.collect()
-        return self.__dict__["_velqoru_handle"]
 
 
 def _by_property(base, make):
-    return type("ByProperty", (base,), {"_velqoru_handle": property(lambda self: make())})()
+    return type("ByProperty", (base,), _property_body(make))()
 
 
 def _by_getattr(base, make):
-    def __getattr__(self, name):
-        if name == "_velqoru_handle":
-            return make()
-        raise AttributeError(name)
-    return type("ByGetattr", (base,), {"__getattr__": __getattr__})()
+    return type("ByGetattr", (base,), _getattr_body(make))()
 
 
 def _by_class_attribute(base, make):
@@ -294,19 +301,14 @@ def _by_class_attribute(base, make):
 LOOKUP_FORMS = [("property", _by_property), ("__getattr__", _by_getattr), ("class attribute", _by_class_attribute)]
 
 
-class _Forgetting:
-    """A later argument whose handle lookup deletes the class attribute of an
-    earlier one (when it has one) and collects, then gives its own safe handle."""
+class _Forgetting(_RemovingFirst):
+    """A later argument that deletes the class attribute of an earlier one
+    (when it has one) and collects."""
 
-    def __init__(self, earlier, kept):
-        self.earlier = earlier
-        self.__dict__["_velqoru_handle"] = kept
-
-    @property
-    def _velqoru_handle(self):
-        vars(type(self.earlier)).get("_velqoru_handle") is not None and delattr(type(self.earlier), "_velqoru_handle")
+    def remove(self):
+        if vars(type(self.target)).get("_velqoru_handle") is not None:
+            delattr(type(self.target), "_velqoru_handle")
         gc.collect()
-        return self.__dict__["_velqoru_handle"]
 
 
 def _as_class_argument(mirvo, tzref, probe, make_holder):
