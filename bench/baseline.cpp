@@ -3,8 +3,8 @@
 // same result objects: a decoded str, an enumeration member, an allocated
 // and freed wrapper) with a trivial native function, called through a
 // pointer, in place of the managed call. Every conversion is written here
-// in plain C against the interpreter's API, apart from the bindings' own
-// converters, so that a row's ratio is what the bindings add.
+// in plain C against the interpreter's API, sharing no code with the
+// bindings' converters, so that a row's ratio is what the bindings add.
 #include <Python.h>
 #include <datetime.h>
 #include <structmember.h>
@@ -63,8 +63,9 @@ __attribute__((noinline)) void native_take_handle(void*) {}
 __attribute__((noinline)) void native_two(int32_t, int32_t) {}
 __attribute__((noinline)) void native_take_ticks(int64_t) {}
 __attribute__((noinline)) void native_take_words(const void*) {}
-// The managed side keeps a reference to a Python object it is given, and
-// gives a new handle each time it hands out a managed object.
+// The managed side keeps a reference to a Python object it is given (kind
+// 2 in a slot), and gives a new handle each time it hands out a managed
+// object.
 __attribute__((noinline)) void native_keep_variant(Variant* slot, const Variant* value) {
     if (value->kind == 2) Py_INCREF(static_cast<PyObject*>(value->value));
     Variant old = *slot;
@@ -82,7 +83,8 @@ __attribute__((noinline)) void native_keep_value(Variant* slot, const Variant* v
         case 5: Native::value = static_cast<int32_t>(PyLong_AsLongLong(object)); break;
         case 6: Native::number = PyFloat_AsDouble(object); break;
         case 2: Native::value = PyUnicode_READY(object) < 0 ? 0 : static_cast<int32_t>(PyUnicode_GET_LENGTH(object)); break;
-        default: kept = *value;
+        case 0: kept = *value; break;  // a managed object's handle
+        default: kept = {2, object};
     }
     native_keep_variant(slot, &kept);
 }
@@ -399,15 +401,29 @@ int class_handle(PyObject* value, void** out) {
     return 1;
 }
 
+// An object's _velqoru_handle as attribute lookup finds it, a new
+// reference, or null (no error): the lookup of an object whose type has the
+// generic attribute lookup and no attribute of that name reads the
+// dictionary alone.
+PyObject* handle_attribute(PyObject* value) {
+    PyTypeObject* type = Py_TYPE(value);
+    PyObject* attribute = nullptr;
+    if (type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, names.handle) == nullptr) {
+        PyObject** dict = _PyObject_GetDictPtr(value);
+        if (dict == nullptr || *dict == nullptr) return nullptr;
+        attribute = Py_XNewRef(PyDict_GetItemWithError(*dict, names.handle));
+    } else {
+        attribute = PyObject_GetAttr(value, names.handle);
+    }
+    if (attribute == nullptr) PyErr_Clear();
+    return attribute;
+}
+
 // The handle probe of an object given where a managed object is expected:
 // its _velqoru_handle attribute, then the host marker of its type. 0 (no
 // error) when it has none.
 int handle_probe(PyObject* value, void** out) {
-    if (PyObject* attribute = PyObject_GetAttr(value, names.handle)) {
-        Py_DECREF(attribute);  // no object of the bench holds one
-    } else {
-        PyErr_Clear();
-    }
+    Py_XDECREF(handle_attribute(value));  // no object of the bench holds one
     PyObject* marker = PyDict_GetItemWithError(Py_TYPE(value)->tp_dict, names.host_marker);
     if (marker == nullptr) {
         PyErr_Clear();
@@ -553,19 +569,8 @@ PyType_Spec callback_spec = {"_benchbase.Callback", sizeof(Callback), 0,
 // generic attribute lookup and no attribute of that name reads the
 // dictionary alone.
 void* kept_handle(PyObject* value) {
-    PyTypeObject* type = Py_TYPE(value);
-    PyObject* attribute = nullptr;
-    if (type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, names.handle) == nullptr) {
-        PyObject** dict = _PyObject_GetDictPtr(value);
-        if (dict == nullptr || *dict == nullptr) return nullptr;
-        attribute = Py_XNewRef(PyDict_GetItemWithError(*dict, names.handle));
-    } else {
-        attribute = PyObject_GetAttr(value, names.handle);
-    }
-    if (attribute == nullptr) {
-        PyErr_Clear();
-        return nullptr;
-    }
+    PyObject* attribute = handle_attribute(value);
+    if (attribute == nullptr) return nullptr;
     void* handle = Py_IS_TYPE(attribute, &HandleType) ? reinterpret_cast<Handle*>(attribute)->handle : nullptr;
     Py_DECREF(attribute);  // the dictionary keeps it
     return handle;
@@ -928,15 +933,10 @@ struct ArrayOf {
 // A bound instance of the interface, as a managed result makes one.
 PyObject* bound_callback(PyObject*, PyObject*) { return callback_result({0, new_handle()}); }
 
-PyObject* int_array(PyObject*, PyObject*) {
-    PyTypeObject* type = &ArrayOf<false>::type;
-    PyObject* object = type->tp_alloc(type, 0);
-    if (object != nullptr) reinterpret_cast<Plain*>(object)->handle = new_handle();
-    return object;
-}
-
-PyObject* object_array(PyObject*, PyObject*) {
-    PyTypeObject* type = &ArrayOf<true>::type;
+// An array of ints, or of bound objects.
+template <bool Objects>
+PyObject* new_array(PyObject*, PyObject*) {
+    PyTypeObject* type = &ArrayOf<Objects>::type;
     PyObject* object = type->tp_alloc(type, 0);
     if (object != nullptr) reinterpret_cast<Plain*>(object)->handle = new_handle();
     return object;
@@ -1062,8 +1062,8 @@ PyMethodDef functions[] = {
     {"use", use, METH_VARARGS, "use(enum class, io.BytesIO)"},
     {"items", items, METH_O, nullptr},
     {"bound_callback", bound_callback, METH_NOARGS, "A Callback instance bound to a managed object."},
-    {"int_array", int_array, METH_NOARGS, "A managed array of three ints."},
-    {"object_array", object_array, METH_NOARGS, "A managed array of three objects."},
+    {"int_array", new_array<false>, METH_NOARGS, "A managed array of three ints."},
+    {"object_array", new_array<true>, METH_NOARGS, "A managed array of three objects."},
     {"reverse_call", reverse_call, METH_O, "reverse_call(implementation): the managed side calls its warning(info)."},
     {"callgrind_toggle", callgrind_toggle, METH_NOARGS, nullptr},
     {"callgrind_dump", callgrind_dump, METH_O, nullptr},

@@ -298,10 +298,11 @@ def import_rows(quick):
 
 
 def print_pairs(rows, env, quick, only):
-    for label, bound, baseline, per, *options in rows:
+    for row in rows:
+        label, bound, baseline, per = row[:4]
         if only and only not in label:
             continue
-        if options and options[0].get("modules"):
+        if options_of(row).get("modules"):
             print("%-38s (instructions only)" % label)
             continue
         b, p = time_pair(env, bound, baseline, quick)
@@ -391,7 +392,7 @@ def instructions(only):
             (label, total, base, ratio(total, base), side, ratio(side, base)) + parts))
     print_readings(sides)
     if not only or only == "import":
-        import_instructions(names)
+        import_instructions()
     return 0
 
 
@@ -430,7 +431,7 @@ def ratio(a, b):
     return a / b if b else float("nan")
 
 
-def import_instructions(names):
+def import_instructions():
     """The imports under callgrind, counted from the import statement on."""
     folder, count = enumerations_module()
     env = import_environment(folder)
