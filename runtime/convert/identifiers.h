@@ -57,6 +57,8 @@
     X(PyWrpIdTypeName_BufferedIOBase, "BufferedIOBase")                             \
     X(PyWrpIdModuleName_TazvelHalvex, "tazvel.halvex")                              \
     X(PyWrpIdTypeName_BytesAsStream, "BytesAsStream")                               \
+    X(PyWrpIdModuleName_Abc, "abc")                                                 \
+    X(PyWrpIdFuncName_GetCacheToken, "get_cache_token")                             \
     X(PyWrpIdModuleName_OsPath, "os.path")                                          \
     X(PyWrpIdOsPath_DirName, "dirname")                                             \
     X(PyWrpIdOsPath_Join, "join")                                                   \

@@ -410,22 +410,25 @@ PyGetSetDef wrpPye_typd_StreamWrapper[] = {
 
 // ------------------------------------------------------------ converters
 
-// 1 when value is an instance of module.name, 0 when not, -1 on failure.
-int is_instance_of(PyObject* value, PyObject* module, PyObject* name) {
-    PyObject* type = PyShImport_ImportType(module, name);
-    if (type == nullptr) return -1;
-    const int result = PyObject_IsInstance(value, type);
-    Py_DECREF(type);
-    return result;
+// 1 when test(value, base) holds for one of the file bases (io.RawIOBase,
+// io.BufferedIOBase, then BytesAsStream, each imported at each test), 0
+// when for none, -1 on failure.
+int passes_file_test(PyObject* value, int (*test)(PyObject*, PyObject*)) {
+    PyObject* const* const bases[][2] = {{&PyWrpIdModuleName_Io, &PyWrpIdTypeName_RawIOBase},
+                                         {&PyWrpIdModuleName_Io, &PyWrpIdTypeName_BufferedIOBase},
+                                         {&PyWrpIdModuleName_TazvelHalvex, &PyWrpIdTypeName_BytesAsStream}};
+    for (const auto& [module, name] : bases) {
+        PyObject* base = PyShImport_ImportType(*module, *name);
+        if (base == nullptr) return -1;
+        const int found = test(value, base);
+        Py_DECREF(base);
+        if (found != 0) return found;
+    }
+    return 0;
 }
 
 // 1 when value is a Python file object the managed side can drive.
-int is_python_stream(PyObject* value) {
-    int found = is_instance_of(value, PyWrpIdModuleName_Io, PyWrpIdTypeName_RawIOBase);
-    if (found == 0) found = is_instance_of(value, PyWrpIdModuleName_Io, PyWrpIdTypeName_BufferedIOBase);
-    if (found == 0) found = is_instance_of(value, PyWrpIdModuleName_TazvelHalvex, PyWrpIdTypeName_BytesAsStream);
-    return found;
-}
+int is_python_stream(PyObject* value) { return passes_file_test(value, PyObject_IsInstance); }
 
 int refuse_stream(PyObject* value) {
     PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(value)->tp_name);
@@ -451,6 +454,77 @@ bool is_known_stream_type(PyTypeObject* type) {
     for (PyObject* candidate : known)
         if (candidate == reinterpret_cast<PyObject*>(type)) return true;
     return false;
+}
+
+// Whether an object of a known file type keeps a _velqoru_handle in its
+// instance dictionary, which the handle step, before the file bases, then
+// reads. Their types are immutable and have no such attribute, so the
+// dictionary is the only place one can be. The io types keep it at a fixed
+// offset, read in place.
+bool keeps_handle_attribute(PyObject* value) {
+    const Py_ssize_t offset = Py_TYPE(value)->tp_dictoffset;
+    PyObject* const* dict = offset > 0 ? reinterpret_cast<PyObject* const*>(reinterpret_cast<char*>(value) + offset)
+                                       : _PyObject_GetDictPtr(value);
+    if (dict == nullptr || *dict == nullptr) return false;
+    PyObject* kept = PyDict_GetItemWithError(*dict, PyWrpIdMarkattr_Handle);
+    if (kept == nullptr) PyErr_Clear();
+    return kept != nullptr;
+}
+
+// The built-in types that fn_never_a_stream names.
+PyTypeObject* const never_stream_types[] = {&PyUnicode_Type, &PyBytes_Type, &PyByteArray_Type, &PyLong_Type,
+                                            &PyFloat_Type,   &PyBool_Type,  &PyList_Type,      &PyTuple_Type,
+                                            &PyDict_Type};
+
+// The abc module's cache token, which moves at every registration of a
+// virtual subclass with any abstract base: false, with no error pending,
+// when it cannot be read. The token function of the C implementation is
+// called in place; a token the same object as the last one read (a small
+// int) is not read again.
+bool abc_cache_token(unsigned long long* token) {
+    static PyObject* get_token = nullptr;  // kept for the process, as its last token
+    static PyObject* last = nullptr;
+    static unsigned long long last_value = 0;
+    static PyCFunction in_place = nullptr;
+    if (get_token == nullptr) {
+        get_token = PyShImport_ImportFunction(PyWrpIdModuleName_Abc, PyWrpIdFuncName_GetCacheToken);
+        if (get_token == nullptr) {
+            PyErr_Clear();
+            return false;
+        }
+        if (PyCFunction_Check(get_token) && (PyCFunction_GET_FLAGS(get_token) & ~METH_COEXIST) == METH_NOARGS)
+            in_place = PyCFunction_GET_FUNCTION(get_token);
+    }
+    PyObject* read = in_place != nullptr ? in_place(PyCFunction_GET_SELF(get_token), nullptr)
+                                         : PyObject_CallNoArgs(get_token);
+    if (read == last && read != nullptr) {
+        Py_DECREF(read);
+        *token = last_value;
+        return true;
+    }
+    *token = read != nullptr && PyLong_Check(read) ? PyLong_AsUnsignedLongLong(read)
+                                                   : static_cast<unsigned long long>(-1);
+    if (*token == static_cast<unsigned long long>(-1)) {  // none, or not a token this test can keep
+        Py_XDECREF(read);
+        PyErr_Clear();
+        return false;
+    }
+    Py_XSETREF(last, read);
+    last_value = *token;
+    return true;
+}
+
+// Whether none of those types is a file by the converter's tests (an
+// instance of an exact type is an instance of what its type subclasses,
+// virtual subclasses included).
+bool no_builtin_is_a_stream() {
+    for (PyTypeObject* type : never_stream_types) {
+        if (passes_file_test(reinterpret_cast<PyObject*>(type), PyObject_IsSubclass) != 0) {  // a file, or not to be told
+            PyErr_Clear();
+            return false;
+        }
+    }
+    return true;
 }
 
 // --------------------------------------------------------- buffer view
@@ -768,7 +842,7 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
         out->value = fn_handle_of(value);  // the wrapper keeps owning it
         return 1;
     }
-    if (is_known_stream_type(Py_TYPE(value))) {
+    if (is_known_stream_type(Py_TYPE(value)) && !keeps_handle_attribute(value)) {
         out->kind = kVariantPyObject;
         out->value = value;
         return 1;
@@ -792,6 +866,21 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
 }
 
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value) { return protocol_result<kStream>(value); }
+
+bool fn_builtins_are_no_streams() {
+    static unsigned long long asked = static_cast<unsigned long long>(-1);  // the token last asked at
+    static bool none = false;
+    unsigned long long token = 0;
+    if (!abc_cache_token(&token)) return false;
+    if (token != asked) {
+        // Python code (a subclass check) may run meanwhile and register
+        // more: the token read before the tests is the one they hold for.
+        const bool answer = no_builtin_is_a_stream();
+        asked = token;
+        none = answer;
+    }
+    return none;
+}
 
 PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t readonly) {
     if (length < 0 || length > PY_SSIZE_T_MAX || (data == nullptr && length > 0)) {

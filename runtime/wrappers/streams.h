@@ -37,9 +37,16 @@ extern PyTypeObject wrpPye_tyds_ShlBufferView;
 const HostBase& PyHost_ph_Stream();
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out);
+// Whether no built-in type that the type test below names has been made a
+// virtual subclass of a file base (io.RawIOBase.register(str), or the
+// same with another base the converter tests), as of the last abc
+// registration: asked again only when the abc module's cache token has
+// moved. False (the refusal not sure) when that cannot be told.
+bool fn_builtins_are_no_streams();
 // True for a value of an exact built-in type that is never a stream (str,
 // bytes, bytearray, int, float, bool, list, tuple, dict): it carries no
-// handle and derives from no file base, so the converter refuses it.
+// handle and derives from no file base, so the converter refuses it, unless
+// such a type was registered with a file base.
 // A file object is its own iterator, which none of those types is: it is
 // told by that slot alone; anything else by the type's subclass flags, then
 // the types.
@@ -47,11 +54,14 @@ inline bool fn_never_a_stream(PyObject* value) {
     PyTypeObject* type = Py_TYPE(value);
     if (type->tp_iternext != nullptr) return false;
     const unsigned long flags = type->tp_flags;
+    bool builtin;
     if (flags & (Py_TPFLAGS_UNICODE_SUBCLASS | Py_TPFLAGS_LONG_SUBCLASS))
-        return type == &PyUnicode_Type || type == &PyLong_Type || type == &PyBool_Type;
-    if (flags & (Py_TPFLAGS_BYTES_SUBCLASS | Py_TPFLAGS_LIST_SUBCLASS | Py_TPFLAGS_TUPLE_SUBCLASS | Py_TPFLAGS_DICT_SUBCLASS))
-        return type == &PyBytes_Type || type == &PyList_Type || type == &PyTuple_Type || type == &PyDict_Type;
-    return type == &PyFloat_Type || type == &PyByteArray_Type;
+        builtin = type == &PyUnicode_Type || type == &PyLong_Type || type == &PyBool_Type;
+    else if (flags & (Py_TPFLAGS_BYTES_SUBCLASS | Py_TPFLAGS_LIST_SUBCLASS | Py_TPFLAGS_TUPLE_SUBCLASS | Py_TPFLAGS_DICT_SUBCLASS))
+        builtin = type == &PyBytes_Type || type == &PyList_Type || type == &PyTuple_Type || type == &PyDict_Type;
+    else
+        builtin = type == &PyFloat_Type || type == &PyByteArray_Type;
+    return builtin && fn_builtins_are_no_streams();
 }
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value);
 bool wrpPye_uafn_stream_invalidate();

@@ -370,6 +370,63 @@ def test_stream_argument(tzref, no_leaks):
         w.stream_argument(Odd())
 
 
+def _exact_files(tmp_path):
+    """One object of each exact file type taken as a Python file at once."""
+    return [io.BytesIO(), io.FileIO(tmp_path / "f.bin", "w"), io.BufferedReader(io.BytesIO()),
+            io.BufferedWriter(io.BytesIO())]
+
+
+def test_an_exact_file_object_with_a_handle_is_taken_by_its_handle(probe, tzref, no_leaks, tmp_path):
+    # the handle comes before the file bases, on the exact types too
+    probe.import_tolmu()
+    files = _exact_files(tmp_path)
+    for file in files:
+        assert w.stream_argument(file) == (2, file)
+        handle = w.new_stream(b"")
+        file._velqoru_handle = probe.safe_handle(handle)
+        assert w.stream_argument(file) == (0, handle)
+        file._velqoru_handle = probe.safe_handle(tzref.new_object("Tazvel.Test.Thing"))
+        with pytest.raises(TypeError, match=rf"^can't build Stream from '{type(file).__module__}\.{type(file).__name__}'$"):
+            w.stream_argument(file)
+        file._velqoru_handle = 5  # no handle: a Python file again
+        assert w.stream_argument(file) == (2, file)
+        del file._velqoru_handle
+    files[1].close()
+
+
+# (built-in type, file base it is registered with, call, the entry it runs
+# before and after the registration)
+REGISTERED = [
+    ("str", "RawIOBase", "fonts.FontSettings().fallback_settings.save('f.bin')",
+     "FontFall_EFD7CBB4.call_001_Save('f.bin')", "FontFall_EFD7CBB4.call_000_Save(<python>)"),
+    ("bytes", "BufferedIOBase", "m.DocumentBuilder().insert_image(b'GIF8')",
+     "Document_5B42CCD0.call_002_InsertImage(<bytes>)", "Document_5B42CCD0.call_001_InsertImage(<python>)"),
+]
+
+
+@pytest.mark.parametrize("builtin, base, call, before, after", REGISTERED, ids=[r[0] for r in REGISTERED])
+def test_a_builtin_registered_with_a_file_base_runs_the_stream_signature(builtin, base, call, before, after):
+    # the overload that takes a stream, first, is tried as soon as the
+    # type is one; a registration elsewhere changes nothing
+    run_python(f"""
+        import collections.abc, io
+        import tzref, tazvel.mirvo as m
+        fonts = m.fonts
+
+        def entry():
+            tzref.log_clear()
+            {call}
+            return [line for line in tzref.log() if "call_0" in line][-1]
+
+        tzref.log_enable(True)
+        assert entry().endswith({before!r}), entry()
+        collections.abc.Sequence.register(type("Elsewhere", (), {{}}))
+        assert entry().endswith({before!r}), entry()
+        io.{base}.register({builtin})
+        assert entry().endswith({after!r}), entry()
+        """).check()
+
+
 def test_stream_result(no_leaks):
     token = io.BytesIO()
     assert w.stream_result(2, token) is token
