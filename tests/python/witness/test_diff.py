@@ -27,6 +27,7 @@ type Base 00000002 class iter=0000000A deps=iterable:0000000A,disposable impleme
   method find call_001_Find (index: int, found: out:int) -> bool
   prop name get_Name,set_Name str rw
   sprop current getsa_Current class:Base ro
+  sprop latest getsa_Latest class:Base ro
   field EMPTY getsa_Empty class:Base
   item class:Item ro
 type Item 00000003 class base=Base deps=Base
@@ -64,7 +65,9 @@ def agreeing_manifest():
                   properties=[{"name": "name", "writable": True, "full_kind": "str", "get": base + "get_Name",
                                "set": base + "set_Name"}],
                   static_fields=[{"name": "current", "writable": False, "full_kind": "class:tazvel.probe.Base",
-                                  "get": base + "getsa_Current", "set": None}],
+                                  "get": base + "getsa_Current", "set": None},
+                                 {"name": "latest", "writable": False, "full_kind": "class:tazvel.probe.Base",
+                                  "get": base + "getsa_Latest", "set": None}],
                   constants=[{"name": "EMPTY", "full_kind": "class:tazvel.probe.Base", "get": base + "getsa_Empty"}],
                   items=[{"full_kind": "class:tazvel.probe.Item", "writable": False}]),
             klass("IThing", "00000004", kind="interface", immutable=True),
@@ -129,8 +132,10 @@ CASES = [
      lambda d: of(d, "Base")["static_fields"].append(dict(of(d, "Base")["constants"].pop(), writable=False, set=None)),
      (BASE, "EMPTY", "static value", "static field", "static property")),
     ("static property written as a static field",
-     lambda d: of(d, "Base")["constants"].append(of(d, "Base")["static_fields"].pop()),
+     lambda d: of(d, "Base")["constants"].append(of(d, "Base")["static_fields"].pop(0)),
      (BASE, "current", "static value", "static property", "static field")),
+    ("two static properties swapped", lambda d: swap(of(d, "Base")["static_fields"], 0, 1),
+     [(BASE, "current", "static property place", 0, 1), (BASE, "latest", "static property place", 1, 0)]),
     ("item element", lambda d: of(d, "Base")["items"][0].update(full_kind="class:tazvel.probe.Base"),
      (BASE, "-", "item", [("class:tazvel.probe.Item", "ro")], [("class:tazvel.probe.Base", "ro")])),
     ("iteration over another element id", lambda d: of(d, "Base").update(iter="0000000B"),

@@ -3,7 +3,8 @@ reference/surface/: every bound type, member, overload, keyword, kind,
 access, enumeration value, reverse-call position, element id of the
 generic collections and place in their callback table, each type's
 iteration, validity dependencies, implemented interfaces, cast and
-immutability words and its level and place in its submodule's
+immutability words, the order of its static members and its level and
+place in its submodule's
 registration list, the entry order of the helper hosts, the submodule
 tree and the module's words, each
 difference named as (type, member, field, expected, found)."""
@@ -221,6 +222,10 @@ def diff_type(table, t, e, out):
         if m.py in statics:
             differ(m.py, "static value", STATIC_WORDS[m.what], STATIC_WORDS[statics[m.py][0]])
             differ_value(differ, table, t, m, statics[m.py][1])
+    # each kind in its binding order, which is the class's attribute order
+    for word, bound in (("sprop", e["static_fields"]), ("field", e.get("constants", []))):
+        for n, k, place in shared_places([m.py for m in t.of(word)], [p["name"] for p in bound]):
+            differ(n, STATIC_WORDS[word] + " place", k, place)
     differ("-", "item", [(table.kind(t, m.result), m.access) for m in t.of("item")],
            [(i["full_kind"], "rw" if i["writable"] else "ro") for i in e.get("items", [])])
 
