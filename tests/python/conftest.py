@@ -35,17 +35,21 @@ def pytest_runtest_setup(item):
     gc.freeze()
 
 
+WATCHDOG_MARGIN = 15
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_protocol(item, nextitem):
     """The time limit (--timeout) fails a test that hangs by an alarm the
     interpreter handles between its instructions. One that hangs in native
-    code holding the interpreter lock never gets there: at twice the limit
-    the fault handler's own thread dumps every thread's stack and ends the
-    worker, which the parallel run reports as a crash while running that
-    test."""
+    code holding the interpreter lock never gets there: past the limit, by
+    the limit again and at least WATCHDOG_MARGIN seconds (the time a loaded
+    machine may take to report the alarm's failure), the fault handler's
+    own thread dumps every thread's stack and ends the worker, which the
+    parallel run reports as a crash while running that test."""
     limit = item.config.getoption("timeout", None)
     if limit:
-        faulthandler.dump_traceback_later(2 * limit, exit=True)
+        faulthandler.dump_traceback_later(limit + max(limit, WATCHDOG_MARGIN), exit=True)
     try:
         yield
     finally:

@@ -7,7 +7,9 @@ import subprocess
 import sys
 import textwrap
 
-from conftest import base_env
+import pytest
+
+from conftest import WATCHDOG_MARGIN, base_env
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -29,6 +31,11 @@ HANGING = """
     """
 
 
+# The hanging tests outlast the nested run's watchdog (its one-second limit
+# plus WATCHDOG_MARGIN seconds), which ends the one that keeps the alarm
+# away; the others' time-outs are reported long before, on a loaded machine
+# too. Started first, so that the run does not wait for it at the end.
+@pytest.mark.first
 def test_a_test_that_hangs_fails_by_name_and_the_run_goes_on(request, tmp_path):
     assert request.config.getoption("timeout"), "the run has no time limit"
     child = tmp_path / "child.pid"
