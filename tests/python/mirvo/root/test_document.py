@@ -122,6 +122,12 @@ def _append(m, doc, src, hostile):
     return doc.append_document(src, m.ImportFormatMode.KEEP_SOURCE_FORMATTING, hostile)
 
 
+def _compared_again(src):
+    # an inner call, lent src's handle too, during which src is constructed
+    # again (the other side then stands for nothing)
+    assert (src == _Reconstructing(src, lambda s: s.__init__(), None)) is False
+
+
 APPENDED = "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)"
 RECONSTRUCTED_CASES = [
     # a later argument's conversion constructs an earlier argument again
@@ -129,6 +135,8 @@ RECONSTRUCTED_CASES = [
     # ... with a constructor whose own arguments are held for its call
     ("argument, from a stream", _append, lambda src: src.__init__(io.BytesIO(b"PK")), lambda result: result is None,
      APPENDED),
+    # ... in a call nested in the conversion, which the outer call outlives
+    ("argument, in a nested call", _append, _compared_again, lambda result: result is None, APPENDED),
     # the other side's conversion constructs the compared document again
     ("comparison", lambda m, doc, src, hostile: src == hostile, lambda src: src.__init__(),
      lambda result: result is False, "IsEqualsOfObj"),

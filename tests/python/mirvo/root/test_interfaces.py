@@ -3,6 +3,7 @@ calling a Python implementation back (callbacks held on a document or on
 Hyphenation, plug-ins passed in): each family of reverse call delivers its
 arguments and brings back its result or the Python exception, and releases
 whatever it took over on every path."""
+import ctypes
 import decimal
 import gc
 import io
@@ -11,6 +12,7 @@ import threading
 import pytest
 
 from conftest import clearing_ints, reverse_outcome as outcome, run_python
+from vistrel.capsules import TO_MANAGED, table
 
 ROOT = ["IDocumentConverterPlugin", "IDocumentMergerPlugin", "IDocumentProcessorPlugin", "IDocumentReaderPlugin",
         "IHyphenationCallback", "IIndexFilter", "INodeChangingCallback", "IRevisionCriteria", "IWarningCallback"]
@@ -151,6 +153,22 @@ def _kept_form(interface, source):
     return {"__init__": __init__}
 
 
+def _other_object_handle():
+    """A safe handle of a new managed object of a type of its own, which an
+    entry's line names: Tazvel.Test.ClassAttribute."""
+    import _probe_a
+    import tzref
+
+    _probe_a.import_tolmu()
+    tzref.define_type("Tazvel.Test.ClassAttribute", "System.Object", 0)
+    return _probe_a.safe_handle(tzref.new_object("Tazvel.Test.ClassAttribute"))
+
+
+def _kept_over_class_attribute_form(interface, source):
+    # the instance's own wins: a safe handle is no data descriptor
+    return dict(_kept_form(interface, source), _velqoru_handle=_other_object_handle())
+
+
 # How a Python subclass may answer _velqoru_handle, and whether its instance
 # then stands for the managed object.
 HANDLE_FORMS = [
@@ -159,6 +177,7 @@ HANDLE_FORMS = [
     ("an attribute that is not a safe handle", lambda interface, source: {"_velqoru_handle": 5}, False),
     ("a property that raises", lambda interface, source: {"_velqoru_handle": property(_raising)}, False),
     ("a safe handle kept in its own dictionary", _kept_form, True),
+    ("its own safe handle over a class attribute", _kept_over_class_attribute_form, True),
     ("no attribute and no dictionary yet", lambda interface, source: {}, False),
     ("another attribute in its dictionary", lambda interface, source: {"__init__": _set_other}, False),
 ]
@@ -182,6 +201,8 @@ def test_a_handle_the_lookup_makes_lives_through_the_call(mirvo, managed, tzref,
                   if ("IFieldRe_" in e or "IChartDa_" in e) and ".btp_" not in e]
         assert logged == ["set_Explosion(12)", "get_Explosion", "get_Bubble3D", "call_000_Format('x', 49)",
                           "call_001_Format(1.500000, 49)"]
+        # the managed object the instance stands for took the value
+        assert charts.IChartDataPoint._cast_to(point_source).value.explosion == 12
     else:
         calls = [(lambda: setattr(point, "explosion", 12), "'explosion' abstract property"),
                  (lambda: point.explosion, "'explosion' abstract property"),
@@ -296,9 +317,19 @@ def _by_class_attribute(base, make):
     return type("ByClassAttribute", (base,), {"_velqoru_handle": make()})()
 
 
-# Where ordinary attribute lookup finds a safe handle: the first two make it
-# afresh at each lookup, the third is the only one its class keeps.
-LOOKUP_FORMS = [("property", _by_property), ("__getattr__", _by_getattr), ("class attribute", _by_class_attribute)]
+def _by_own_over_class_attribute(base, make):
+    holder = type("ByOwnOverClassAttribute", (base,), {"_velqoru_handle": _other_object_handle()})()
+    holder._velqoru_handle = make()
+    return holder
+
+
+# Where ordinary attribute lookup finds a safe handle, and whether it makes
+# it afresh at each lookup (then only the lookup holds it): a class
+# attribute is the only one its class keeps, and the instance's own one wins
+# over a class attribute, which is no data descriptor.
+LOOKUP_FORMS = [("property", _by_property, True), ("__getattr__", _by_getattr, True),
+                ("class attribute", _by_class_attribute, False),
+                ("its own over a class attribute", _by_own_over_class_attribute, False)]
 
 
 class _Forgetting(_RemovingFirst):
@@ -336,23 +367,60 @@ def _as_interface_argument(base):
     return call
 
 
+def _as_compared(mirvo, tzref, probe, make_holder):
+    # the other side of == and != stands for the very managed object
+    source, _ = _bound_pair(mirvo, tzref)
+    holder = make_holder(object, lambda: _fresh_handle(mirvo.drawing.charts.IChartDataPoint, source))
+    assert (source == holder, source != holder) == (True, False)
+    return "ObjectHost.IsEqualsOfObj"
+
+
+def _through_capsule(mirvo, tzref, probe, make_holder):
+    # another module's call of the graphics module's class converter, which
+    # runs outside that module's holding scopes
+    import tazvel.vistrel
+
+    holder = make_holder(object, lambda: probe.safe_handle(tzref.new_object("System.Drawing.Brush")))
+    _, slots = table(vars(tazvel.vistrel)["_C_APIT_System.Drawing.Brush"])
+    out = ctypes.c_void_p()
+    try:
+        assert TO_MANAGED(slots[0])(holder, ctypes.addressof(out)) == 1 and out.value is not None
+    except TypeError:
+        assert out.value is None  # refused: nothing lent
+        raise
+    return "WrpCs_Brush_7B6438D3.btp_IsAssignable"
+
+
+# Where a converted safe handle is lent, and the refusal of one the lookup
+# makes afresh where the conversion runs outside any holding scope (nothing
+# would hold it: it dies as the lookup's reference goes); None where a
+# holding scope is open.
 LENDING_ARGUMENTS = [
-    ("class argument", _as_class_argument), ("object argument", _as_object_argument),
-    ("interface argument", _as_interface_argument(lambda m: object)),
-    ("interface argument, a subclass instance", _as_interface_argument(lambda m: m.IWarningCallback)),
+    ("class argument", _as_class_argument, None), ("object argument", _as_object_argument, None),
+    ("interface argument", _as_interface_argument(lambda m: object), None),
+    ("interface argument, a subclass instance", _as_interface_argument(lambda m: m.IWarningCallback), None),
+    ("the other side of a comparison", _as_compared, None),
+    ("class argument through its capsule", _through_capsule, r"^can't build Brush value from 'By(Property|Getattr)'$"),
 ]
 
 
-@pytest.mark.parametrize("form", [f[1] for f in LOOKUP_FORMS], ids=[f[0] for f in LOOKUP_FORMS])
-@pytest.mark.parametrize("call", [a[1] for a in LENDING_ARGUMENTS], ids=[a[0] for a in LENDING_ARGUMENTS])
-def test_a_safe_handle_ordinary_lookup_finds_is_held_for_the_call(mirvo, probe, tzref, no_leaks, call, form):
+@pytest.mark.parametrize("form, fresh", [f[1:] for f in LOOKUP_FORMS], ids=[f[0] for f in LOOKUP_FORMS])
+@pytest.mark.parametrize("call, refusal", [a[1:] for a in LENDING_ARGUMENTS], ids=[a[0] for a in LENDING_ARGUMENTS])
+def test_a_safe_handle_ordinary_lookup_finds_is_held_for_the_call(mirvo, probe, tzref, no_leaks, call, refusal, form,
+                                                                  fresh):
     # one the lookup makes afresh, or one whose class a later argument's
-    # conversion deletes, reaches the managed side alive
+    # conversion deletes, reaches the managed side alive; outside a holding
+    # scope one made afresh is refused before any entry is called
     probe.import_tolmu()
     tzref.log_enable(True)
     tzref.log_clear()
-    entry = call(mirvo, tzref, probe, form)
-    assert [line for line in tzref.log() if line.endswith(entry)]
+    if fresh and refusal:
+        with pytest.raises(TypeError, match=refusal):
+            call(mirvo, tzref, probe, form)
+        assert tzref.log() == []
+    else:
+        entry = call(mirvo, tzref, probe, form)
+        assert [line for line in tzref.log() if line.endswith(entry)]
     assert tzref.take_pending() is None
 
 
