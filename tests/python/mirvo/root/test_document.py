@@ -11,7 +11,7 @@ import time
 import pytest
 
 import _wrapprobe as w
-from conftest import logged_calls, run_python
+from conftest import handle_of, logged_calls, run_python
 
 DOC = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_52BF96C5"
 BASE = "WrpNs_Tazvel.WrpNs_Mirvo.WrpCs_Document_77A33401"
@@ -122,6 +122,29 @@ def _append(m, doc, src, hostile):
     return doc.append_document(src, m.ImportFormatMode.KEEP_SOURCE_FORMATTING, hostile)
 
 
+def _constructing_once(m, construct):
+    """A node-changing callback that constructs again at the first insertion
+    it hears of, and then holds nothing."""
+    class Once(m.INodeChangingCallback):
+        def node_inserting(self, args):
+            work, self.work = self.work, None
+            if work is not None:
+                work()
+
+        def node_inserted(self, args): pass
+
+    once = Once()
+    once.work = construct
+    return once
+
+
+def _write(m, doc, builder, hostile):
+    # the document's node-changing callback constructs the builder again (as
+    # the row's construct, which hostile carries) while the write inserts its run
+    doc.node_changing_callback = _constructing_once(m, lambda: hostile.construct(builder))
+    return builder.write("x")
+
+
 def _compared_again(src):
     # an inner call, lent src's handle too, during which src is constructed
     # again (the other side then stands for nothing)
@@ -129,27 +152,40 @@ def _compared_again(src):
 
 
 APPENDED = "call_001_AppendDocument(Tazvel.Mirvo.Document, 1, Tazvel.Mirvo.ImportFormatOptions)"
+# The object constructed again, the call running while it is, how it is
+# constructed again, the call's answer, and the logged line right after which
+# its replaced handle is released: the call's own when the call was lent it,
+# the construction's when it was not.
 RECONSTRUCTED_CASES = [
     # a later argument's conversion constructs an earlier argument again
-    ("argument", _append, lambda src: src.__init__(), lambda result: result is None, APPENDED),
-    # ... with a constructor whose own arguments are held for its call
-    ("argument, from a stream", _append, lambda src: src.__init__(io.BytesIO(b"PK")), lambda result: result is None,
+    ("argument", lambda m, doc: m.Document(), _append, lambda src: src.__init__(), lambda result: result is None,
      APPENDED),
+    # ... with a constructor whose own arguments are held for its call
+    ("argument, from a stream", lambda m, doc: m.Document(), _append, lambda src: src.__init__(io.BytesIO(b"PK")),
+     lambda result: result is None, APPENDED),
     # ... in a call nested in the conversion, which the outer call outlives
-    ("argument, in a nested call", _append, _compared_again, lambda result: result is None, APPENDED),
+    ("argument, in a nested call", lambda m, doc: m.Document(), _append, _compared_again,
+     lambda result: result is None, APPENDED),
     # the other side's conversion constructs the compared document again
-    ("comparison", lambda m, doc, src, hostile: src == hostile, lambda src: src.__init__(),
-     lambda result: result is False, "IsEqualsOfObj"),
+    ("comparison", lambda m, doc: m.Document(), lambda m, doc, src, hostile: src == hostile,
+     lambda src: src.__init__(), lambda result: result is False, "IsEqualsOfObj"),
+    # a reverse call constructs the receiver of a call that lends nothing
+    # again: released at once, as the managed side resolved it on entry
+    ("receiver, in a call that lends nothing", lambda m, doc: m.DocumentBuilder(doc), _write,
+     lambda builder: builder.__init__(), lambda result: result is None, "ctor_000_DocumentBuilder()"),
 ]
 
 
-@pytest.mark.parametrize("case, call, construct, answered, entry", RECONSTRUCTED_CASES,
+@pytest.mark.parametrize("case, target, call, construct, answered, entry", RECONSTRUCTED_CASES,
                          ids=[c[0] for c in RECONSTRUCTED_CASES])
-def test_constructing_again_during_a_call_keeps_the_handle_the_call_read(mirvo, probe, tzref, no_leaks, case, call,
-                                                                         construct, answered, entry):
-    # the replaced handle is released once the call is done with it
+def test_constructing_again_during_a_call_releases_the_old_handle_once_no_call_is_lent_it(
+        mirvo, probe, tzref, no_leaks, case, target, call, construct, answered, entry):
+    # the replaced handle is released once no call is lent it any more; the
+    # object goes on with its new one
     probe.import_tolmu()
-    doc, src = mirvo.Document(), mirvo.Document()
+    doc = mirvo.Document()
+    src = target(mirvo, doc)
+    before = handle_of(src)
     hostile = _Reconstructing(src, construct,
                               probe.safe_handle(tzref.new_object("Tazvel.Mirvo.ImportFormatOptions")))
     tzref.log_enable(True)
@@ -158,6 +194,7 @@ def test_constructing_again_during_a_call_keeps_the_handle_the_call_read(mirvo, 
     calls = tzref.log()
     reached = [i for i, line in enumerate(calls) if line.endswith(entry)]
     assert reached and "FreeInstance" in calls[reached[-1] + 1]
+    assert handle_of(src) != before and src.get_type() is not None
     assert tzref.take_pending() is None
     del doc, src, hostile
 
