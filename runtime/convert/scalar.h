@@ -164,8 +164,8 @@ void fn_release_lent(LentThread& thread, size_t mark);
 void fn_release_replaced_handles();
 // Releases the handle a bound object owned before a construction of it
 // gave it another: kept while an open scope was lent it (an argument
-// converted before, the object whose method runs, the object being
-// compared), released at once otherwise.
+// converted before, the object whose method runs when its call has a
+// scope, the object being compared), released at once otherwise.
 void fn_release_replaced(void* handle);
 class LendScope {
 public:

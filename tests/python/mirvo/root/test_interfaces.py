@@ -391,16 +391,36 @@ def _through_capsule(mirvo, tzref, probe, make_holder):
     return "WrpCs_Brush_7B6438D3.btp_IsAssignable"
 
 
+def _as_reverse_call_result(mirvo, tzref, probe, make_holder):
+    # a Python implementation's interface result, converted outside any
+    # holding scope for the managed side to keep: only a safe handle the
+    # instance keeps in its own dictionary outlives the conversion, so with
+    # any other the instance crosses as a Python implementation
+    mm = mirvo.mailmerging
+    tzref.define_type("Tazvel.Test.Source", "System.Object", 0, "Tazvel.Mirvo.MailMerging.IMailMergeDataSource")
+    holder = make_holder(mm.IMailMergeDataSource, lambda: probe.safe_handle(tzref.new_object("Tazvel.Test.Source")))
+
+    class Root(mm.IMailMergeDataSourceRoot):
+        def get_data_source(self, table_name):
+            return holder
+
+    assert tzref.reverse_call(49, Root(), "t") == 1
+    crossed = "kind 0 Tazvel.Test.Source" if "_velqoru_handle" in vars(holder) else "kind 2 python"
+    return "get_data_source(1, %s, kept 2)" % crossed
+
+
 # Where a converted safe handle is lent, and the refusal of one the lookup
 # makes afresh where the conversion runs outside any holding scope (nothing
 # would hold it: it dies as the lookup's reference goes); None where a
-# holding scope is open.
+# holding scope is open, or where nothing is refused (a reverse call's
+# result, whose entry line says what crossed).
 LENDING_ARGUMENTS = [
     ("class argument", _as_class_argument, None), ("object argument", _as_object_argument, None),
     ("interface argument", _as_interface_argument(lambda m: object), None),
     ("interface argument, a subclass instance", _as_interface_argument(lambda m: m.IWarningCallback), None),
     ("the other side of a comparison", _as_compared, None),
     ("class argument through its capsule", _through_capsule, r"^can't build Brush value from 'By(Property|Getattr)'$"),
+    ("interface result of a reverse call", _as_reverse_call_result, None),
 ]
 
 
